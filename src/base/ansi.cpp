@@ -1,0 +1,63 @@
+#include "base/ansi.h"
+
+#include <cerrno>
+#include <iconv.h>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+// One conversion through iconv. `onInvalid` is what stands in for a sequence that the target
+// code page cannot represent or the source does not hold; the conversion then resumes.
+std::string Convert(const char* to, const char* from, std::string_view in,
+                    std::string_view onInvalid, size_t invalidStep) {
+    iconv_t cd = iconv_open(to, from);
+    if (cd == reinterpret_cast<iconv_t>(-1)) {
+        throw std::runtime_error(std::string("no text conversion from ") + from + " to " + to);
+    }
+    std::string out;
+    std::vector<char> buf(in.size() * 4 + 16);
+    char* src = const_cast<char*>(in.data());
+    size_t srcLeft = in.size();
+    while (srcLeft > 0) {
+        char* dst = buf.data();
+        size_t dstLeft = buf.size();
+        size_t r = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
+        out.append(buf.data(), dst - buf.data());
+        if (r == static_cast<size_t>(-1)) {
+            if (errno == E2BIG) {
+                continue;
+            }
+            // EILSEQ or EINVAL: skip the offending unit and go on.
+            out.append(onInvalid);
+            size_t step = std::min(invalidStep, srcLeft);
+            if (errno == EILSEQ && std::string_view(from) == "UTF-8") {
+                // Skip a whole UTF-8 sequence, not just its first byte.
+                step = 1;
+                while (step < srcLeft && (static_cast<unsigned char>(src[step]) & 0xC0) == 0x80) {
+                    ++step;
+                }
+            }
+            src += step;
+            srcLeft -= step;
+        }
+    }
+    iconv_close(cd);
+    return out;
+}
+
+} // namespace
+
+QString DecodeSjis(std::string_view bytes) {
+    return QString::fromStdString(Convert("UTF-8", "CP932", bytes, "\xEF\xBF\xBD", 1));
+}
+
+AnsiString EncodeSjis(const QString& text) {
+    return Convert("CP932", "UTF-8", text.toStdString(), "?", 1);
+}
+
+AnsiString Sjis(std::u8string_view utf8) {
+    return Convert("CP932", "UTF-8",
+                   std::string_view(reinterpret_cast<const char*>(utf8.data()), utf8.size()), "?",
+                   1);
+}

@@ -1,0 +1,19 @@
+// Texts of the program and of its files are byte strings in the Shift-JIS code page (Windows
+// code page 932). They are compared and stored as bytes and decoded only where a person sees them.
+#pragma once
+
+#include <QString>
+#include <string>
+#include <string_view>
+
+using AnsiString = std::string;
+
+// Decodes Shift-JIS bytes for display. Bytes that do not form a character become U+FFFD.
+QString DecodeSjis(std::string_view bytes);
+
+// Encodes a text in Shift-JIS; characters the code page lacks become "?".
+AnsiString EncodeSjis(const QString& text);
+
+// Encodes a UTF-8 literal of our own sources; every character of such a literal must exist in
+// the code page (checked by the tests of the built-in texts).
+AnsiString Sjis(std::u8string_view utf8);

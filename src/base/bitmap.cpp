@@ -1,0 +1,123 @@
+#include "base/bitmap.h"
+
+#include "base/limits.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+namespace {
+
+uint32_t* Row(QImage& img, int64_t y) {
+    return reinterpret_cast<uint32_t*>(img.scanLine(int(y)));
+}
+const uint32_t* Row(const QImage& img, int64_t y) {
+    return reinterpret_cast<const uint32_t*>(img.constScanLine(int(y)));
+}
+
+// Clips a copy of a w x h block from (sx, sy) of src to (dx, dy) of dst against both images.
+// Returns false when nothing is left.
+bool ClipCopy(const QImage& dst, int64_t& dx, int64_t& dy, const QImage& src, int64_t& sx,
+              int64_t& sy, int64_t& w, int64_t& h) {
+    if (sx < 0) {
+        dx -= sx, w += sx, sx = 0;
+    }
+    if (sy < 0) {
+        dy -= sy, h += sy, sy = 0;
+    }
+    if (dx < 0) {
+        sx -= dx, w += dx, dx = 0;
+    }
+    if (dy < 0) {
+        sy -= dy, h += dy, dy = 0;
+    }
+    w = std::min({w, int64_t(src.width()) - sx, int64_t(dst.width()) - dx});
+    h = std::min({h, int64_t(src.height()) - sy, int64_t(dst.height()) - dy});
+    return w > 0 && h > 0;
+}
+
+} // namespace
+
+QImage NewBitmap(int64_t w, int64_t h, uint32_t fill) {
+    w = std::max<int64_t>(w, 0);
+    h = std::max<int64_t>(h, 0);
+    if (w > limits::kMaxBitmapSide || h > limits::kMaxBitmapSide ||
+        w * h > limits::kMaxBitmapPixels) {
+        throw BitmapSizeError("a bitmap of " + std::to_string(w) + " x " + std::to_string(h) +
+                              " pixels is larger than this program accepts");
+    }
+    QImage img(int(w), int(h), QImage::Format_RGB32);
+    if (w > 0 && h > 0 && img.isNull()) {
+        throw BitmapSizeError("out of memory for a bitmap of " + std::to_string(w) + " x " +
+                              std::to_string(h) + " pixels");
+    }
+    FillRect(img, {0, 0, int32_t(w), int32_t(h)}, fill);
+    return img;
+}
+
+void FillRect(QImage& dst, Rect r, uint32_t pixel) {
+    const int64_t left = std::max<int64_t>(r.Left, 0);
+    const int64_t top = std::max<int64_t>(r.Top, 0);
+    const int64_t right = std::min<int64_t>(r.Right, dst.width());
+    const int64_t bottom = std::min<int64_t>(r.Bottom, dst.height());
+    if (left >= right || top >= bottom) {
+        return;
+    }
+    const uint32_t word = 0xFF000000u | pixel;
+    for (int64_t y = top; y < bottom; ++y) {
+        uint32_t* row = Row(dst, y);
+        std::fill(row + left, row + right, word);
+    }
+}
+
+void CopyRect(QImage& dst, int64_t dx, int64_t dy, const QImage& src, Rect sr) {
+    int64_t sx = sr.Left, sy = sr.Top;
+    int64_t w = int64_t(sr.Right) - sr.Left, h = int64_t(sr.Bottom) - sr.Top;
+    if (!ClipCopy(dst, dx, dy, src, sx, sy, w, h)) {
+        return;
+    }
+    for (int64_t y = 0; y < h; ++y) {
+        std::memcpy(Row(dst, dy + y) + dx, Row(src, sy + y) + sx, size_t(w) * 4);
+    }
+}
+
+void DrawTransparent(QImage& dst, int64_t dx, int64_t dy, const QImage& src, uint32_t key) {
+    int64_t sx = 0, sy = 0, w = src.width(), h = src.height();
+    if (!ClipCopy(dst, dx, dy, src, sx, sy, w, h)) {
+        return;
+    }
+    key &= 0xFFFFFF;
+    for (int64_t y = 0; y < h; ++y) {
+        const uint32_t* s = Row(src, sy + y) + sx;
+        uint32_t* d = Row(dst, dy + y) + dx;
+        for (int64_t x = 0; x < w; ++x) {
+            if ((s[x] & 0xFFFFFF) != key) {
+                d[x] = s[x];
+            }
+        }
+    }
+}
+
+void EnlargeNearest(QImage& dst, const QImage& src, Rect sr, int z) {
+    if (z < 1) {
+        return;
+    }
+    // Rows of dst that come from one source row are identical: build the first, copy the rest.
+    for (int64_t sy = sr.Top, dy = 0; sy < sr.Bottom && dy < dst.height(); ++sy, dy += z) {
+        uint32_t* d = Row(dst, dy);
+        const bool rowInside = sy >= 0 && sy < src.height();
+        const uint32_t* s = rowInside ? Row(src, sy) : nullptr;
+        int64_t dx = 0;
+        for (int64_t sx = sr.Left; sx < sr.Right && dx < dst.width(); ++sx) {
+            const uint32_t word =
+                (s && sx >= 0 && sx < src.width()) ? s[sx] : (0xFF000000u | kFuchsia);
+            const int64_t end = std::min<int64_t>(dx + z, dst.width());
+            std::fill(d + dx, d + end, word);
+            dx = end;
+        }
+        const int64_t lastRow = std::min<int64_t>(dy + z, dst.height());
+        for (int64_t y = dy + 1; y < lastRow; ++y) {
+            std::memcpy(Row(dst, y), d, size_t(dx) * 4);
+        }
+    }
+}

@@ -1,0 +1,58 @@
+// Bitmaps are QImages of Format_RGB32. A pixel word is 0xRRGGBB; QImage keeps 0xFF in the top
+// byte, which no rule of ours reads. All operations clip to both images and work on whole rows.
+#pragma once
+
+#include <QImage>
+#include <cstdint>
+#include <stdexcept>
+
+// Fuchsia, the transparent colour of skins and buffers: the same word as pixel and colour value.
+constexpr uint32_t kFuchsia = 0xFF00FF;
+
+// A rectangle with exclusive right and bottom edges.
+struct Rect {
+    int32_t Left = 0;
+    int32_t Top = 0;
+    int32_t Right = 0;
+    int32_t Bottom = 0;
+
+    bool operator==(const Rect&) const = default;
+};
+
+// A colour value of the layout description has red in the low byte (0x00BBGGRR); a pixel word
+// has blue there (0x00RRGGBB). These two convert between them; nothing else swaps bytes.
+constexpr uint32_t ColorValueToPixel(uint32_t colour) {
+    return ((colour & 0xFF) << 16) | (colour & 0xFF00) | ((colour >> 16) & 0xFF);
+}
+constexpr uint32_t PixelToColorValue(uint32_t pixel) {
+    return ((pixel & 0xFF) << 16) | (pixel & 0xFF00) | ((pixel >> 16) & 0xFF);
+}
+
+// Raised when a bitmap larger than the limit of limits.h is asked for.
+class BitmapSizeError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A new bitmap of w x h pixels filled with `fill` (a pixel word). Negative sizes give an empty
+// bitmap; sizes over the limit raise BitmapSizeError before anything is allocated.
+QImage NewBitmap(int64_t w, int64_t h, uint32_t fill = kFuchsia);
+
+// The pixel word at (x, y), without the top byte; the caller checks the bounds.
+inline uint32_t PixelAt(const QImage& img, int x, int y) {
+    return reinterpret_cast<const uint32_t*>(img.constScanLine(y))[x] & 0xFFFFFF;
+}
+
+// Fills r (clipped to the bitmap) with a pixel word.
+void FillRect(QImage& dst, Rect r, uint32_t pixel);
+
+// Copies src's rectangle sr unchanged to dst with its top-left corner at (dx, dy).
+void CopyRect(QImage& dst, int64_t dx, int64_t dy, const QImage& src, Rect sr);
+
+// Copies the whole of src to dst at (dx, dy), except the pixels that equal `key`.
+void DrawTransparent(QImage& dst, int64_t dx, int64_t dy, const QImage& src,
+                     uint32_t key = kFuchsia);
+
+// Enlarges src's rectangle sr by the whole factor z onto dst at (0, 0): each source pixel
+// becomes a z x z block; whatever lies beyond dst is cut off.
+void EnlargeNearest(QImage& dst, const QImage& src, Rect sr, int z);

@@ -1,0 +1,22 @@
+// Every limit on outside input, in one place. Readers check against these in 64-bit
+// arithmetic before they allocate anything, and refuse larger input with their normal message.
+#pragma once
+
+#include <cstdint>
+
+namespace limits {
+
+// The largest bitmap of any kind: a skin BMP, a window buffer, the view, a JPEG background.
+// 64 million pixels are 256 MiB at four bytes a pixel.
+constexpr int64_t kMaxBitmapPixels = 64LL * 1000 * 1000;
+// The largest width or height of any bitmap (keeps row arithmetic in 32 bits).
+constexpr int64_t kMaxBitmapSide = 1 << 16;
+// The largest BMP file read.
+constexpr int64_t kMaxBmpFileBytes = 512LL * 1024 * 1024;
+// The largest text file read whole: setting.txt, language.txt, the settings file.
+constexpr int64_t kMaxTextFileBytes = 256LL * 1024 * 1024;
+// The largest JPEG file read, and the most progressive scans decoded before giving up.
+constexpr int64_t kMaxJpegFileBytes = 256LL * 1024 * 1024;
+constexpr int kMaxJpegScans = 1000;
+
+} // namespace limits

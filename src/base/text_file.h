@@ -1,0 +1,26 @@
+// Files read whole, as bytes, and text files as lists of lines.
+#pragma once
+
+#include "base/ansi.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <stdexcept>
+#include <vector>
+
+// A file could not be read; the message names the file.
+class FileReadError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The whole file as bytes. Raises FileReadError when it is missing, unreadable or larger than
+// maxBytes (checked before reading).
+std::string ReadFileBytes(const std::filesystem::path& path, int64_t maxBytes);
+
+// Splits bytes into lines at CR LF, LF or CR. A final line break does not start another line;
+// no other byte is changed.
+std::vector<AnsiString> SplitLines(std::string_view bytes);
+
+// ReadFileBytes with the text-file limit, split into lines.
+std::vector<AnsiString> ReadLines(const std::filesystem::path& path);

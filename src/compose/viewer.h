@@ -1,0 +1,46 @@
+// The state that drawing and interaction share: the loaded skin, the view and its background,
+// the window buffers, the z-order, and the hot-element and drag state.
+#pragma once
+
+#include "base/bitmap.h"
+#include "layout/model.h"
+#include "skin/skin_file.h"
+
+#include <QImage>
+#include <array>
+#include <list>
+#include <memory>
+#include <vector>
+
+struct Viewer {
+    LayoutModel Layout;
+    std::vector<SkinFile> SkinFiles;
+    // The colorchip palette as colour values (0x00BBGGRR), sampled by the load pass.
+    std::array<uint32_t, 16> ColorChip{};
+    bool Loaded = false;
+    // The check mark of the option that shows mode-4 images and texts.
+    bool OptionalShown = false;
+
+    // The view: the background with the composed windows; the shell shows it pixel for pixel.
+    QImage View;
+    // The view's background without any window (fuchsia, or a tiled picture).
+    QImage BackBitmap;
+    // One buffer per window, same index as Layout.Windows.
+    std::vector<QImage> WindowBuffers;
+    // Window indices, front = topmost.
+    std::list<unsigned> ZOrder;
+    // The compositor's scratch image for piece groups; keeps size and content between calls.
+    QImage Scratch = NewBitmap(21, 20);
+
+    // Hot element: the element last drawn in its hover or pressed look.
+    int HotWindow = -1;
+    int HotElement = -1;
+    bool HotActive = false;
+
+    // Drag state.
+    int DragWindow = -1;
+    int DragOffsetX = 0;
+    int DragOffsetY = 0;
+    Rect DragRect;
+    std::unique_ptr<QImage> DragBackground;
+};

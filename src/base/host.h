@@ -53,4 +53,6 @@ public:
     virtual void ViewChanged(int x, int y, int w, int h) = 0;
     // Some other state changed and must be shown again.
     virtual void StateChanged(Aspect aspect) = 0;
+    // Exit: close the main window as if the person closed it.
+    virtual void CloseMainWindow() = 0;
 };

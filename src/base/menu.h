@@ -22,6 +22,10 @@ public:
     std::string Shortcut;
     bool Enabled = true;
     bool RadioItem = false;
+    // The item can show a check mark (radio items always can).
+    bool Checkable = false;
+    // The item opens a menu even while it holds no items.
+    bool Submenu = false;
     int Tag = 0;
     Handler OnClick;
 
@@ -29,6 +33,8 @@ public:
     // Checking a radio item unchecks the other radio items among its siblings.
     void SetChecked(bool checked);
     bool IsSeparator() const { return Caption == "-"; }
+    bool CanCheck() const { return Checkable || RadioItem; }
+    bool IsSubmenu() const { return Submenu || !items_.empty(); }
 
     // Runs the click handler, if any.
     void Click();

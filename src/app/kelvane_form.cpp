@@ -1,0 +1,564 @@
+#include "app/kelvane_form.h"
+
+#include "base/ini_file.h"
+#include "base/jpeg_reader.h"
+#include "base/paths.h"
+#include "base/text_file.h"
+#include "compose/compositor.h"
+#include "compose/show_menu.h"
+#include "layout/layout_sets.h"
+#include "layout/reader.h"
+#include "skin/load_pass.h"
+#include "zoom/zoom_form.h"
+
+#include <QPainter>
+#include <string>
+
+namespace {
+
+// The settings' section of the main window.
+constexpr const char* kMain = "Main";
+
+// The largest client size taken from the settings file; anything else there gives the
+// default, so a damaged file cannot keep the program from starting.
+constexpr int kMaxClientSide = 8192;
+
+// The texts a language replaces, by entry: the main window's menu items 1..25.
+const char* const kMainMenuEntries[] = {
+    "File1", "Open1", "W1",    "Exit1", "O1",  "H1",  "N256C1", "M2", "H2",
+    "Z1",    "R1",    "Show1", "S1",    "S2",  "N4",  "N5",     "N6", "N7",
+    "N8",    "N9",    "N10",   "N11",   "N12", "N13", "N14",
+};
+// The magnifier's menu items 27..33 (26 is its caption).
+const char* const kZoomMenuEntries[] = {"O1", "W1", "Close1", "N1", "N2", "N3", "N4"};
+
+// The sets' menu items S1[2..12]: name, caption, shortcut, tag.
+struct SetItem {
+    const char* name;
+    const char8_t* caption;
+    const char* shortcut;
+    int tag;
+};
+const SetItem kSetItems[] = {
+    {"N4", u8"いつもの", "Ctrl+A", 9}, {"N5", u8"焼きビーフン", "Ctrl+B", 10},
+    {"N6", u8"セット１", "F1", 0},     {"N7", u8"セット２", "F2", 1},
+    {"N8", u8"セット３", "F3", 2},     {"N9", u8"セット４", "F4", 3},
+    {"N10", u8"セット５", "F5", 4},    {"N11", u8"セット６", "F6", 5},
+    {"N12", u8"セット７", "F7", 6},    {"N13", u8"セット８", "F8", 7},
+    {"N14", u8"セット９", "F9", 8},
+};
+
+} // namespace
+
+TKelvaneForm::TKelvaneForm(Host& host, std::filesystem::path programDir,
+                           std::filesystem::path settingsFile)
+    : MainMenu1("MainMenu1", {}), Msg(BuiltInMessages()), host_(host),
+      programDir_(std::move(programDir)), settingsFile_(std::move(settingsFile)) {
+    ApplicationTitle = "Mirelda";
+    Label1 = {"Mirelda", 745, 552, 103, 12};
+    Label2 = {"", 745, 528, 103, 23};
+    BuildMenu();
+    Creating = true;
+
+    TitleText = "Kelvane NotFound Setting.txt!";
+    const std::filesystem::path setting = programDir_ / "setting.txt";
+    if (std::filesystem::exists(setting)) {
+        const std::vector<AnsiString> lines = ReadLines(setting);
+        if (lines.empty()) {
+            throw StartupError(setting.string() + " holds no line: the first line must be the "
+                                                  "title of the layout description.");
+        }
+        TitleText = lines[0].size() > 2 ? lines[0].substr(2) : AnsiString();
+    }
+    Caption = DecodeSjis(TitleText);
+
+    ReadLanguageFile();
+
+    {
+        const IniFile ini(settingsFile_);
+        Top = ini.ReadInteger(kMain, "Top", 20);
+        Left = ini.ReadInteger(kMain, "Left", 20);
+        ClientWidth = ini.ReadInteger(kMain, "Width", 848);
+        ClientHeight = ini.ReadInteger(kMain, "Height", 564);
+        OpenDir1 = ini.ReadString(kMain, "OpenDir1", "C:\\Program Files\\Halvorn\\Duskmere\\skin");
+        OpenDir2 = ini.ReadString(kMain, "OpenDir2", "C:\\My Documents");
+        Item("M2").SetChecked(ini.ReadBool(kMain, "Text", false));
+        Item("N256C1").SetChecked(ini.ReadBool(kMain, "Check", false));
+        LanguageName = ini.ReadString(kMain, "Language", LanguageName);
+    }
+    if (ClientWidth < 1 || ClientWidth > kMaxClientSide) {
+        ClientWidth = 848;
+    }
+    if (ClientHeight < 1 || ClientHeight > kMaxClientSide) {
+        ClientHeight = 564;
+    }
+    V.OptionalShown = Item("M2").Checked();
+
+    ReapplyLanguage();
+    Creating = false;
+
+    Label1.Left = ClientWidth - 103;
+    Label1.Top = ClientHeight - 12;
+    Label2.Left = ClientWidth - 103;
+    Label2.Top = ClientHeight - 36;
+    // The view holds no picture until the first load draws the background into it.
+    V.View = NewBitmap(ClientWidth, ClientHeight, 0xF0F0F0);
+    V.BackBitmap = NewBitmap(ClientWidth, ClientHeight, kFuchsia);
+}
+
+void TKelvaneForm::BuildMenu() {
+    auto on = [this](void (TKelvaneForm::*handler)(MenuItem&)) {
+        return [this, handler](MenuItem& item) { (this->*handler)(item); };
+    };
+    MenuItem& file = MainMenu1.Add("File1", Sjis(u8"ファイル(&F)"));
+    file.Add("Open1", Sjis(u8"開く(&O)..."), "Ctrl+O").OnClick = on(&TKelvaneForm::Open1Click);
+    file.Add("W1", Sjis(u8"開く２(&W)..."), "Ctrl+W").OnClick = on(&TKelvaneForm::W1Click);
+    file.Add("N1", "-");
+    file.Add("Exit1", Sjis(u8"終了(&Q)"), "Ctrl+Q").OnClick = on(&TKelvaneForm::Exit1Click);
+
+    MenuItem& options = MainMenu1.Add("O1", Sjis(u8"オプション(&O)"));
+    MenuItem& h1 = options.Add("H1", Sjis(u8"背景(&H)..."), "Ctrl+H");
+    h1.Enabled = false;
+    h1.OnClick = on(&TKelvaneForm::H1Click);
+    MenuItem& n256c1 = options.Add("N256C1", Sjis(u8"ファイルチェック(&C)"), "Ctrl+C");
+    n256c1.Checkable = true;
+    n256c1.OnClick = on(&TKelvaneForm::N256C1Click);
+    MenuItem& m2 = options.Add("M2", Sjis(u8"ﾓﾌﾓたん(&M)"), "Ctrl+M");
+    m2.Enabled = false;
+    m2.Checkable = true;
+    m2.OnClick = on(&TKelvaneForm::M2Click);
+    options.Add("H2", Sjis(u8"表示文字(&D)"), "Ctrl+D").OnClick = on(&TKelvaneForm::H2Click);
+
+    MenuItem& z1 = MainMenu1.Add("Z1", Sjis(u8"スーン（・∀・）(&Z)"), "Ctrl+Z");
+    z1.Enabled = false;
+    z1.OnClick = on(&TKelvaneForm::Z1Click);
+    MenuItem& r1 = MainMenu1.Add("R1", Sjis(u8"再読込(&R)"), "Ctrl+R");
+    r1.Enabled = false;
+    r1.OnClick = on(&TKelvaneForm::R1Click);
+    MenuItem& show1 = MainMenu1.Add("Show1", Sjis(u8"表示(&V)"));
+    show1.Enabled = false;
+    show1.Submenu = true;
+
+    MenuItem& s1 = MainMenu1.Add("S1", Sjis(u8"セット(&S)"));
+    s1.Enabled = false;
+    s1.Add("S2", Sjis(u8"セーブ(&S)"), "Ctrl+S").OnClick = on(&TKelvaneForm::S2Click);
+    s1.Add("N3", "-");
+    for (const SetItem& set : kSetItems) {
+        MenuItem& item = s1.Add(set.name, Sjis(set.caption), set.shortcut);
+        item.RadioItem = true;
+        item.Tag = set.tag;
+        item.OnClick = on(&TKelvaneForm::NSetClick);
+    }
+    Item("N4").SetChecked(true);
+}
+
+MenuItem& TKelvaneForm::Item(const std::string& name) {
+    MenuItem* item = MainMenu1.Find(name);
+    if (!item) {
+        throw std::logic_error("no menu item " + name);
+    }
+    return *item;
+}
+
+void TKelvaneForm::Guard(const std::function<void()>& command, bool menusMayChange) {
+    try {
+        command();
+    } catch (const std::exception& e) {
+        host_.ShowError(QString::fromStdString(e.what()));
+    }
+    if (menusMayChange) {
+        host_.StateChanged(Aspect::MainMenu);
+    }
+}
+
+void TKelvaneForm::ViewChangedWhole() {
+    host_.ViewChanged(0, 0, V.View.width(), V.View.height());
+}
+
+// Folder selection.
+
+void TKelvaneForm::SetSkinFolder(const std::string& path) {
+    SkinDir[0] = path + "/";
+    SkinDir[1] = SkinDir[0] + "basic_interface/";
+    const QString last = QString::fromStdString(LastComponent(path));
+    Caption = last + " - " + DecodeSjis(TitleText);
+    Label2.Caption = last;
+    host_.StateChanged(Aspect::MainCaption);
+    host_.StateChanged(Aspect::Labels);
+}
+
+void TKelvaneForm::BrowseSkinFolder(int which) {
+    std::string& openDir = which == 1 ? OpenDir1 : OpenDir2;
+    const std::optional<std::string> path = host_.ChooseFolder(Msg[0], openDir);
+    if (!path) {
+        return;
+    }
+    openDir = *path;
+    SetSkinFolder(*path);
+    LoadSkin();
+}
+
+void TKelvaneForm::WMDropFiles(const std::vector<std::string>& paths) {
+    Guard([&] {
+        if (paths.size() != 1) {
+            return;
+        }
+        std::error_code ec;
+        if (std::filesystem::is_directory(paths[0], ec)) {
+            std::string path = paths[0];
+            while (path.size() > 1 && path.back() == '/') {
+                path.pop_back();
+            }
+            SetSkinFolder(path);
+        }
+        LoadSkin();
+    });
+}
+
+// The load pass.
+
+bool TKelvaneForm::ReadLayout() {
+    const std::vector<AnsiString> lines = ReadLines(programDir_ / "setting.txt");
+    MenuItem& show = Item("Show1");
+    show.Clear();
+    const ReadLayoutResult result = ReadLayoutLines(lines, V.Layout);
+    for (const ShowItem& s : result.showItems) {
+        MenuItem& item = show.Add("", s.caption);
+        item.Checkable = true;
+        item.SetChecked(s.checked);
+        item.Tag = s.tag;
+        item.OnClick = [this](MenuItem& i) { NShowWindowClick(i); };
+    }
+    host_.StateChanged(Aspect::MainMenu);
+    switch (result.status) {
+    case ReadLayoutResult::Status::LineError:
+        host_.ShowMessage(LineErrorMessage(Msg, result.lineNumber, result.rawLine));
+        return false;
+    case ReadLayoutResult::Status::NoColorChip:
+        host_.ShowMessage(ColorChipMessage(Msg));
+        return false;
+    case ReadLayoutResult::Status::Ok:
+        break;
+    }
+    V.WindowBuffers.clear();
+    V.ZOrder.clear();
+    for (size_t w = 0; w < V.Layout.Windows.size(); ++w) {
+        const vWindow& window = V.Layout.Windows[w];
+        V.WindowBuffers.push_back(NewBitmap(window.Width, window.Height, kFuchsia));
+        V.ZOrder.push_back(unsigned(w));
+    }
+    ReadLayoutSets(settingsFile_, V.Layout.Sets);
+    return true;
+}
+
+void TKelvaneForm::LoadSkin() {
+    V.Loaded = false;
+    V.SkinFiles.clear();
+    if (V.Layout.ColorChipIndex == -1 && !ReadLayout()) {
+        return;
+    }
+    SkinDir[2] = FindIgnoringCase(programDir_, "img").string() + "/";
+    // Skins are made on Windows: the sub-folder may be spelt in any case.
+    const std::filesystem::path skin0 = SkinDir[0];
+    const std::array<std::filesystem::path, 3> dirs = {
+        skin0,
+        SkinDir[1] == SkinDir[0] + "basic_interface/" ? FindIgnoringCase(skin0, "basic_interface")
+                                                      : std::filesystem::path(SkinDir[1]),
+        SkinDir[2]};
+    const auto& lists = V.Layout.FileList;
+    const int total = int(lists[0].size() + lists[1].size() + lists[2].size());
+    std::unique_ptr<Progress> progress = host_.NewProgress(224, 156, 297, 21, total);
+
+    MenuItem& check = Item("N256C1");
+    bool fileCheck = check.Checked();
+    LoadSkinFiles(host_, Msg, lists, dirs, V.SkinFiles, fileCheck, *progress);
+    if (fileCheck) {
+        CheckThumbsDb(host_, Msg, dirs[0], dirs[1], fileCheck);
+    }
+    check.SetChecked(fileCheck);
+
+    try {
+        const int chip = V.Layout.ColorChipIndex;
+        if (chip < 0 || size_t(chip) >= V.SkinFiles.size() || !V.SkinFiles[size_t(chip)].Bitmap) {
+            throw std::out_of_range("the colorchip names no loaded file");
+        }
+        V.ColorChip = SampleColorChip(*V.SkinFiles[size_t(chip)].Bitmap);
+        V.Loaded = true;
+        EnableLoadedCommands();
+        ApplyCheckedSet();
+    } catch (const std::exception&) {
+        host_.ShowMessage(Msg[16]);
+        V.Loaded = false;
+    }
+}
+
+void TKelvaneForm::EnableLoadedCommands() {
+    for (const char* name : {"R1", "Z1", "Show1", "S1", "M2", "H1"}) {
+        Item(name).Enabled = true;
+    }
+    StartupPictureVisible = false;
+    host_.StateChanged(Aspect::MainMenu);
+    host_.StateChanged(Aspect::Labels);
+}
+
+// Layout sets.
+
+MenuItem* TKelvaneForm::CheckedSetItem() {
+    MenuItem& s1 = Item("S1");
+    for (size_t i = 2; i < s1.Count(); ++i) {
+        if (s1[i].Checked()) {
+            return &s1[i];
+        }
+    }
+    return nullptr;
+}
+
+void TKelvaneForm::NSetClick(MenuItem& item) {
+    Guard([&] {
+        item.SetChecked(true);
+        LayoutSet& set = V.Layout.Sets.at(size_t(item.Tag));
+        MenuItem& show = Item("Show1");
+        for (vWindow& w : V.Layout.Windows) {
+            const WindowDataSet& entry = set[w.Name];
+            w.Left = entry.Left;
+            w.Top = entry.Top;
+            w.Visible = entry.Visible;
+            for (size_t i = 0; i < show.Count(); ++i) {
+                if (show[i].Caption == w.Name) {
+                    show[i].SetChecked(w.Visible);
+                    break;
+                }
+            }
+        }
+        V.View = V.BackBitmap.copy();
+        RedrawAllWindows();
+        ViewChangedWhole();
+    });
+}
+
+void TKelvaneForm::ApplyCheckedSet() {
+    if (MenuItem* item = CheckedSetItem()) {
+        NSetClick(*item);
+    }
+}
+
+void TKelvaneForm::RedrawAllWindows() {
+    ::RedrawAllWindows(V, host_, Msg);
+}
+
+void TKelvaneForm::S2Click(MenuItem&) {
+    Guard([&] {
+        MenuItem* checked = CheckedSetItem();
+        if (!checked) {
+            return;
+        }
+        const int t = checked->Tag;
+        if (t > 8) {
+            host_.ShowMessage(Msg[3]);
+            return;
+        }
+        LayoutSet& set = V.Layout.Sets.at(size_t(t));
+        for (const vWindow& w : V.Layout.Windows) {
+            set[w.Name] = {w.Left, w.Top, w.Visible};
+        }
+        try {
+            IniFile ini(settingsFile_);
+            const std::string section = "Set" + std::to_string(t + 1);
+            for (const vWindow& w : V.Layout.Windows) {
+                ini.WriteString(section, w.Name,
+                                std::to_string(w.Left) + "," + std::to_string(w.Top) + "," +
+                                    (w.Visible ? "1" : "0"));
+            }
+        } catch (const IniWriteError&) {
+            host_.ShowMessage("ini Write Error");
+        }
+    });
+}
+
+// Show menu.
+
+void TKelvaneForm::NShowWindowClick(MenuItem& item) {
+    Guard([&] { ::NShowWindowClick(V, host_, Msg, item); });
+}
+
+// Background picture and options.
+
+void TKelvaneForm::H1Click(MenuItem&) {
+    Guard([&] {
+        const std::optional<std::string> file =
+            host_.ChoosePicture(Sjis(u8"JPEGイメージ(*.jpg,*.jpeg)|*.jpg;*.jpeg"));
+        if (!file) {
+            return;
+        }
+        const QImage picture = ReadJpeg(*file);
+        const int w = picture.width();
+        const int h = picture.height();
+        if (w <= 0 || h <= 0) {
+            // Tiling steps by the picture's size; an empty picture leaves the background.
+            return;
+        }
+        QImage back = NewBitmap(V.View.width(), V.View.height(), kFuchsia);
+        for (int y = 0; y < back.height(); y += h) {
+            for (int x = 0; x < back.width(); x += w) {
+                CopyRect(back, x, y, picture, {0, 0, w, h});
+            }
+        }
+        V.BackBitmap = std::move(back);
+        ApplyCheckedSet();
+    });
+}
+
+void TKelvaneForm::N256C1Click(MenuItem& item) {
+    item.SetChecked(!item.Checked());
+    host_.StateChanged(Aspect::MainMenu);
+}
+
+void TKelvaneForm::M2Click(MenuItem& item) {
+    item.SetChecked(!item.Checked());
+    V.OptionalShown = item.Checked();
+    Guard([&] { ApplyCheckedSet(); });
+}
+
+void TKelvaneForm::H2Click(MenuItem&) {
+    Guard([&] {
+        QString text = Label2.Caption;
+        if (host_.InputQuery(Msg[1], Msg[2], text)) {
+            Label2.Caption = text;
+            host_.StateChanged(Aspect::Labels);
+        }
+    });
+}
+
+// Magnifier.
+
+void TKelvaneForm::Z1Click(MenuItem&) {
+    Guard([&] {
+        ReapplyLanguage();
+        if (!ZoomForm) {
+            return;
+        }
+        if (ZoomForm->Visible()) {
+            ZoomForm->Hide();
+        } else {
+            ZoomForm->Show();
+        }
+    });
+}
+
+// Mouse on the view.
+
+void TKelvaneForm::ImageBackMouseDown(MouseButton button, int x, int y) {
+    Guard(
+        [&] {
+            ViewMouseDown(V, host_, Msg, button, x, y);
+            if (ZoomForm && ZoomForm->Visible()) {
+                ZoomForm->ZoomAt(x, y);
+            }
+        },
+        false);
+}
+
+void TKelvaneForm::ImageBackMouseMove(bool leftHeld, int x, int y) {
+    Guard(
+        [&] {
+            ViewMouseMove(V, host_, Msg, leftHeld, x, y);
+            if (ZoomForm && ZoomForm->Visible()) {
+                ZoomForm->ZoomAt(x, y);
+            }
+        },
+        false);
+}
+
+void TKelvaneForm::ImageBackMouseUp(MouseButton button, int x, int y) {
+    Guard(
+        [&] {
+            ViewMouseUp(V, host_, Msg, button, x, y);
+            if (ZoomForm && ZoomForm->Visible()) {
+                ZoomForm->ZoomAt(x, y);
+            }
+        },
+        false);
+}
+
+// Language.
+
+void TKelvaneForm::ReadLanguageFile() {
+    const std::filesystem::path file = programDir_ / "language.txt";
+    if (!std::filesystem::exists(file)) {
+        LanguageName = "Japanese";
+        return;
+    }
+    LanguageName = "English";
+    LangTable = ParseLanguageFile(ReadLines(file));
+    MenuItem& options = Item("O1");
+    options.Add("", "-");
+    for (const AnsiString& section : LangTable.Sections) {
+        MenuItem& item = options.Add("", section);
+        item.RadioItem = true;
+        item.OnClick = [this](MenuItem& i) { NLangSetClick(i); };
+    }
+}
+
+void TKelvaneForm::ReapplyLanguage() {
+    MenuItem& options = Item("O1");
+    for (size_t i = 5; i < options.Count(); ++i) {
+        if (options[i].Caption == LanguageName) {
+            NLangSetClick(options[i]);
+            return;
+        }
+    }
+}
+
+void TKelvaneForm::NLangSetClick(MenuItem& item) {
+    item.SetChecked(true);
+    LanguageName = item.Caption;
+    auto text = [&](int entry) { return LanguageText(LangTable, LanguageName, entry); };
+    Label1.Caption = DecodeSjis(text(0));
+    ApplicationTitle = Label1.Caption;
+    for (int e = 1; e <= 25; ++e) {
+        Item(kMainMenuEntries[e - 1]).Caption = text(e);
+    }
+    for (int e = 34; e <= 50; ++e) {
+        Msg[size_t(e - 34)] = text(e);
+    }
+    if (!Creating && ZoomForm) {
+        ZoomForm->Caption = DecodeSjis(text(26));
+        for (int e = 27; e <= 33; ++e) {
+            ZoomForm->Item(kZoomMenuEntries[e - 27]).Caption = text(e);
+        }
+        host_.StateChanged(Aspect::ZoomCaption);
+    }
+    host_.StateChanged(Aspect::MainCaption);
+    host_.StateChanged(Aspect::Labels);
+    host_.StateChanged(Aspect::MainMenu);
+}
+
+// Closing.
+
+void TKelvaneForm::Exit1Click(MenuItem&) {
+    host_.CloseMainWindow();
+}
+
+void TKelvaneForm::FormClose() {
+    try {
+        IniFile ini(settingsFile_);
+        ini.WriteInteger(kMain, "Top", Top);
+        ini.WriteInteger(kMain, "Left", Left);
+        ini.WriteInteger(kMain, "Width", ClientWidth);
+        ini.WriteInteger(kMain, "Height", ClientHeight);
+        ini.WriteString(kMain, "OpenDir1", OpenDir1);
+        ini.WriteString(kMain, "OpenDir2", OpenDir2);
+        ini.WriteBool(kMain, "Text", Item("M2").Checked());
+        ini.WriteBool(kMain, "Check", Item("N256C1").Checked());
+        ini.WriteInteger(kMain, "ZTop", ZoomForm ? ZoomForm->Top : 368);
+        ini.WriteInteger(kMain, "ZLeft", ZoomForm ? ZoomForm->Left : 194);
+        ini.WriteInteger(kMain, "ZWidth", ZoomForm ? ZoomForm->Width : 371);
+        ini.WriteInteger(kMain, "ZHeight", ZoomForm ? ZoomForm->Height : 282);
+        ini.WriteString(kMain, "Language", LanguageName);
+    } catch (const IniWriteError&) {
+        host_.ShowMessage("ini Write Error");
+    }
+    V.SkinFiles.clear();
+    V.WindowBuffers.clear();
+    V.BackBitmap = QImage();
+}

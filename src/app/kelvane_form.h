@@ -1,0 +1,128 @@
+// The main window's core: the viewer's shared state, its menus and labels, and every command.
+// The shell shows this state and forwards events; the headless host drives it in tests.
+#pragma once
+
+#include "base/ansi.h"
+#include "base/host.h"
+#include "base/menu.h"
+#include "base/msg_table.h"
+#include "compose/interaction.h"
+#include "compose/viewer.h"
+#include "lang/language_file.h"
+
+#include <QString>
+#include <array>
+#include <filesystem>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+class TZoomForm;
+
+// A failure that stops the program's start.
+class StartupError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct Label {
+    QString Caption;
+    int Left = 0;
+    int Top = 0;
+    int Width = 0;
+    int Height = 0;
+};
+
+class TKelvaneForm {
+public:
+    // `programDir` holds setting.txt, language.txt and img/; `settingsFile` is the settings file.
+    // Raises StartupError (or a file error) when the program cannot start.
+    TKelvaneForm(Host& host, std::filesystem::path programDir, std::filesystem::path settingsFile);
+    TKelvaneForm(const TKelvaneForm&) = delete;
+    TKelvaneForm& operator=(const TKelvaneForm&) = delete;
+
+    // The magnifier, created after this form.
+    TZoomForm* ZoomForm = nullptr;
+
+    // What the shell shows.
+    QString Caption;
+    QString ApplicationTitle;
+    int Left = 20;
+    int Top = 20;
+    int ClientWidth = 848;
+    int ClientHeight = 564;
+    Label Label1;
+    Label Label2;
+    bool StartupPictureVisible = true;
+    MenuItem MainMenu1;
+
+    // Shared state of the viewer.
+    std::array<std::string, 3> SkinDir; // native folders, each ending in "/"
+    std::string OpenDir1;
+    std::string OpenDir2;
+    AnsiString TitleText;
+    bool Creating = true;
+    AnsiString LanguageName;
+    LanguageFile LangTable;
+    MsgTable Msg;
+    Viewer V;
+
+    // Menu items by component name.
+    MenuItem& Item(const std::string& name);
+
+    // Commands and events. Each runs guarded: a failure that leaves it is shown with the
+    // standard error display and the program goes on.
+    void Open1Click(MenuItem&) {
+        Guard([&] { BrowseSkinFolder(1); });
+    }
+    void W1Click(MenuItem&) {
+        Guard([&] { BrowseSkinFolder(2); });
+    }
+    void R1Click(MenuItem&) {
+        Guard([&] { LoadSkin(); });
+    }
+    void Exit1Click(MenuItem&);
+    void H1Click(MenuItem&);
+    void N256C1Click(MenuItem&);
+    void M2Click(MenuItem&);
+    void H2Click(MenuItem&);
+    void Z1Click(MenuItem&);
+    void NSetClick(MenuItem& item);
+    void S2Click(MenuItem&);
+    void NShowWindowClick(MenuItem& item);
+    void NLangSetClick(MenuItem& item);
+    // Paths dropped from a file manager onto the window.
+    void WMDropFiles(const std::vector<std::string>& paths);
+    void ImageBackMouseDown(MouseButton button, int x, int y);
+    void ImageBackMouseMove(bool leftHeld, int x, int y);
+    void ImageBackMouseUp(MouseButton button, int x, int y);
+    // The window may change its size only while it is being created.
+    bool FormCanResize() const { return Creating; }
+    // Writes the settings file and frees the bitmaps.
+    void FormClose();
+
+    // The steps the commands are made of.
+    void BrowseSkinFolder(int which);
+    void LoadSkin();
+    bool ReadLayout();
+    void ApplyCheckedSet();
+    void RedrawAllWindows();
+    void ReadLanguageFile();
+    void ReapplyLanguage();
+
+    const std::filesystem::path& ProgramDir() const { return programDir_; }
+    const std::filesystem::path& SettingsFile() const { return settingsFile_; }
+
+private:
+    void BuildMenu();
+    void SetSkinFolder(const std::string& path);
+    void EnableLoadedCommands();
+    void Guard(const std::function<void()>& command, bool menusMayChange = true);
+    MenuItem* CheckedSetItem();
+    void ViewChangedWhole();
+
+    Host& host_;
+    std::filesystem::path programDir_;
+    std::filesystem::path settingsFile_;
+};

@@ -1,0 +1,5 @@
+#include "app/settings_location.h"
+
+std::filesystem::path FindSettingsFile(const std::filesystem::path& programDir) {
+    return programDir / kSettingsFileName;
+}

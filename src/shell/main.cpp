@@ -1,0 +1,46 @@
+// The viewer: the core's two forms shown in Qt windows.
+#include "app/kelvane_form.h"
+#include "app/settings_location.h"
+#include "base/paths.h"
+#include "shell/main_window.h"
+#include "shell/qt_host.h"
+#include "shell/zoom_window.h"
+#include "zoom/zoom_form.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QFontDatabase>
+#include <QIcon>
+#include <QMessageBox>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("Mirelda");
+    // The forms are designed for a 12-pixel Japanese gothic face.
+    if (QFontDatabase::families().contains("IPAPGothic")) {
+        QFont font("IPAPGothic");
+        font.setPixelSize(12);
+        QApplication::setFont(font);
+    }
+    const std::filesystem::path programDir = ExecutableDir();
+    QApplication::setWindowIcon(
+        QIcon(QString::fromStdString((programDir / "kelvane.png").string())));
+
+    QtHost host;
+    std::unique_ptr<TKelvaneForm> form;
+    try {
+        form = std::make_unique<TKelvaneForm>(host, programDir, FindSettingsFile(programDir));
+    } catch (const std::exception& e) {
+        QMessageBox::critical(nullptr, QApplication::applicationName(),
+                              QString::fromStdString(e.what()));
+        return 0;
+    }
+    MainWindow window(*form, QString::fromStdString((programDir / "startup.png").string()));
+    host.main = &window;
+    TZoomForm zoom(host, form->SettingsFile(), form->V.View);
+    form->ZoomForm = &zoom;
+    ZoomWindow zoomWindow(zoom);
+    host.zoom = &zoomWindow;
+    window.show();
+    return QApplication::exec();
+}

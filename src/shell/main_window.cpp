@@ -1,0 +1,137 @@
+#include "shell/main_window.h"
+
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QGuiApplication>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace {
+
+MouseButton ToButton(Qt::MouseButton b) {
+    switch (b) {
+    case Qt::RightButton:
+        return MouseButton::Right;
+    case Qt::MiddleButton:
+        return MouseButton::Middle;
+    default:
+        return MouseButton::Left;
+    }
+}
+
+} // namespace
+
+MainWindow::MainWindow(TKelvaneForm& form, const QString& startupPicture)
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                           Qt::WindowCloseButtonHint),
+      form_(form) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    // The window keeps the size it was created with: its client area is the view.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    menuBar_ = new QMenuBar(this);
+    layout->setMenuBar(menuBar_);
+    client_ = new QWidget(this);
+    layout->addWidget(client_);
+
+    view_ = new ImageWidget(form_.V.View, client_);
+    view_->FitTo(form_.ClientWidth, form_.ClientHeight);
+    client_->setFixedSize(view_->size());
+    view_->onPress = [this](Qt::MouseButton b, int x, int y) {
+        form_.ImageBackMouseDown(ToButton(b), x, y);
+    };
+    view_->onMove = [this](Qt::MouseButtons buttons, int x, int y) {
+        form_.ImageBackMouseMove(buttons.testFlag(Qt::LeftButton), x, y);
+    };
+    view_->onRelease = [this](Qt::MouseButton b, int x, int y) {
+        form_.ImageBackMouseUp(ToButton(b), x, y);
+    };
+
+    label1_ = new QLabel(client_);
+    label1_->setAutoFillBackground(true);
+    label1_->setStyleSheet("QLabel { background: white; font-weight: bold; }");
+    label1_->setTextFormat(Qt::PlainText);
+    label1_->setEnabled(false);
+    label2_ = new QLabel(client_);
+    label2_->setAutoFillBackground(true);
+    label2_->setStyleSheet("QLabel { background: white; }");
+    label2_->setTextFormat(Qt::PlainText);
+    label2_->setWordWrap(true);
+    startup_ = new QLabel(client_);
+    startup_->setPixmap(QPixmap(startupPicture));
+    startup_->setGeometry(ToClient(16, 20, 567, 225));
+    startup_->setScaledContents(true);
+
+    menus_ = std::make_unique<MenuSync>(menuBar_, form_.MainMenu1);
+    setAcceptDrops(true);
+    move(form_.Left, form_.Top);
+    ShowState(Aspect::MainCaption);
+    ShowState(Aspect::Labels);
+}
+
+QRect MainWindow::ToClient(int left, int top, int width, int height) const {
+    const qreal dpr = view_->devicePixelRatioF();
+    return QRectF(left / dpr, top / dpr, width / dpr, height / dpr).toAlignedRect();
+}
+
+void MainWindow::PlaceLabels() {
+    label1_->setText(form_.Label1.Caption);
+    label1_->setGeometry(
+        ToClient(form_.Label1.Left, form_.Label1.Top, form_.Label1.Width, form_.Label1.Height));
+    label2_->setText(form_.Label2.Caption);
+    label2_->setGeometry(
+        ToClient(form_.Label2.Left, form_.Label2.Top, form_.Label2.Width, form_.Label2.Height));
+    startup_->setVisible(form_.StartupPictureVisible);
+}
+
+void MainWindow::ShowState(Aspect aspect) {
+    switch (aspect) {
+    case Aspect::MainCaption:
+        setWindowTitle(form_.Caption);
+        QGuiApplication::setApplicationName(form_.ApplicationTitle);
+        break;
+    case Aspect::Labels:
+        PlaceLabels();
+        break;
+    case Aspect::MainMenu:
+        menus_->Sync();
+        break;
+    default:
+        break;
+    }
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    form_.Left = frameGeometry().x();
+    form_.Top = frameGeometry().y();
+    form_.FormClose();
+    event->accept();
+    QGuiApplication::quit();
+}
+
+void MainWindow::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    form_.Left = frameGeometry().x();
+    form_.Top = frameGeometry().y();
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls()) {
+        event->acceptProposedAction();
+    }
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+    std::vector<std::string> paths;
+    for (const QUrl& url : event->mimeData()->urls()) {
+        paths.push_back(url.toLocalFile().toStdString());
+    }
+    event->acceptProposedAction();
+    form_.WMDropFiles(paths);
+}

@@ -1,0 +1,41 @@
+// The main window: the menu bar, the view, the two labels and the start-up picture.
+#pragma once
+
+#include "app/kelvane_form.h"
+#include "shell/menu_sync.h"
+#include "shell/view_widget.h"
+
+#include <QLabel>
+#include <QWidget>
+#include <memory>
+
+class MainWindow : public QWidget {
+    Q_OBJECT
+public:
+    MainWindow(TKelvaneForm& form, const QString& startupPicture);
+
+    void ShowState(Aspect aspect);
+    void ShowView(int x, int y, int w, int h) { view_->UpdateImageRect(x, y, w, h); }
+    // The client area, the parent of progress bars.
+    QWidget* Client() const { return client_; }
+    // Turns view pixels into the client area's coordinates.
+    QRect ToClient(int left, int top, int width, int height) const;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void PlaceLabels();
+
+    TKelvaneForm& form_;
+    QMenuBar* menuBar_;
+    std::unique_ptr<MenuSync> menus_;
+    QWidget* client_;
+    ImageWidget* view_;
+    QLabel* label1_;
+    QLabel* label2_;
+    QLabel* startup_;
+};

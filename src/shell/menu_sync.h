@@ -1,0 +1,27 @@
+// Shows a core menu tree in Qt menus and forwards clicks to the core.
+#pragma once
+
+#include "base/menu.h"
+
+#include <QMenu>
+#include <QMenuBar>
+#include <functional>
+#include <map>
+
+class MenuSync {
+public:
+    // `guard` runs a click so that a failure reaches the standard error display.
+    MenuSync(QMenuBar* bar, MenuItem& root);
+
+    // Brings the Qt menus in line with the core tree: items made or removed at run time are
+    // added or dropped, captions, check marks and enabled states are copied.
+    void Sync();
+
+private:
+    void SyncMenu(QWidget* menu, MenuItem& parent);
+    QAction* ActionFor(QWidget* menu, MenuItem& item);
+
+    QMenuBar* bar_;
+    MenuItem& root_;
+    std::map<const MenuItem*, QAction*> actions_;
+};

@@ -1,0 +1,129 @@
+#include "shell/qt_host.h"
+
+#include "shell/main_window.h"
+#include "shell/zoom_window.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QProgressBar>
+
+namespace {
+
+QWidget* Parent(MainWindow* main) {
+    return main;
+}
+
+class BarProgress : public Progress {
+public:
+    BarProgress(QWidget* parent, QRect geometry, int max) : bar_(new QProgressBar(parent)) {
+        bar_->setGeometry(geometry);
+        bar_->setRange(0, std::max(max, 1));
+        bar_->setValue(0);
+        bar_->setTextVisible(false);
+        bar_->show();
+        bar_->repaint();
+    }
+    ~BarProgress() override { delete bar_; }
+    void Step() override {
+        bar_->setValue(bar_->value() + 1);
+        // No threads: let the bar paint while the command runs, but take no input meanwhile.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+
+private:
+    QProgressBar* bar_;
+};
+
+// "Name(*.a,*.b)|*.a;*.b" as Qt's filter "Name(*.a,*.b) (*.a *.b)".
+QString QtFilter(const QString& filter) {
+    const QStringList parts = filter.split('|');
+    if (parts.size() != 2) {
+        return filter;
+    }
+    QString patterns = parts[1];
+    patterns.replace(';', ' ');
+    return parts[0] + " (" + patterns + ")";
+}
+
+} // namespace
+
+void QtHost::ShowMessage(const AnsiString& text) {
+    QMessageBox::information(Parent(main), QApplication::applicationName(), DecodeSjis(text));
+}
+
+bool QtHost::AskYesNo(const AnsiString& text) {
+    return QMessageBox::question(Parent(main), QApplication::applicationName(), DecodeSjis(text),
+                                 QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+bool QtHost::InputQuery(const AnsiString& caption, const AnsiString& prompt, QString& value) {
+    bool ok = false;
+    const QString text = QInputDialog::getText(Parent(main), DecodeSjis(caption),
+                                               DecodeSjis(prompt), QLineEdit::Normal, value, &ok);
+    if (ok) {
+        value = text;
+    }
+    return ok;
+}
+
+void QtHost::ShowError(const QString& text) {
+    QMessageBox::critical(Parent(main), QApplication::applicationName(), text);
+}
+
+std::optional<std::string> QtHost::ChooseFolder(const AnsiString& title, const std::string& start) {
+    const QString startDir = QDir(QString::fromStdString(start)).exists()
+                                 ? QString::fromStdString(start)
+                                 : QDir::homePath();
+    const QString dir =
+        QFileDialog::getExistingDirectory(Parent(main), DecodeSjis(title), startDir);
+    if (dir.isEmpty()) {
+        return std::nullopt;
+    }
+    return QDir::toNativeSeparators(dir).toStdString();
+}
+
+std::optional<std::string> QtHost::ChoosePicture(const AnsiString& filter) {
+    const QString file =
+        QFileDialog::getOpenFileName(Parent(main), {}, {}, QtFilter(DecodeSjis(filter)));
+    if (file.isEmpty()) {
+        return std::nullopt;
+    }
+    return file.toStdString();
+}
+
+std::unique_ptr<Progress> QtHost::NewProgress(int top, int left, int width, int height, int max) {
+    return std::make_unique<BarProgress>(main->Client(), main->ToClient(left, top, width, height),
+                                         max);
+}
+
+void QtHost::ViewChanged(int x, int y, int w, int h) {
+    if (main) {
+        main->ShowView(x, y, w, h);
+    }
+}
+
+void QtHost::StateChanged(Aspect aspect) {
+    switch (aspect) {
+    case Aspect::ZoomWindow:
+    case Aspect::ZoomCaption:
+    case Aspect::ZoomPicture:
+        if (zoom) {
+            zoom->ShowState(aspect);
+        }
+        break;
+    default:
+        if (main) {
+            main->ShowState(aspect);
+        }
+        break;
+    }
+}
+
+void QtHost::CloseMainWindow() {
+    if (main) {
+        main->close();
+    }
+}

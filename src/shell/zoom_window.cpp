@@ -1,0 +1,83 @@
+#include "shell/zoom_window.h"
+
+#include <QCloseEvent>
+#include <QMenuBar>
+#include <QVBoxLayout>
+
+ZoomWindow::ZoomWindow(TZoomForm& zoom) : QWidget(nullptr, Qt::Window), zoom_(zoom) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    menuBar_ = new QMenuBar(this);
+    layout->setMenuBar(menuBar_);
+    picture_ = new ImageWidget(zoom_.Picture, this);
+    picture_->setMinimumSize(1, 1);
+    picture_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    layout->addWidget(picture_);
+    menus_ = std::make_unique<MenuSync>(menuBar_, zoom_.MainMenu1);
+    setWindowTitle(zoom_.Caption);
+}
+
+void ZoomWindow::Remember() {
+    if (applying_ || !isVisible()) {
+        return;
+    }
+    const QRect outer = frameGeometry();
+    zoom_.Left = outer.x();
+    zoom_.Top = outer.y();
+    zoom_.Width = outer.width();
+    zoom_.Height = outer.height();
+}
+
+void ZoomWindow::ShowState(Aspect aspect) {
+    switch (aspect) {
+    case Aspect::ZoomWindow: {
+        applying_ = true;
+        const bool onTop = zoom_.StaysOnTop();
+        if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) != onTop) {
+            setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+        }
+        if (zoom_.Visible()) {
+            // The stored size is the outer size; take the frame off for the client size.
+            const QSize frame = frameGeometry().size() - geometry().size();
+            move(zoom_.Left, zoom_.Top);
+            resize(std::max(zoom_.Width - frame.width(), 1),
+                   std::max(zoom_.Height - frame.height(), 1));
+            show();
+            raise();
+        } else {
+            hide();
+        }
+        applying_ = false;
+        menus_->Sync();
+        break;
+    }
+    case Aspect::ZoomCaption:
+        setWindowTitle(zoom_.Caption);
+        menus_->Sync();
+        break;
+    case Aspect::ZoomPicture:
+        picture_->update();
+        break;
+    default:
+        break;
+    }
+}
+
+void ZoomWindow::closeEvent(QCloseEvent* event) {
+    Remember();
+    event->accept();
+    zoom_.FormClose();
+}
+
+void ZoomWindow::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    Remember();
+}
+
+void ZoomWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    Remember();
+    const QSize client = picture_->ImageSize();
+    zoom_.FormResize(client.width(), client.height());
+}

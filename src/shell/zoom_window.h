@@ -1,0 +1,31 @@
+// The magnifier's window: its menu bar and the enlarged picture.
+#pragma once
+
+#include "shell/menu_sync.h"
+#include "shell/view_widget.h"
+#include "zoom/zoom_form.h"
+
+#include <QWidget>
+#include <memory>
+
+class ZoomWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit ZoomWindow(TZoomForm& zoom);
+
+    void ShowState(Aspect aspect);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void Remember();
+
+    TZoomForm& zoom_;
+    QMenuBar* menuBar_;
+    std::unique_ptr<MenuSync> menus_;
+    ImageWidget* picture_;
+    bool applying_ = false;
+};

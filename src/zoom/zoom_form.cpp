@@ -1,0 +1,107 @@
+#include "zoom/zoom_form.h"
+
+#include "base/ini_file.h"
+#include "zoom/magnify.h"
+
+#include <algorithm>
+
+TZoomForm::TZoomForm(Host& host, std::filesystem::path settingsFile, const QImage& view)
+    : Caption(DecodeSjis(Sjis(u8"（・∀・）ｽﾝｽﾝｽ-ﾝ♪ ( ﾟдﾟ)ﾊｯ!"))), MainMenu1("MainMenu1", {}),
+      host_(host), settingsFile_(std::move(settingsFile)), view_(view) {
+    MenuItem& o1 = MainMenu1.Add("O1", Sjis(u8"おぷちょん(&O)"));
+    MenuItem& w1 = o1.Add("W1", Sjis(u8"常に最前面(&W)"), "Ctrl+W");
+    w1.Checkable = true;
+    w1.OnClick = [this](MenuItem& i) { W1Click(i); };
+    o1.Add("N5", "-");
+    o1.Add("Close1", Sjis(u8"閉じる(&C)"), "Ctrl+C").OnClick = [this](MenuItem& i) {
+        Close1Click(i);
+    };
+    const char8_t* factors[] = {u8"2倍(&2)", u8"4倍(&4)", u8"6倍(&6)", u8"8倍(&8)"};
+    for (int i = 0; i < 4; ++i) {
+        MenuItem& n = MainMenu1.Add("N" + std::to_string(i + 1), Sjis(factors[i]));
+        n.Tag = 2 * (i + 1);
+        n.OnClick = [this](MenuItem& item) { NClick(item); };
+    }
+}
+
+MenuItem& TZoomForm::Item(const std::string& name) {
+    return *MainMenu1.Find(name);
+}
+
+const MenuItem& TZoomForm::W1() const {
+    return *const_cast<MenuItem&>(MainMenu1).Find("W1");
+}
+
+void TZoomForm::Show() {
+    if (visible_) {
+        return;
+    }
+    visible_ = true;
+    FormShow();
+    host_.StateChanged(Aspect::ZoomWindow);
+}
+
+void TZoomForm::Hide() {
+    if (!visible_) {
+        return;
+    }
+    visible_ = false;
+    host_.StateChanged(Aspect::ZoomWindow);
+    FormHide();
+}
+
+void TZoomForm::FormShow() {
+    const IniFile ini(settingsFile_);
+    Top = ini.ReadInteger("Main", "ZTop", 30);
+    Left = ini.ReadInteger("Main", "ZLeft", 30);
+    Width = ini.ReadInteger("Main", "ZWidth", 350);
+    Height = ini.ReadInteger("Main", "ZHeight", 350);
+    ZoomFactor = ini.ReadInteger("Main", "Zoom", 2);
+    Item("W1").SetChecked(ini.ReadBool("Main", "ZWtop", false));
+}
+
+void TZoomForm::FormHide() {
+    SaveINI();
+}
+
+void TZoomForm::SaveINI() {
+    try {
+        IniFile ini(settingsFile_);
+        ini.WriteInteger("Main", "ZTop", Top);
+        ini.WriteInteger("Main", "ZLeft", Left);
+        ini.WriteInteger("Main", "ZWidth", Width);
+        ini.WriteInteger("Main", "ZHeight", Height);
+        ini.WriteInteger("Main", "zoom", ZoomFactor);
+        ini.WriteBool("Main", "ZWtop", StaysOnTop());
+    } catch (const IniWriteError&) {
+        host_.ShowMessage(Sjis(u8"iniファイル書き込みエラーだよん"));
+    }
+}
+
+void TZoomForm::FormResize(int clientWidth, int clientHeight) {
+    Picture = QImage(std::max(clientWidth, 0), std::max(clientHeight, 0), QImage::Format_RGB32);
+    Picture.fill(Qt::white);
+    ZoomAt(0, 0);
+}
+
+void TZoomForm::ZoomAt(int x, int y) {
+    if (!visible_ || Picture.isNull()) {
+        return;
+    }
+    ::ZoomAt(Picture, view_, x, y, ZoomFactor);
+    host_.StateChanged(Aspect::ZoomPicture);
+}
+
+void TZoomForm::NClick(MenuItem& item) {
+    ZoomFactor = item.Tag;
+    ZoomAt(0, 0);
+}
+
+void TZoomForm::W1Click(MenuItem& item) {
+    item.SetChecked(!item.Checked());
+    host_.StateChanged(Aspect::ZoomWindow);
+}
+
+void TZoomForm::Close1Click(MenuItem&) {
+    Hide();
+}

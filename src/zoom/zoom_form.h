@@ -1,0 +1,61 @@
+// The magnifier window: shows the view around the pointer enlarged, remembers its place, size,
+// factor and always-on-top choice in the settings file.
+#pragma once
+
+#include "base/ansi.h"
+#include "base/host.h"
+#include "base/menu.h"
+
+#include <QImage>
+#include <QString>
+#include <filesystem>
+
+class TZoomForm {
+public:
+    // `view` is the main window's view, which the magnifier copies from.
+    TZoomForm(Host& host, std::filesystem::path settingsFile, const QImage& view);
+
+    // What the shell shows. Left, Top, Width and Height are the outer geometry; the shell keeps
+    // them current when the person moves or resizes the window.
+    QString Caption;
+    MenuItem MainMenu1;
+    int Left = 194;
+    int Top = 368;
+    int Width = 371;
+    int Height = 282;
+    int ZoomFactor = 2;
+    // The enlarged view, the size of the client area (Image1).
+    QImage Picture;
+
+    bool Visible() const { return visible_; }
+    bool StaysOnTop() const { return W1().Checked(); }
+
+    // Shows or hides the window, running FormShow or FormHide.
+    void Show();
+    void Hide();
+
+    // Fills the picture from the view around view point (x, y).
+    void ZoomAt(int x, int y);
+
+    // Handlers.
+    void FormShow();
+    void FormHide();
+    void FormClose() { Hide(); }
+    // The client area (Image1) now has this size.
+    void FormResize(int clientWidth, int clientHeight);
+    void NClick(MenuItem& item);
+    void W1Click(MenuItem& item);
+    void Close1Click(MenuItem& item);
+    void SaveINI();
+
+    // Menu items by name, for the language switch.
+    MenuItem& Item(const std::string& name);
+
+private:
+    const MenuItem& W1() const;
+
+    Host& host_;
+    std::filesystem::path settingsFile_;
+    const QImage& view_;
+    bool visible_ = false;
+};

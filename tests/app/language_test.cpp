@@ -1,0 +1,109 @@
+#include "app/kelvane_form.h"
+#include "base/headless_host.h"
+#include "lang/language_file.h"
+#include "support/temp_dir.h"
+#include "zoom/zoom_form.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A section of 51 texts "<prefix>0" .. "<prefix>50".
+std::string Section(const std::string& name, const std::string& prefix, int count = 51) {
+    std::string s = "#" + name + "\r\n";
+    for (int i = 0; i < count; ++i) {
+        s += prefix + std::to_string(i) + "\r\n";
+    }
+    return s;
+}
+
+struct Program {
+    TempDir dir;
+    HeadlessHost host;
+    std::unique_ptr<TKelvaneForm> form;
+    std::unique_ptr<TZoomForm> zoom;
+
+    explicit Program(const std::string& language, const std::string& settings = "") {
+        dir.Write("language.txt", language);
+        if (!settings.empty()) {
+            dir.Write("kelvane.ini", settings);
+        }
+        form = std::make_unique<TKelvaneForm>(host, dir.path(), dir / "kelvane.ini");
+        zoom = std::make_unique<TZoomForm>(host, form->SettingsFile(), form->V.View);
+        form->ZoomForm = zoom.get();
+    }
+};
+
+} // namespace
+
+TEST(LanguageFile, ParsesSectionsAndEntries) {
+    const LanguageFile f =
+        ParseLanguageFile({"before", "#A1", "",  "x", "y", "z",  "#A", "0",  "1",  "2",   "3", "4",
+                           "5",      "6",   "7", "8", "9", "10", "11", "12", "  ", "#A ", "t"});
+    EXPECT_EQ(f.Sections, (std::vector<AnsiString>{"A1", "A", "A "}));
+    EXPECT_EQ(LanguageText(f, "non", 0), "before");
+    // Empty lines are not counted; a line of blanks is a text.
+    EXPECT_EQ(LanguageText(f, "A1", 1), "y");
+    EXPECT_EQ(LanguageText(f, "A", 13), "  ");
+    // Section A1 entry 2 and section A entry 12 share the key A12: the later line wins.
+    EXPECT_EQ(LanguageText(f, "A1", 2), "12");
+    EXPECT_EQ(LanguageText(f, "A ", 0), "t");
+    EXPECT_EQ(LanguageText(f, "A", 99), "");
+}
+
+TEST(Language, MenuItemsAndEnglishAppliedAtStart) {
+    Program p(Section("English", "en") + Section("Deutsch", "de"));
+    MenuItem& o1 = p.form->Item("O1");
+    ASSERT_EQ(o1.Count(), 7u);
+    EXPECT_TRUE(o1[4].IsSeparator());
+    EXPECT_EQ(o1[5].Caption, "English");
+    EXPECT_EQ(o1[6].Caption, "Deutsch");
+    EXPECT_TRUE(o1[5].Checked());
+    EXPECT_EQ(p.form->LanguageName, "English");
+    EXPECT_EQ(p.form->Label1.Caption, "en0");
+    EXPECT_EQ(p.form->ApplicationTitle, "en0");
+    EXPECT_EQ(p.form->Item("File1").Caption, "en1");
+    EXPECT_EQ(p.form->Item("N14").Caption, "en25");
+    EXPECT_EQ(p.form->Msg[0], "en34");
+    EXPECT_EQ(p.form->Msg[16], "en50");
+    // The magnifier did not exist while the language was restored.
+    EXPECT_NE(p.zoom->Caption, "en26");
+}
+
+TEST(Language, ChoosingALanguageSwitchesBothWindows) {
+    Program p(Section("English", "en") + Section("Deutsch", "de", 40));
+    MenuItem& o1 = p.form->Item("O1");
+    o1[6].Click();
+    EXPECT_TRUE(o1[6].Checked());
+    EXPECT_FALSE(o1[5].Checked());
+    EXPECT_EQ(p.form->LanguageName, "Deutsch");
+    EXPECT_EQ(p.zoom->Caption, "de26");
+    EXPECT_EQ(p.zoom->Item("Close1").Caption, "de29");
+    EXPECT_EQ(p.zoom->Item("N4").Caption, "de33");
+    // Entries the section lacks become empty.
+    EXPECT_EQ(p.form->Msg[16], "");
+}
+
+TEST(Language, MagnifierCommandReappliesTheLanguage) {
+    Program p(Section("English", "en"));
+    p.form->Item("Z1").Enabled = true;
+    p.form->Item("Z1").Click();
+    EXPECT_EQ(p.zoom->Caption, "en26");
+    EXPECT_TRUE(p.zoom->Visible());
+}
+
+TEST(Language, UnknownStoredLanguageKeepsBuiltInTextsAndIsWrittenBack) {
+    Program p(Section("English", "en"), "[Main]\r\nLanguage=Klingon\r\n");
+    EXPECT_EQ(p.form->LanguageName, "Klingon");
+    EXPECT_EQ(p.form->Label1.Caption, "Mirelda");
+    EXPECT_FALSE(p.form->Item("O1")[5].Checked());
+    p.form->FormClose();
+    EXPECT_NE(ReadAll(p.dir / "kelvane.ini").find("Language=Klingon\r\n"), std::string::npos);
+}
+
+TEST(Language, ATrailingBlankNamesAnotherLanguage) {
+    Program p(Section("English ", "en"));
+    EXPECT_EQ(p.form->Item("O1")[5].Caption, "English ");
+    EXPECT_EQ(p.form->LanguageName, "English");
+    EXPECT_EQ(p.form->Label1.Caption, "Mirelda");
+}

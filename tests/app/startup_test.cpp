@@ -1,0 +1,132 @@
+#include "app/kelvane_form.h"
+#include "base/headless_host.h"
+#include "support/temp_dir.h"
+#include "zoom/zoom_form.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::vector<std::string> Names(MenuItem& parent) {
+    std::vector<std::string> names;
+    for (size_t i = 0; i < parent.Count(); ++i) {
+        names.push_back(parent[i].Name().empty() ? parent[i].Caption : parent[i].Name());
+    }
+    return names;
+}
+
+} // namespace
+
+TEST(Startup, CaptionComesFromTheFirstLineOfTheLayoutDescription) {
+    struct Case {
+        std::optional<std::string> setting;
+        QString caption;
+    };
+    const Case cases[] = {
+        {std::nullopt, "Kelvane NotFound Setting.txt!"},
+        {"//My Title\r\n-A\r\n", "My Title"},
+        {"x\n", ""},
+        {"//\xB4\xD7\xB0\n", QString::fromUtf8(u8"ｴﾗｰ")},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        if (c.setting) {
+            dir.Write("setting.txt", *c.setting);
+        }
+        HeadlessHost host;
+        TKelvaneForm form(host, dir.path(), dir / "kelvane.ini");
+        EXPECT_EQ(form.Caption, c.caption);
+    }
+}
+
+TEST(Startup, AnEmptyLayoutDescriptionStopsTheStart) {
+    TempDir dir;
+    dir.Write("setting.txt", "");
+    HeadlessHost host;
+    EXPECT_THROW(TKelvaneForm(host, dir.path(), dir / "kelvane.ini"), StartupError);
+}
+
+TEST(Startup, DefaultsWithoutSettingsFile) {
+    TempDir dir;
+    HeadlessHost host;
+    TKelvaneForm form(host, dir.path(), dir / "kelvane.ini");
+    EXPECT_EQ(form.Left, 20);
+    EXPECT_EQ(form.Top, 20);
+    EXPECT_EQ(form.ClientWidth, 848);
+    EXPECT_EQ(form.ClientHeight, 564);
+    EXPECT_EQ(form.Label1.Left, 745);
+    EXPECT_EQ(form.Label1.Top, 552);
+    EXPECT_EQ(form.Label2.Left, 745);
+    EXPECT_EQ(form.Label2.Top, 528);
+    EXPECT_EQ(form.OpenDir1, "C:\\Program Files\\Halvorn\\Duskmere\\skin");
+    EXPECT_EQ(form.OpenDir2, "C:\\My Documents");
+    EXPECT_FALSE(form.Item("M2").Checked());
+    EXPECT_FALSE(form.Item("N256C1").Checked());
+    EXPECT_TRUE(form.Item("N4").Checked());
+    EXPECT_EQ(form.LanguageName, "Japanese");
+    EXPECT_EQ(Names(form.Item("O1")), (std::vector<std::string>{"H1", "N256C1", "M2", "H2"}));
+    EXPECT_FALSE(form.FormCanResize());
+    EXPECT_EQ(form.V.BackBitmap.size(), QSize(848, 564));
+    for (const char* disabled : {"H1", "M2", "Z1", "R1", "Show1", "S1"}) {
+        EXPECT_FALSE(form.Item(disabled).Enabled) << disabled;
+    }
+}
+
+TEST(Startup, ClientSizeFromSettingsPlacesTheLabels) {
+    TempDir dir;
+    dir.Write("kelvane.ini", "[Main]\r\nWidth=1000\r\nHeight=700\r\nText=1\r\n");
+    HeadlessHost host;
+    TKelvaneForm form(host, dir.path(), dir / "kelvane.ini");
+    EXPECT_EQ(form.ClientWidth, 1000);
+    EXPECT_EQ(form.ClientHeight, 700);
+    EXPECT_EQ(form.Label1.Left, 897);
+    EXPECT_EQ(form.Label1.Top, 688);
+    EXPECT_EQ(form.Label2.Left, 897);
+    EXPECT_EQ(form.Label2.Top, 664);
+    EXPECT_EQ(form.V.View.size(), QSize(1000, 700));
+    EXPECT_EQ(form.V.BackBitmap.size(), QSize(1000, 700));
+    EXPECT_TRUE(form.Item("M2").Checked());
+    EXPECT_TRUE(form.V.OptionalShown);
+}
+
+TEST(Startup, AbsurdClientSizesFallBackToTheDefaults) {
+    TempDir dir;
+    dir.Write("kelvane.ini", "[Main]\r\nWidth=900000\r\nHeight=-4\r\n");
+    HeadlessHost host;
+    TKelvaneForm form(host, dir.path(), dir / "kelvane.ini");
+    EXPECT_EQ(form.ClientWidth, 848);
+    EXPECT_EQ(form.ClientHeight, 564);
+}
+
+TEST(Closing, WritesTheMainKeysInOrder) {
+    TempDir dir;
+    HeadlessHost host;
+    TKelvaneForm form(host, dir.path(), dir / "kelvane.ini");
+    TZoomForm zoom(host, form.SettingsFile(), form.V.View);
+    form.ZoomForm = &zoom;
+    form.Left = 5;
+    form.Top = -3;
+    form.FormClose();
+    EXPECT_EQ(ReadAll(dir / "kelvane.ini"),
+              "[Main]\r\nTop=-3\r\nLeft=5\r\nWidth=848\r\nHeight=564\r\n"
+              "OpenDir1=C:\\Program Files\\Halvorn\\Duskmere\\skin\r\nOpenDir2=C:\\My Documents\r\n"
+              "Text=0\r\nCheck=0\r\nZTop=368\r\nZLeft=194\r\nZWidth=371\r\nZHeight=282\r\n"
+              "Language=Japanese\r\n");
+    EXPECT_TRUE(host.events.empty());
+}
+
+TEST(Closing, AFailedWriteIsReported) {
+    TempDir dir;
+    HeadlessHost host;
+    TKelvaneForm form(host, dir.path(), dir / "no-such-folder" / "kelvane.ini");
+    form.FormClose();
+    EXPECT_EQ(host.Texts(), std::vector<AnsiString>{"ini Write Error"});
+}
+
+TEST(Closing, ExitClosesTheMainWindow) {
+    TempDir dir;
+    HeadlessHost host;
+    TKelvaneForm form(host, dir.path(), dir / "kelvane.ini");
+    form.Item("Exit1").Click();
+    EXPECT_TRUE(host.closeRequested);
+}

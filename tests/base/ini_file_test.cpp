@@ -1,0 +1,98 @@
+#include "base/ini_file.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+TEST(IniFile, MissingFileGivesDefaults) {
+    TempDir dir;
+    const IniFile ini(dir / "none.ini");
+    EXPECT_EQ(ini.ReadInteger("Main", "Top", 20), 20);
+    EXPECT_EQ(ini.ReadString("Main", "OpenDir2", "C:\\My Documents"), "C:\\My Documents");
+    EXPECT_FALSE(ini.ReadBool("Main", "Text", false));
+    EXPECT_FALSE(std::filesystem::exists(dir / "none.ini"));
+}
+
+TEST(IniFile, ReadsValuesWithoutRegardToCase) {
+    TempDir dir;
+    const auto p = dir.Write("k.ini", "[main]\r\nTOP=5\r\nzoom=3\r\nText=7\r\nName=a=b \r\n"
+                                      "[Other]\r\nTop=99\r\n");
+    const IniFile ini(p);
+    EXPECT_EQ(ini.ReadInteger("Main", "Top", 20), 5);
+    EXPECT_EQ(ini.ReadInteger("MAIN", "Zoom", 2), 3);
+    EXPECT_TRUE(ini.ReadBool("Main", "text", false));
+    // The value is everything behind the first "=".
+    EXPECT_EQ(ini.ReadString("Main", "Name", ""), "a=b ");
+}
+
+TEST(IniFile, IntegerForms) {
+    struct Case {
+        const char* value;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {"42", 42},
+        {"-7", -7},
+        {"0x1F", 31},
+        {"0X1f", 31},
+        {"$ff", 255},
+        {"$FFFFFFFF", -1},
+        {"2147483647", INT32_MAX},
+        {"-2147483648", INT32_MIN},
+        {"2147483648", 11},
+        {"12abc", 11},
+        {"", 11},
+        {"0x", 11},
+        {"$123456789", 11},
+        {"\x01\xFF", 11},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        const auto p = dir.Write("k.ini", std::string("[Main]\nW=") + c.value + "\n");
+        EXPECT_EQ(IniFile(p).ReadInteger("Main", "W", 11), c.expected) << "value " << c.value;
+    }
+}
+
+TEST(IniFile, GarbageNeverBreaksReading) {
+    TempDir dir;
+    std::string garbage = "[Main\n=\n[]\nTop\n";
+    garbage += std::string(1 << 20, 'x');
+    garbage += std::string("\0\xFF\r[Main]\rLeft=3", 17);
+    const auto p = dir.Write("k.ini", garbage);
+    const IniFile ini(p);
+    EXPECT_EQ(ini.ReadInteger("Main", "Top", 20), 20);
+    // The last line has no line break and still counts.
+    EXPECT_EQ(ini.ReadInteger("Main", "Left", 20), 3);
+}
+
+TEST(IniFile, WritesReplaceAndAddKeepingOtherLines) {
+    TempDir dir;
+    const auto p = dir.Write("k.ini", "[Main]\r\nZoom=2\r\nKeep=yes\r\n[Set3]\r\nA=1,2,1\r\n");
+    IniFile ini(p);
+    ini.WriteInteger("Main", "zoom", 8);
+    ini.WriteString("Set3", "B", "10,20,0");
+    ini.WriteBool("New", "Flag", true);
+    EXPECT_EQ(ReadAll(p), "[Main]\r\nZoom=8\r\nKeep=yes\r\n[Set3]\r\nA=1,2,1\r\nB=10,20,0\r\n\r\n"
+                          "[New]\r\nFlag=1\r\n");
+    const IniFile again(p);
+    EXPECT_EQ(again.ReadInteger("Main", "Zoom", 2), 8);
+}
+
+TEST(IniFile, FailedWriteRaisesAndLeavesNoFile) {
+    TempDir dir;
+    IniFile ini(dir / "missing-folder" / "k.ini");
+    EXPECT_THROW(ini.WriteInteger("Main", "Top", 1), IniWriteError);
+    EXPECT_FALSE(std::filesystem::exists(dir / "missing-folder"));
+}
+
+TEST(IniFile, WriteLeavesNoTemporaryFiles) {
+    TempDir dir;
+    IniFile ini(dir / "k.ini");
+    for (int i = 0; i < 5; ++i) {
+        ini.WriteInteger("Main", "Top", i);
+    }
+    int files = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) {
+        ++files;
+    }
+    EXPECT_EQ(files, 1);
+}

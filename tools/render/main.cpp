@@ -1,0 +1,207 @@
+// kelvane-render: the viewer's logic without a display. It loads a skin as Open would, prints
+// every message and question, and can write the composed view to a PNG file.
+#include "app/kelvane_form.h"
+#include "app/settings_location.h"
+#include "base/headless_host.h"
+#include "base/paths.h"
+#include "zoom/zoom_form.h"
+
+#include <QGuiApplication>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: kelvane-render [--program-dir DIR] [--skin DIR] [--set usual|fried|1..9]\n"
+    "                      [--optional|--no-optional] [--check|--no-check] [--answer yes|no]\n"
+    "                      [--background FILE] [--language NAME] [--out FILE.png]\n";
+
+struct Options {
+    std::optional<std::string> programDir, skin, set, background, language, out;
+    std::optional<bool> optional, check;
+    bool answer = true;
+};
+
+int Usage(const std::string& problem) {
+    std::cerr << "kelvane-render: " << problem << "\n" << kUsage;
+    return 2;
+}
+
+// Prints a text as the lines of one entry, each indented by two blanks.
+void PrintIndented(const QString& text) {
+    for (const QString& line : text.split('\n')) {
+        std::cout << "  " << line.toStdString() << "\n";
+    }
+}
+
+void PrintEvent(const HeadlessHost::Event& e) {
+    using Kind = HeadlessHost::Event::Kind;
+    switch (e.kind) {
+    case Kind::Message:
+    case Kind::Error:
+        std::cout << "message:\n";
+        PrintIndented(e.text);
+        break;
+    case Kind::Question:
+        std::cout << "question:\n";
+        PrintIndented(e.text);
+        std::cout << "answer: " << (e.answer ? "yes" : "no") << "\n";
+        break;
+    case Kind::Input:
+        break;
+    }
+    std::cout.flush();
+}
+
+// The Set-menu item a --set value stands for.
+std::optional<std::string> SetItemName(const std::string& value) {
+    if (value == "usual") {
+        return "N4";
+    }
+    if (value == "fried") {
+        return "N5";
+    }
+    if (value.size() == 1 && value[0] >= '1' && value[0] <= '9') {
+        return "N" + std::to_string(value[0] - '1' + 6);
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> TakeValue(int& i, int argc, char** argv) {
+    if (i + 1 >= argc) {
+        return std::nullopt;
+    }
+    return std::string(argv[++i]);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Options opt;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        std::optional<std::string>* valued = nullptr;
+        if (arg == "--program-dir") {
+            valued = &opt.programDir;
+        } else if (arg == "--skin") {
+            valued = &opt.skin;
+        } else if (arg == "--set") {
+            valued = &opt.set;
+        } else if (arg == "--background") {
+            valued = &opt.background;
+        } else if (arg == "--language") {
+            valued = &opt.language;
+        } else if (arg == "--out") {
+            valued = &opt.out;
+        } else if (arg == "--optional" || arg == "--no-optional") {
+            opt.optional = arg == "--optional";
+            continue;
+        } else if (arg == "--check" || arg == "--no-check") {
+            opt.check = arg == "--check";
+            continue;
+        } else if (arg == "--answer") {
+            const auto v = TakeValue(i, argc, argv);
+            if (!v || (*v != "yes" && *v != "no")) {
+                return Usage("--answer takes yes or no");
+            }
+            opt.answer = *v == "yes";
+            continue;
+        } else if (arg == "--help" || arg == "-h") {
+            std::cout << kUsage;
+            return 0;
+        } else {
+            return Usage("unknown argument " + arg);
+        }
+        *valued = TakeValue(i, argc, argv);
+        if (!*valued) {
+            return Usage(arg + " needs a value");
+        }
+    }
+    std::optional<std::string> setItem;
+    if (opt.set && !(setItem = SetItemName(*opt.set))) {
+        return Usage("--set takes usual, fried or a number from 1 to 9");
+    }
+
+    // Texts are drawn with QtGui's fonts, which need an application but no display.
+    if (!std::getenv("QT_QPA_PLATFORM")) {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    }
+    QGuiApplication app(argc, argv);
+
+    const std::filesystem::path programDir =
+        opt.programDir ? std::filesystem::path(*opt.programDir) : ExecutableDir();
+    HeadlessHost host;
+    host.defaultAnswer = opt.answer;
+    host.onEvent = PrintEvent;
+
+    std::unique_ptr<TKelvaneForm> form;
+    try {
+        form = std::make_unique<TKelvaneForm>(host, programDir, FindSettingsFile(programDir));
+    } catch (const std::exception& e) {
+        host.ShowError(QString::fromStdString(e.what()));
+        return 1;
+    }
+    TZoomForm zoom(host, form->SettingsFile(), form->V.View);
+    form->ZoomForm = &zoom;
+
+    if (opt.language) {
+        MenuItem& options = form->Item("O1");
+        MenuItem* chosen = nullptr;
+        const AnsiString name = EncodeSjis(QString::fromStdString(*opt.language));
+        for (size_t i = 5; i < options.Count() && !chosen; ++i) {
+            if (options[i].Caption == name) {
+                chosen = &options[i];
+            }
+        }
+        if (!chosen) {
+            return Usage("language.txt of " + programDir.string() + " has no language " +
+                         *opt.language);
+        }
+        chosen->Click();
+    }
+    if (setItem) {
+        form->Item(*setItem).SetChecked(true);
+    }
+    if (opt.optional) {
+        form->Item("M2").SetChecked(*opt.optional);
+        form->V.OptionalShown = *opt.optional;
+    }
+    if (opt.check) {
+        form->Item("N256C1").SetChecked(*opt.check);
+    }
+
+    if (!opt.skin) {
+        std::cout << "caption: " << form->Caption.toStdString() << "\n";
+        return 0;
+    }
+    std::string skin = *opt.skin;
+    while (skin.size() > 1 && skin.back() == '/') {
+        skin.pop_back();
+    }
+    host.folders.push_back(skin);
+    form->Item("Open1").Click();
+    std::cout << "caption: " << form->Caption.toStdString() << "\n";
+    if (!form->V.Loaded) {
+        return 1;
+    }
+    if (opt.background) {
+        const size_t before = host.events.size();
+        host.pictures.push_back(*opt.background);
+        form->Item("H1").Click();
+        if (host.events.size() != before || !form->V.Loaded) {
+            return 1;
+        }
+    }
+    if (opt.out) {
+        if (!form->V.View.save(QString::fromStdString(*opt.out), "PNG")) {
+            std::cout << "message:\n  cannot write " << *opt.out << "\n";
+            return 1;
+        }
+    }
+    return form->V.Loaded ? 0 : 1;
+}

@@ -4,10 +4,10 @@
 #include "layout/text.h"
 
 #include <functional>
-#include <map>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 
 namespace {
@@ -51,7 +51,12 @@ std::string_view TrimRightView(std::string_view text) {
     return text.substr(0, size_t(trimmed.data() - text.data()) + trimmed.size());
 }
 
-using NameMap = std::map<AnsiString, int32_t, std::less<>>;
+// Looked up by string_view, so that a field is never copied just to be found.
+struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+};
+using NameMap = std::unordered_map<AnsiString, int32_t, NameHash, std::equal_to<>>;
 
 enum class Section { None, FileList, Windows };
 
@@ -99,8 +104,7 @@ private:
     }
 
     void WindowLine(std::string_view afterDot) {
-        AnsiString text(afterDot);
-        RemoveBlanks(text);
+        const AnsiString& text = WithoutBlanks(afterDot);
         const size_t equals = text.find('=');
         const size_t comma = text.find(',');
         if (equals == AnsiString::npos || comma == AnsiString::npos || comma < equals) {
@@ -170,9 +174,7 @@ private:
     }
 
     void ElementLine(std::string_view line) {
-        AnsiString text(line);
-        RemoveBlanks(text);
-        FieldCutter fields(text);
+        FieldCutter fields(WithoutBlanks(line));
         const int32_t file = FileCode(fields.Next());
         const int32_t x = EvalExpression(fields.Next());
         const int32_t y = EvalExpression(fields.Next());
@@ -211,6 +213,13 @@ private:
         window.DataList.push_back(Data{file, x, y, mode, arg1, arg2, arg3, arg4});
     }
 
+    // The line without blanks, in a buffer that is reused from line to line.
+    const AnsiString& WithoutBlanks(std::string_view line) {
+        scratch_.assign(line);
+        RemoveBlanks(scratch_);
+        return scratch_;
+    }
+
     int32_t FileCode(std::string_view name) const {
         const auto found = fileNames_.find(name);
         if (found == fileNames_.end()) {
@@ -234,6 +243,7 @@ private:
                        {"STRING", STRING},
                        {"STRING2", STRING2}};
     NameMap windowNames_;
+    AnsiString scratch_;
     Section section_ = Section::None;
     size_t fileList_ = 0;
     int32_t currentWindow_ = -1;

@@ -429,11 +429,12 @@ TEST(ReadLayoutLines, NamesAndCodes) {
                              "-A\n"
                              "d,7,7\n" // a section line ends the window section
                              "*X\n"
-                             "d,0,0,1,d,d,,\n";
+                             "d,0,0,1,d,d,,\n"
+                             "@STRING\n"; // a later colorchip line wins; STRING is now a file
     LayoutModel model;
     const ReadLayoutResult result = Read(text, model);
     ASSERT_EQ(result.status, Status::Ok);
-    EXPECT_EQ(model.ColorChipIndex, 2);
+    EXPECT_EQ(model.ColorChipIndex, 4);
     ASSERT_EQ(model.Windows.size(), 3u);
     EXPECT_TRUE(model.Windows[0].DataList.empty());
     EXPECT_EQ(model.Windows[1].DataList,

@@ -47,8 +47,10 @@ private:
 };
 
 std::string_view TrimRightView(std::string_view text) {
-    const std::string_view trimmed = TrimView(text);
-    return text.substr(0, size_t(trimmed.data() - text.data()) + trimmed.size());
+    while (!text.empty() && static_cast<unsigned char>(text.back()) <= 0x20) {
+        text.remove_suffix(1);
+    }
+    return text;
 }
 
 // Looked up by string_view, so that a field is never copied just to be found.
@@ -192,8 +194,13 @@ private:
                 font.ChipY = ParseInt(fields.Next());
             }
             // On a text line the fourth field is the font size; the mode follows the keyword.
-            const Data element{file, x, y,    file == STRING ? 10 : 11,
-                               0,    0, mode, int32_t(model_.Fonts.size())};
+            Data element;
+            element.File = file;
+            element.X = x;
+            element.Y = y;
+            element.Mode = file == STRING ? 10 : 11;
+            element.Arg3 = mode;
+            element.Arg4 = int32_t(model_.Fonts.size());
             model_.Fonts.push_back(std::move(font));
             window.DataList.push_back(element);
             return;

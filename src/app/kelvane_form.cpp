@@ -242,10 +242,19 @@ bool TKelvaneForm::ReadLayout() {
     }
     V.WindowBuffers.clear();
     V.ZOrder.clear();
-    for (size_t w = 0; w < V.Layout.Windows.size(); ++w) {
-        const vWindow& window = V.Layout.Windows[w];
-        V.WindowBuffers.push_back(NewBitmap(window.Width, window.Height, kFuchsia));
-        V.ZOrder.push_back(unsigned(w));
+    try {
+        for (size_t w = 0; w < V.Layout.Windows.size(); ++w) {
+            const vWindow& window = V.Layout.Windows[w];
+            V.WindowBuffers.push_back(NewBitmap(window.Width, window.Height, kFuchsia));
+            V.ZOrder.push_back(unsigned(w));
+        }
+    } catch (const BitmapSizeError&) {
+        // A window too large to hold: the model must not reach drawing without its buffers,
+        // and the next load reads the description again.
+        V.WindowBuffers.clear();
+        V.ZOrder.clear();
+        V.Layout.ColorChipIndex = -1;
+        throw;
     }
     ReadLayoutSets(settingsFile_, V.Layout.Sets);
     return true;

@@ -1,0 +1,152 @@
+#include "program_fixture.h"
+#include "support/image_compare.h"
+
+#include <gtest/gtest.h>
+
+TEST(Open, LoadsTheChosenFolderAndShowsTheUsualSet) {
+    ProgramFixture f;
+    f.Start();
+    f.Open(f.Skin());
+    const std::string skin = f.Skin().string();
+    EXPECT_EQ(f.form->OpenDir1, skin);
+    EXPECT_EQ(f.form->SkinDir[0], skin + "/");
+    EXPECT_EQ(f.form->SkinDir[1], skin + "/basic_interface/");
+    EXPECT_EQ(f.form->Caption, "Blue - Test Layout");
+    EXPECT_EQ(f.form->Label2.Caption, "Blue");
+    EXPECT_TRUE(f.form->V.Loaded);
+    EXPECT_FALSE(f.form->StartupPictureVisible);
+    for (const char* enabled : {"H1", "M2", "Z1", "R1", "Show1", "S1"}) {
+        EXPECT_TRUE(f.form->Item(enabled).Enabled) << enabled;
+    }
+    EXPECT_TRUE(f.host.events.empty());
+    // The load's bar steps once per file; the redraw's once per window of the z-order.
+    ASSERT_EQ(f.host.progress.size(), 2u);
+    EXPECT_EQ(f.host.progress[0].max, 5);
+    EXPECT_EQ(f.host.progress[0].steps, 5);
+    EXPECT_EQ(f.host.progress[0].top, 224);
+    EXPECT_EQ(f.host.progress[0].left, 156);
+    EXPECT_EQ(f.host.progress[1].max, 1);
+    EXPECT_EQ(f.host.progress[1].steps, 2);
+    EXPECT_FALSE(f.host.progress[0].open);
+    // Main stands at 5,6: red back, blue button at 2,2 inside it; the rest is background.
+    EXPECT_TRUE(PixelsAre(f.form->V.View, 4, 6, 4, 1, {kFuchsia, kRed, kRed, kBlue}));
+    EXPECT_TRUE(PixelsAre(f.form->V.View, 5, 5, 1, 2, {kFuchsia, kRed}));
+    // The palette was sampled from the colorchip.
+    EXPECT_EQ(f.form->V.ColorChip[3], PixelToColorValue(kGrey));
+    EXPECT_EQ(f.form->V.ColorChip[0], PixelToColorValue(kWhite));
+}
+
+TEST(Open, SecondOpenKeepsItsOwnStartFolder) {
+    ProgramFixture f;
+    f.Start();
+    const std::string before = f.form->OpenDir1;
+    f.host.folders.push_back(f.Skin().string());
+    f.form->Item("W1").Click();
+    EXPECT_EQ(f.form->OpenDir2, f.Skin().string());
+    EXPECT_EQ(f.form->OpenDir1, before);
+    EXPECT_TRUE(f.form->V.Loaded);
+}
+
+TEST(Open, CancellingChangesNothing) {
+    ProgramFixture f;
+    f.Start();
+    const QString caption = f.form->Caption;
+    f.form->Item("Open1").Click();
+    EXPECT_EQ(f.form->Caption, caption);
+    EXPECT_EQ(f.form->SkinDir[0], "");
+    EXPECT_FALSE(f.form->V.Loaded);
+    EXPECT_TRUE(f.host.progress.empty());
+}
+
+TEST(Open, FilesAndSubFolderAreFoundWithAnyLetterCase) {
+    ProgramFixture f;
+    std::filesystem::rename(f.Skin() / "back.bmp", f.Skin() / "BACK.BMP");
+    std::filesystem::rename(f.Skin() / "basic_interface", f.Skin() / "Basic_Interface");
+    std::filesystem::rename(f.Program() / "img", f.Program() / "IMG");
+    f.Start();
+    f.form->Item("N256C1").SetChecked(true);
+    f.Open(f.Skin());
+    EXPECT_TRUE(f.host.events.empty()) << f.host.events[0].text.toStdString();
+    EXPECT_TRUE(f.form->V.Loaded);
+}
+
+TEST(Drop, AFolderLoadsWithoutChangingTheStartFolders) {
+    ProgramFixture f;
+    f.Start();
+    f.form->WMDropFiles({f.Skin().string()});
+    EXPECT_EQ(f.form->Caption, "Blue - Test Layout");
+    EXPECT_EQ(f.form->Label2.Caption, "Blue");
+    EXPECT_EQ(f.form->OpenDir1, "C:\\Program Files\\Halvorn\\Duskmere\\skin");
+    EXPECT_TRUE(f.form->V.Loaded);
+}
+
+TEST(Drop, SeveralItemsAreIgnoredAndAFileReloads) {
+    ProgramFixture f;
+    f.Start();
+    f.form->WMDropFiles({f.Skin().string(), f.Skin().string()});
+    EXPECT_TRUE(f.host.progress.empty());
+    f.Open(f.Skin());
+    const size_t bars = f.host.progress.size();
+    f.form->WMDropFiles({(f.Skin() / "back.bmp").string()});
+    EXPECT_EQ(f.host.progress.size(), bars + 2);
+    EXPECT_EQ(f.form->SkinDir[0], f.Skin().string() + "/");
+    EXPECT_TRUE(f.form->V.Loaded);
+}
+
+TEST(Reload, LoadsTheSameFilesAgain) {
+    ProgramFixture f;
+    f.Start();
+    f.Open(f.Skin());
+    WriteBmp(f.Skin() / "back.bmp", ProgramFixture::Solid(20, 10, kGreen));
+    f.form->Item("R1").Click();
+    EXPECT_EQ(f.form->V.SkinFiles.size(), 5u);
+    EXPECT_TRUE(PixelsAre(f.form->V.View, 5, 6, 1, 1, {kGreen}));
+}
+
+TEST(LoadPass, MissingImgFileIsReportedEvenWithTheCheckOff) {
+    ProgramFixture f;
+    std::filesystem::remove(f.Program() / "img" / "logo.bmp");
+    f.Start();
+    f.Open(f.Skin());
+    ASSERT_EQ(f.host.Texts().size(), 1u);
+    EXPECT_EQ(f.host.Texts()[0], f.form->Msg[9] + "\nlogo");
+    EXPECT_TRUE(f.form->V.Loaded);
+}
+
+TEST(LoadPass, BadLayoutLineIsReportedWithItsNumber) {
+    std::string layout = kFixtureLayout;
+    layout += "btn,1,2,zz,NONFILE,NONFILE, // a comment\r\n";
+    ProgramFixture f(layout);
+    f.Start();
+    f.Open(f.Skin());
+    ASSERT_EQ(f.host.Texts().size(), 1u);
+    EXPECT_EQ(f.host.Texts()[0], Sjis(u8"setting.txtｴﾗｰ\n18行目\n") +
+                                     "btn,1,2,zz,NONFILE,NONFILE, // a comment");
+    EXPECT_FALSE(f.form->V.Loaded);
+    EXPECT_TRUE(f.form->V.SkinFiles.empty());
+    EXPECT_TRUE(f.host.progress.empty());
+    EXPECT_EQ(f.form->V.Layout.ColorChipIndex, -1);
+    // The Show menu holds the windows read so far.
+    EXPECT_EQ(f.form->Item("Show1").Count(), 2u);
+}
+
+TEST(LoadPass, MissingLayoutDescriptionIsAnError) {
+    ProgramFixture f;
+    f.Start();
+    std::filesystem::remove(f.Program() / "setting.txt");
+    f.Open(f.Skin());
+    ASSERT_EQ(f.host.events.size(), 1u);
+    EXPECT_EQ(f.host.events[0].kind, HeadlessHost::Event::Kind::Error);
+    EXPECT_FALSE(f.form->V.Loaded);
+}
+
+TEST(LoadPass, AWindowTooLargeToHoldIsRefusedAndReadAgainNextTime) {
+    std::string layout = kFixtureLayout;
+    layout.replace(layout.find(".Other=10,10"), 12, ".Other=60000,60000");
+    ProgramFixture f(layout);
+    f.Start();
+    f.Open(f.Skin());
+    EXPECT_FALSE(f.form->V.Loaded);
+    EXPECT_EQ(f.form->V.Layout.ColorChipIndex, -1);
+    EXPECT_TRUE(f.form->V.WindowBuffers.empty());
+}

@@ -1,0 +1,167 @@
+#include "program_fixture.h"
+#include "support/image_compare.h"
+
+#include <QImageWriter>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct LoadedProgram : ProgramFixture {
+    LoadedProgram() {
+        Start();
+        Open(Skin());
+    }
+    vWindow& Window(const char* name) {
+        for (vWindow& w : form->V.Layout.Windows) {
+            if (w.Name == name) {
+                return w;
+            }
+        }
+        throw std::logic_error("no window");
+    }
+};
+
+} // namespace
+
+TEST(Sets, PresetsComeFromTheWindowLines) {
+    LoadedProgram p;
+    EXPECT_TRUE(p.Window("Main").Visible);
+    EXPECT_FALSE(p.Window("Other").Visible);
+    p.form->Item("N5").Click();
+    EXPECT_TRUE(p.form->Item("N5").Checked());
+    EXPECT_FALSE(p.form->Item("N4").Checked());
+    EXPECT_FALSE(p.Window("Main").Visible);
+    EXPECT_TRUE(p.Window("Other").Visible);
+    // The Show menu follows; the palette fill of Other shows at 0,0 and Main is gone.
+    EXPECT_FALSE(p.form->Item("Show1")[0].Checked());
+    EXPECT_TRUE(p.form->Item("Show1")[1].Checked());
+    EXPECT_TRUE(PixelsAre(p.form->V.View, 9, 9, 2, 1, {kGrey, kFuchsia}));
+}
+
+TEST(Sets, AnUnsavedSetHidesEveryWindowAndKeepsEntries) {
+    LoadedProgram p;
+    p.form->Item("N6").Click();
+    for (const vWindow& w : p.form->V.Layout.Windows) {
+        EXPECT_FALSE(w.Visible);
+        EXPECT_EQ(w.Left, 0);
+        EXPECT_EQ(w.Top, 0);
+        EXPECT_EQ(p.form->V.Layout.Sets[0].at(w.Name), WindowDataSet{});
+    }
+    EXPECT_TRUE(PixelsAre(p.form->V.View, 5, 6, 1, 1, {kFuchsia}));
+}
+
+TEST(Sets, SavingAPresetIsRefused) {
+    LoadedProgram p;
+    p.form->Item("S2").Click();
+    EXPECT_EQ(p.host.Texts(), std::vector<AnsiString>{Sjis(u8"そこにセーブ出来ないよ")});
+    EXPECT_FALSE(std::filesystem::exists(p.Program() / "kelvane.ini"));
+}
+
+TEST(Sets, SaveStoresTheArrangementAndChoosingTheSetRestoresIt) {
+    LoadedProgram p;
+    p.form->Item("N4").Click();
+    p.Window("Main").Left = 100;
+    p.Window("Main").Top = 200;
+    p.form->Item("N8").SetChecked(true);
+    p.form->Item("S2").Click();
+    EXPECT_TRUE(p.host.events.empty());
+    EXPECT_NE(ReadAll(p.Program() / "kelvane.ini").find("[Set3]\r\nMain=100,200,1\r\nOther=0,0,0\r\n"),
+              std::string::npos);
+    // Move the window away; choosing the set again puts it back.
+    p.Window("Main").Left = 1;
+    p.form->Item("N8").Click();
+    EXPECT_EQ(p.Window("Main").Left, 100);
+    EXPECT_TRUE(PixelsAre(p.form->V.View, 100, 200, 1, 1, {kRed}));
+}
+
+TEST(Sets, SavedSetsSurviveARestart) {
+    LoadedProgram p;
+    p.form->Item("N7").SetChecked(true);
+    p.Window("Other").Visible = true;
+    p.Window("Other").Left = 30;
+    p.form->Item("S2").Click();
+    p.form->FormClose();
+    p.Start();
+    p.Open(p.Skin());
+    p.form->Item("N7").Click();
+    EXPECT_TRUE(p.Window("Other").Visible);
+    EXPECT_EQ(p.Window("Other").Left, 30);
+}
+
+TEST(Options, OptionalImagesSwitchRedraws) {
+    std::string layout = kFixtureLayout;
+    layout += "*Main\r\nbtn,10,2,4,NONFILE,NONFILE,\r\n";
+    ProgramFixture f(layout);
+    f.Start();
+    f.Open(f.Skin());
+    EXPECT_TRUE(PixelsAre(f.form->V.View, 15, 8, 1, 1, {kRed}));
+    f.form->Item("M2").Click();
+    EXPECT_TRUE(f.form->Item("M2").Checked());
+    EXPECT_TRUE(PixelsAre(f.form->V.View, 15, 8, 1, 1, {kBlue}));
+}
+
+TEST(Options, FileCheckSwitchOnlyToggles) {
+    LoadedProgram p;
+    const size_t bars = p.host.progress.size();
+    p.form->Item("N256C1").Click();
+    p.form->Item("N256C1").Click();
+    EXPECT_FALSE(p.form->Item("N256C1").Checked());
+    EXPECT_EQ(p.host.progress.size(), bars);
+}
+
+TEST(Options, DisplayText) {
+    LoadedProgram p;
+    p.host.inputs.push_back(QString("Hello"));
+    p.form->Item("H2").Click();
+    EXPECT_EQ(p.form->Label2.Caption, "Hello");
+    p.host.inputs.push_back(std::nullopt);
+    p.form->Item("H2").Click();
+    EXPECT_EQ(p.form->Label2.Caption, "Hello");
+    p.host.inputs.push_back(QString());
+    p.form->Item("H2").Click();
+    EXPECT_EQ(p.form->Label2.Caption, "");
+}
+
+TEST(Background, TilesAJpegFromTheTopLeft) {
+    if (!QImageWriter::supportedImageFormats().contains("jpeg")) {
+        GTEST_SKIP() << "QtGui has no JPEG writer here";
+    }
+    LoadedProgram p;
+    // 100 x 50 pixels: left half white, right half black, so the tile edges show.
+    QImage picture(100, 50, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    for (int y = 0; y < 50; ++y) {
+        for (int x = 50; x < 100; ++x) {
+            picture.setPixel(x, y, 0xFF000000);
+        }
+    }
+    const auto file = p.dir / "back.jpg";
+    ASSERT_TRUE(picture.save(QString::fromStdString(file.string()), "JPEG", 100));
+    p.Window("Main").Left = 700;
+    p.host.pictures.push_back(file.string());
+    p.form->Item("H1").Click();
+    ASSERT_TRUE(p.host.events.empty()) << p.host.events[0].text.toStdString();
+    const QImage& back = p.form->V.BackBitmap;
+    auto white = [&](int x, int y) { return (PixelAt(back, x, y) & 0xFF) > 0x80; };
+    for (int x : {0, 100, 800}) {
+        for (int y : {0, 50, 550}) {
+            EXPECT_TRUE(white(x + 2, y + 2)) << x << "," << y;
+            EXPECT_FALSE(white(x + 52, y + 2)) << x << "," << y;
+        }
+    }
+    // The set is applied again: Main is back at 5,6.
+    EXPECT_EQ(p.Window("Main").Left, 5);
+    EXPECT_TRUE(PixelsAre(p.form->V.View, 5, 6, 1, 1, {kRed}));
+}
+
+TEST(Background, AnUnreadablePictureLeavesTheBackground) {
+    LoadedProgram p;
+    const auto file = p.dir.Write("bad.jpg", "not a picture");
+    const QImage before = p.form->V.BackBitmap;
+    p.host.pictures.push_back(file.string());
+    p.form->Item("H1").Click();
+    ASSERT_EQ(p.host.events.size(), 1u);
+    EXPECT_EQ(p.host.events[0].kind, HeadlessHost::Event::Kind::Error);
+    EXPECT_TRUE(p.host.events[0].text.contains("bad.jpg"));
+    EXPECT_TRUE(SameImage(p.form->V.BackBitmap, before));
+}

@@ -1,0 +1,103 @@
+// kelvane-render run as a separate program, as scripts and skin authors run it.
+#include "../app/program_fixture.h"
+#include "support/image_compare.h"
+
+#include <QImage>
+#include <array>
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+namespace {
+
+struct Run {
+    int status = -1;
+    std::string out;
+};
+
+std::string Quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) {
+        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return q + "'";
+}
+
+Run Render(const std::vector<std::string>& args) {
+    std::string command = Quote(std::string(KELVANE_PROGRAM_DIR) + "/kelvane-render");
+    for (const std::string& a : args) {
+        command += " " + Quote(a);
+    }
+    command += " 2>&1";
+    Run run;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) {
+        return run;
+    }
+    std::array<char, 4096> buf{};
+    size_t n = 0;
+    while ((n = fread(buf.data(), 1, buf.size(), pipe)) > 0) {
+        run.out.append(buf.data(), n);
+    }
+    const int status = pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+} // namespace
+
+TEST(Render, PrintsTheCaptionWithoutASkin) {
+    ProgramFixture f;
+    const Run run = Render({"--program-dir", f.Program().string()});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "caption: Test Layout\n");
+}
+
+TEST(Render, BadUsageExitsWithTwo) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--set", "10"}, {"--answer", "maybe"}, {"--bogus"}, {"--skin"}}) {
+        EXPECT_EQ(Render(args).status, 2) << args[0];
+    }
+}
+
+TEST(Render, PrintsQuestionsWithTheirAnswersAndWritesTheView) {
+    ProgramFixture f;
+    WriteBmp(f.Skin() / "btn.bmp", ProgramFixture::Solid(7, 4, kBlue), {.bitsPerPixel = 16});
+    f.dir.Write("skins/Blue/Thumbs.db", "x");
+    const auto png = f.dir / "view.png";
+    const Run run = Render({"--program-dir", f.Program().string(), "--skin", f.Skin().string(),
+                            "--check", "--answer", "yes", "--set", "fried", "--out",
+                            png.string()});
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(run.out, "question:\n"
+                       "  色が16M色か256色ではありません！\n"
+                       "  btn\n"
+                       "  チェックを続けますか？\n"
+                       "answer: yes\n"
+                       "question:\n"
+                       "  画像サイズが違います！\n"
+                       "  btn\n"
+                       "   W=6dot H=4dot\n"
+                       "  チェックを続けますか？\n"
+                       "answer: yes\n"
+                       "question:\n"
+                       "  Thumbs.dbが有りますよ！\n"
+                       "  配布する前に消しましょう\n"
+                       "  \n"
+                       "  チェックを続けますか？\n"
+                       "answer: yes\n"
+                       "caption: Blue - Test Layout\n");
+    const QImage view(QString::fromStdString(png.string()));
+    ASSERT_EQ(view.size(), QSize(848, 564));
+    // The second preset shows only Other, a grey palette fill at 0,0.
+    EXPECT_TRUE(PixelsAre(view, 9, 0, 2, 1, {kGrey, kFuchsia}));
+}
+
+TEST(Render, AnErrorThatStopsTheLoadExitsWithOne) {
+    std::string layout = kFixtureLayout;
+    layout += "-D\r\n";
+    ProgramFixture f(layout);
+    const Run run = Render({"--program-dir", f.Program().string(), "--skin", f.Skin().string()});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "message:\n  setting.txtｴﾗｰ\n  18行目\n  -D\ncaption: Blue - Test Layout\n");
+}

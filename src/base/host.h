@@ -22,6 +22,7 @@ enum class Aspect {
     MainMenu,    // the main menu: items, captions, check marks, enabled states
     ZoomWindow,  // the magnifier: shown or hidden, place, size, stacking
     ZoomCaption, // the magnifier's caption and menu
+    ZoomPicture, // the magnifier's enlarged picture
 };
 
 class Host {

@@ -39,6 +39,12 @@ inline const char* kFixtureLayout = "//Test Layout\r\n"
                                     "*Other\r\n"
                                     "NONFILE,0,0,5,3,NONFILE,10,10,\r\n";
 
+inline BmpFormat Depth(int bitsPerPixel) {
+    BmpFormat format;
+    format.bitsPerPixel = bitsPerPixel;
+    return format;
+}
+
 struct ProgramFixture {
     TempDir dir;
     HeadlessHost host;
@@ -51,9 +57,9 @@ struct ProgramFixture {
     explicit ProgramFixture(const std::string& layout = kFixtureLayout) {
         dir.Write("program/setting.txt", layout);
         WriteBmp(Program() / "img" / "logo.bmp", Solid(4, 4, kWhite));
-        WriteBmp(Skin() / "back.bmp", Solid(20, 10, kRed), {.bitsPerPixel = 24});
-        WriteBmp(Skin() / "btn.bmp", Solid(6, 4, kBlue), {.bitsPerPixel = 8});
-        WriteBmp(Skin() / "btn_hover.bmp", Solid(6, 4, kGreen), {.bitsPerPixel = 8});
+        WriteBmp(Skin() / "back.bmp", Solid(20, 10, kRed), Depth(24));
+        WriteBmp(Skin() / "btn.bmp", Solid(6, 4, kBlue), Depth(8));
+        WriteBmp(Skin() / "btn_hover.bmp", Solid(6, 4, kGreen), Depth(8));
         // Palette cell 3 is grey, every other cell white.
         QImage chip = Solid(32, 8, kWhite);
         for (int y = 0; y < 4; ++y) {
@@ -61,7 +67,7 @@ struct ProgramFixture {
                 chip.setPixel(x, y, 0xFF000000u | kGrey);
             }
         }
-        WriteBmp(Skin() / "basic_interface" / "chip.bmp", chip, {.bitsPerPixel = 24});
+        WriteBmp(Skin() / "basic_interface" / "chip.bmp", chip, Depth(24));
     }
 
     void Start() {

@@ -62,7 +62,7 @@ TEST(Render, BadUsageExitsWithTwo) {
 
 TEST(Render, PrintsQuestionsWithTheirAnswersAndWritesTheView) {
     ProgramFixture f;
-    WriteBmp(f.Skin() / "btn.bmp", ProgramFixture::Solid(7, 4, kBlue), {.bitsPerPixel = 16});
+    WriteBmp(f.Skin() / "btn.bmp", ProgramFixture::Solid(7, 4, kBlue), Depth(16));
     f.dir.Write("skins/Blue/Thumbs.db", "x");
     const auto png = f.dir / "view.png";
     const Run run = Render({"--program-dir", f.Program().string(), "--skin", f.Skin().string(),

@@ -10,7 +10,7 @@
 
 namespace {
 
-struct Run {
+struct RenderRun {
     int status = -1;
     std::string out;
 };
@@ -23,13 +23,13 @@ std::string Quote(const std::string& s) {
     return q + "'";
 }
 
-Run Render(const std::vector<std::string>& args) {
+RenderRun Render(const std::vector<std::string>& args) {
     std::string command = Quote(std::string(KELVANE_PROGRAM_DIR) + "/kelvane-render");
     for (const std::string& a : args) {
         command += " " + Quote(a);
     }
     command += " 2>&1";
-    Run run;
+    RenderRun run;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) {
         return run;
@@ -48,7 +48,7 @@ Run Render(const std::vector<std::string>& args) {
 
 TEST(Render, PrintsTheCaptionWithoutASkin) {
     ProgramFixture f;
-    const Run run = Render({"--program-dir", f.Program().string()});
+    const RenderRun run = Render({"--program-dir", f.Program().string()});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "caption: Test Layout\n");
 }
@@ -65,7 +65,7 @@ TEST(Render, PrintsQuestionsWithTheirAnswersAndWritesTheView) {
     WriteBmp(f.Skin() / "btn.bmp", ProgramFixture::Solid(7, 4, kBlue), Depth(16));
     f.dir.Write("skins/Blue/Thumbs.db", "x");
     const auto png = f.dir / "view.png";
-    const Run run = Render({"--program-dir", f.Program().string(), "--skin", f.Skin().string(),
+    const RenderRun run = Render({"--program-dir", f.Program().string(), "--skin", f.Skin().string(),
                             "--check", "--answer", "yes", "--set", "fried", "--out",
                             png.string()});
     EXPECT_EQ(run.status, 0) << run.out;
@@ -97,7 +97,7 @@ TEST(Render, AnErrorThatStopsTheLoadExitsWithOne) {
     std::string layout = kFixtureLayout;
     layout += "-D\r\n";
     ProgramFixture f(layout);
-    const Run run = Render({"--program-dir", f.Program().string(), "--skin", f.Skin().string()});
+    const RenderRun run = Render({"--program-dir", f.Program().string(), "--skin", f.Skin().string()});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "message:\n  setting.txtｴﾗｰ\n  18行目\n  -D\ncaption: Blue - Test Layout\n");
 }

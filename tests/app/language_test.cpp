@@ -43,10 +43,11 @@ TEST(LanguageFile, ParsesSectionsAndEntries) {
     EXPECT_EQ(f.Sections, (std::vector<AnsiString>{"A1", "A", "A "}));
     EXPECT_EQ(LanguageText(f, "non", 0), "before");
     // Empty lines are not counted; a line of blanks is a text.
-    EXPECT_EQ(LanguageText(f, "A1", 1), "y");
+    EXPECT_EQ(LanguageText(f, "A", 3), "3");
     EXPECT_EQ(LanguageText(f, "A", 13), "  ");
     // Section A1 entry 2 and section A entry 12 share the key A12: the later line wins.
     EXPECT_EQ(LanguageText(f, "A1", 2), "12");
+    EXPECT_EQ(LanguageText(f, "A1", 0), "10");
     EXPECT_EQ(LanguageText(f, "A ", 0), "t");
     EXPECT_EQ(LanguageText(f, "A", 99), "");
 }

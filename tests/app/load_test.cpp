@@ -29,7 +29,7 @@ TEST(Open, LoadsTheChosenFolderAndShowsTheUsualSet) {
     EXPECT_EQ(f.host.progress[1].steps, 2);
     EXPECT_FALSE(f.host.progress[0].open);
     // Main stands at 5,6: red back, blue button at 2,2 inside it; the rest is background.
-    EXPECT_TRUE(PixelsAre(f.form->V.View, 4, 6, 4, 1, {kFuchsia, kRed, kRed, kBlue}));
+    EXPECT_TRUE(PixelsAre(f.form->V.View, 4, 8, 4, 1, {kFuchsia, kRed, kRed, kBlue}));
     EXPECT_TRUE(PixelsAre(f.form->V.View, 5, 5, 1, 2, {kFuchsia, kRed}));
     // The palette was sampled from the colorchip.
     EXPECT_EQ(f.form->V.ColorChip[3], PixelToColorValue(kGrey));

@@ -143,12 +143,15 @@ TEST(Background, TilesAJpegFromTheTopLeft) {
     ASSERT_TRUE(p.host.events.empty()) << p.host.events[0].text.toStdString();
     const QImage& back = p.form->V.BackBitmap;
     auto white = [&](int x, int y) { return (PixelAt(back, x, y) & 0xFF) > 0x80; };
-    for (int x : {0, 100, 800}) {
+    for (int x : {0, 100, 700}) {
         for (int y : {0, 50, 550}) {
             EXPECT_TRUE(white(x + 2, y + 2)) << x << "," << y;
             EXPECT_FALSE(white(x + 52, y + 2)) << x << "," << y;
         }
     }
+    // The last column of tiles is cut at the right edge, the last row at the bottom.
+    EXPECT_TRUE(white(847, 2));
+    EXPECT_TRUE(white(2, 563));
     // The set is applied again: Main is back at 5,6.
     EXPECT_EQ(p.Window("Main").Left, 5);
     EXPECT_TRUE(PixelsAre(p.form->V.View, 5, 6, 1, 1, {kRed}));

@@ -28,7 +28,7 @@ RenderRun Render(const std::vector<std::string>& args) {
     for (const std::string& a : args) {
         command += " " + Quote(a);
     }
-    command += " 2>&1";
+    command += " 2>/dev/null"; // Qt may warn on standard error; only the output counts
     RenderRun run;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) {

@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
     QtHost host;
     std::unique_ptr<TKelvaneForm> form;
     try {
-        form = std::make_unique<TKelvaneForm>(host, programDir, FindSettingsFile(programDir));
+        form = std::make_unique<TKelvaneForm>(host, programDir, FindSettingsFile(programDir, true));
     } catch (const std::exception& e) {
         QMessageBox::critical(nullptr, QApplication::applicationName(),
                               QString::fromStdString(e.what()));

@@ -120,8 +120,8 @@ TEST(LoadPass, BadLayoutLineIsReportedWithItsNumber) {
     f.Start();
     f.Open(f.Skin());
     ASSERT_EQ(f.host.Texts().size(), 1u);
-    EXPECT_EQ(f.host.Texts()[0], Sjis(u8"setting.txtｴﾗｰ\n18行目\n") +
-                                     "btn,1,2,zz,NONFILE,NONFILE, // a comment");
+    EXPECT_EQ(f.host.Texts()[0],
+              Sjis(u8"setting.txtｴﾗｰ\n18行目\n") + "btn,1,2,zz,NONFILE,NONFILE, // a comment");
     EXPECT_FALSE(f.form->V.Loaded);
     EXPECT_TRUE(f.form->V.SkinFiles.empty());
     EXPECT_TRUE(f.host.progress.empty());

@@ -65,8 +65,9 @@ TEST(Sets, SaveStoresTheArrangementAndChoosingTheSetRestoresIt) {
     p.form->Item("N8").SetChecked(true);
     p.form->Item("S2").Click();
     EXPECT_TRUE(p.host.events.empty());
-    EXPECT_NE(ReadAll(p.Program() / "kelvane.ini").find("[Set3]\r\nMain=100,200,1\r\nOther=0,0,0\r\n"),
-              std::string::npos);
+    EXPECT_NE(
+        ReadAll(p.Program() / "kelvane.ini").find("[Set3]\r\nMain=100,200,1\r\nOther=0,0,0\r\n"),
+        std::string::npos);
     // Move the window away; choosing the set again puts it back.
     p.Window("Main").Left = 1;
     p.form->Item("N8").Click();

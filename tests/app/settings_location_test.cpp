@@ -3,7 +3,6 @@
 
 #include <cstdlib>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 TEST(SettingsLocation, BesideAWritableProgram) {
@@ -13,16 +12,13 @@ TEST(SettingsLocation, BesideAWritableProgram) {
 
 TEST(SettingsLocation, InTheConfigFolderForAProgramThatCannotBeWritten) {
     TempDir dir;
-    std::filesystem::create_directories(dir / "program");
-    ::chmod((dir / "program").c_str(), 0555);
-    if (::access((dir / "program").c_str(), W_OK) == 0) {
-        GTEST_SKIP() << "this user may write anywhere (root)";
-    }
+    // A folder this process cannot write to: one that does not exist (a chmod would not stop
+    // root).
+    const auto program = dir / "read-only" / "program";
     ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
-    EXPECT_EQ(FindSettingsFile(dir / "program", false), dir / "config" / "kelvane" / "kelvane.ini");
+    EXPECT_EQ(FindSettingsFile(program, false), dir / "config" / "kelvane" / "kelvane.ini");
     EXPECT_FALSE(std::filesystem::exists(dir / "config"));
-    EXPECT_EQ(FindSettingsFile(dir / "program", true), dir / "config" / "kelvane" / "kelvane.ini");
+    EXPECT_EQ(FindSettingsFile(program, true), dir / "config" / "kelvane" / "kelvane.ini");
     EXPECT_TRUE(std::filesystem::is_directory(dir / "config" / "kelvane"));
     ::unsetenv("XDG_CONFIG_HOME");
-    ::chmod((dir / "program").c_str(), 0755);
 }

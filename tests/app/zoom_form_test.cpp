@@ -58,8 +58,8 @@ TEST(ZoomForm, FactorAndResizeShowTheTopLeftCorner) {
     zoom.ZoomAt(40, 40);
     zoom.Item("N1").Click();
     EXPECT_EQ(zoom.ZoomFactor, 2);
-    EXPECT_TRUE(PixelsAre(zoom.Picture, 0, 0, 8, 2,
-                          {0, 0, 1, 1, 2, 2, 3, 3, 0, 0, 1, 1, 2, 2, 3, 3}));
+    EXPECT_TRUE(
+        PixelsAre(zoom.Picture, 0, 0, 8, 2, {0, 0, 1, 1, 2, 2, 3, 3, 0, 0, 1, 1, 2, 2, 3, 3}));
     EXPECT_TRUE(PixelsAre(zoom.Picture, 0, 2, 2, 1, {256, 256}));
 }
 

@@ -141,7 +141,8 @@ int main(int argc, char** argv) {
 
     std::unique_ptr<TKelvaneForm> form;
     try {
-        form = std::make_unique<TKelvaneForm>(host, programDir, FindSettingsFile(programDir, false));
+        form =
+            std::make_unique<TKelvaneForm>(host, programDir, FindSettingsFile(programDir, false));
     } catch (const std::exception& e) {
         host.ShowError(QString::fromStdString(e.what()));
         return 1;

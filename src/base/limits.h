@@ -18,5 +18,8 @@ constexpr int64_t kMaxTextFileBytes = 256LL * 1024 * 1024;
 // The largest JPEG file read, and the most progressive scans decoded before giving up.
 constexpr int64_t kMaxJpegFileBytes = 256LL * 1024 * 1024;
 constexpr int kMaxJpegScans = 1000;
+// The largest em height, in pixels, of a text drawn on a window; the layout description's
+// point size is held here so that an absurd size cannot make glyphs of gigabytes.
+constexpr int kMaxTextPixelSize = 1024;
 
 } // namespace limits

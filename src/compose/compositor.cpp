@@ -1,0 +1,301 @@
+#include "compose/compositor.h"
+
+#include "compose/text_layer.h"
+
+#include <QImage>
+#include <algorithm>
+#include <limits>
+#include <optional>
+
+namespace {
+
+constexpr int32_t kNone = -1;
+constexpr int32_t kSnapshotPoint = BUFFEREXPORT;
+constexpr int kPaletteSize = 16;
+constexpr int kHighestMode = 11;
+
+int32_t Saturate(int64_t v) {
+    return int32_t(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
+                                       std::numeric_limits<int32_t>::max()));
+}
+
+bool IsEmpty(const Rect& r) {
+    return r.Left >= r.Right || r.Top >= r.Bottom;
+}
+
+// The bitmap of a skin file index, or null when the index or the slot holds none.
+const QImage* SkinBitmap(const Viewer& viewer, int64_t index) {
+    if (index < 0 || index >= int64_t(viewer.SkinFiles.size())) {
+        return nullptr;
+    }
+    return viewer.SkinFiles[size_t(index)].Bitmap.get();
+}
+
+// The pixel word of the colorchip bitmap at (x, y), or nothing when it lies outside.
+std::optional<uint32_t> ColorChipPixel(const Viewer& viewer, int32_t x, int32_t y) {
+    const QImage* chip = SkinBitmap(viewer, viewer.Layout.ColorChipIndex);
+    if (!chip || x < 0 || y < 0 || x >= chip->width() || y >= chip->height()) {
+        return std::nullopt;
+    }
+    return PixelAt(*chip, x, y);
+}
+
+// The palette colour (a colour value) of an index, or nothing outside the palette.
+std::optional<uint32_t> PaletteColour(const Viewer& viewer, int32_t index) {
+    if (index < 0 || index >= kPaletteSize) {
+        return std::nullopt;
+    }
+    return viewer.ColorChip[size_t(index)] & 0xFFFFFF;
+}
+
+// Everything one DrawWindow call works on.
+struct WindowDraw {
+    Viewer& viewer;
+    const vWindow& window;
+    QImage& buffer;
+
+    Rect Area(const Data& e) const { return {e.X, e.Y, e.Arg3, e.Arg4}; }
+
+    void Fill(const Data& e, uint32_t colourValue) {
+        FillRect(buffer, Area(e), ColorValueToPixel(colourValue));
+    }
+
+    // Modes 0 to 4: the image's edges become the element's hit rectangle.
+    void NoteImageEdges(Data& e, const QImage& image) {
+        e.Arg3 = Saturate(int64_t(e.X) + image.width());
+        e.Arg4 = Saturate(int64_t(e.Y) + image.height());
+    }
+
+    void DrawImage(Data& e, const QImage& image) {
+        NoteImageEdges(e, image);
+        DrawTransparent(buffer, e.X, e.Y, image);
+    }
+
+    void AddPiece(Data& e, const QImage& image) {
+        NoteImageEdges(e, image);
+        CopyRect(viewer.Scratch, e.X, e.Y, image, {0, 0, image.width(), image.height()});
+    }
+
+    void StartGroup() {
+        const QImage& scratch = viewer.Scratch;
+        if (scratch.width() == window.Width && scratch.height() == window.Height) {
+            FillRect(viewer.Scratch, {0, 0, window.Width, window.Height}, kFuchsia);
+        } else {
+            viewer.Scratch = NewBitmap(window.Width, window.Height);
+        }
+    }
+
+    // The group is laid over the window through a window-sized layer: what the scratch image
+    // does not cover stays transparent, and the scratch image beyond the window is cut off.
+    void EndGroup() { DrawTransparent(buffer, 0, 0, viewer.Scratch); }
+
+    void DrawText(const Data& e, const StrFontData& style, uint32_t colourValue) {
+        const QImage layer = TextLayer(buffer.width(), buffer.height(), e.X, e.Y,
+                                       TextFont(style.FontName, e.Arg3), style.Text, colourValue);
+        DrawTransparent(buffer, 0, 0, layer, ColorValueToPixel(TextKeyColour(colourValue)));
+    }
+
+    // Draws element e from image index src as its mode says.
+    void DrawElement(Data& e, int32_t src) {
+        const int32_t mode = e.Mode < 0 ? 2 : e.Mode;
+        if (mode <= 4) {
+            const QImage* image = SkinBitmap(viewer, src);
+            if (!image) {
+                return;
+            }
+            switch (mode) {
+            case 1:
+                StartGroup();
+                AddPiece(e, *image);
+                break;
+            case 2:
+                AddPiece(e, *image);
+                break;
+            case 3:
+                AddPiece(e, *image);
+                EndGroup();
+                break;
+            default: // 0 and 4
+                DrawImage(e, *image);
+                break;
+            }
+            return;
+        }
+        switch (mode) {
+        case 5:
+            if (const auto c = PaletteColour(viewer, e.Arg1); c && *c != kFuchsia) {
+                Fill(e, *c);
+            }
+            break;
+        case 6:
+            if (const auto c = PaletteColour(viewer, e.Arg1)) {
+                Fill(e, *c);
+            }
+            break;
+        case 7:
+            // Blue takes green's value.
+            if (const auto c = PaletteColour(viewer, e.Arg1)) {
+                Fill(e, (*c & 0xFFFF) | ((*c & 0xFF00) << 8));
+            }
+            break;
+        case 8:
+            // The pixel's own colour.
+            if (const auto p = ColorChipPixel(viewer, e.Arg1, e.Arg2)) {
+                Fill(e, PixelToColorValue(*p));
+            }
+            break;
+        case 9:
+            // The pixel word read as a colour value: red and blue change places.
+            if (const auto p = ColorChipPixel(viewer, e.Arg1, e.Arg2)) {
+                Fill(e, *p);
+            }
+            break;
+        case 10:
+        case 11:
+            DrawTextElement(e, mode);
+            break;
+        default:
+            break;
+        }
+    }
+
+    void DrawTextElement(const Data& e, int32_t mode) {
+        if (!viewer.OptionalShown || e.Arg4 < 0 || e.Arg4 >= int64_t(viewer.Layout.Fonts.size())) {
+            return;
+        }
+        const StrFontData& style = viewer.Layout.Fonts[size_t(e.Arg4)];
+        if (mode == 10) {
+            DrawText(e, style, uint32_t(style.Color) & 0xFFFFFF);
+            return;
+        }
+        // Red from the pixel's red, green from its blue, blue from its green.
+        if (const auto p = ColorChipPixel(viewer, style.ChipX, style.ChipY)) {
+            DrawText(e, style, ((*p & 0xFF0000) >> 16) | ((*p & 0xFF00) << 8) | ((*p & 0xFF) << 8));
+        }
+    }
+};
+
+} // namespace
+
+Rect WindowRect(const vWindow& window) {
+    return {window.Left, window.Top, Saturate(int64_t(window.Left) + window.Width),
+            Saturate(int64_t(window.Top) + window.Height)};
+}
+
+Rect Union(Rect a, Rect b) {
+    if (IsEmpty(a)) {
+        return b;
+    }
+    if (IsEmpty(b)) {
+        return a;
+    }
+    return {std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right),
+            std::max(a.Bottom, b.Bottom)};
+}
+
+void ReportViewChange(const Viewer& viewer, Host& host, Rect r) {
+    const Rect clipped{std::max(r.Left, 0), std::max(r.Top, 0),
+                       std::min(r.Right, int32_t(viewer.View.width())),
+                       std::min(r.Bottom, int32_t(viewer.View.height()))};
+    if (!IsEmpty(clipped)) {
+        host.ViewChanged(clipped.Left, clipped.Top, clipped.Right - clipped.Left,
+                         clipped.Bottom - clipped.Top);
+    }
+}
+
+void DrawWindow(Viewer& viewer, Host& host, const MsgTable& msgs, int window, int element,
+                int state, bool restore) {
+    if (window < 0 || size_t(window) >= viewer.Layout.Windows.size() ||
+        size_t(window) >= viewer.WindowBuffers.size()) {
+        return;
+    }
+    vWindow& win = viewer.Layout.Windows[size_t(window)];
+    QImage& buffer = viewer.WindowBuffers[size_t(window)];
+    if (!win.Visible && !restore) {
+        return;
+    }
+
+    // What this call changed on the view, reported once at the end.
+    Rect changed;
+    if (restore) {
+        const bool fullRebuild = element == kAllElements && state == kFullRebuild;
+        if (win.Visible) {
+            FillRect(buffer, {0, 0, buffer.width(), buffer.height()}, kFuchsia);
+        }
+        if (fullRebuild) {
+            state = 0;
+        } else {
+            const Rect own = WindowRect(win);
+            CopyRect(viewer.View, own.Left, own.Top, viewer.BackBitmap, own);
+            changed = own;
+            // The other windows are drawn whole, back to front, so that what lay under this
+            // window shows again in the right order.
+            for (auto it = viewer.ZOrder.rbegin(); it != viewer.ZOrder.rend(); ++it) {
+                const unsigned u = *it;
+                if (u == unsigned(window) || u >= viewer.Layout.Windows.size() ||
+                    u >= viewer.WindowBuffers.size() || !viewer.Layout.Windows[u].Visible) {
+                    continue;
+                }
+                const vWindow& other = viewer.Layout.Windows[u];
+                DrawTransparent(viewer.View, other.Left, other.Top, viewer.WindowBuffers[u]);
+                changed = Union(changed, WindowRect(other));
+            }
+        }
+    }
+    if (!win.Visible) {
+        ReportViewChange(viewer, host, changed);
+        return;
+    }
+
+    WindowDraw draw{viewer, win, buffer};
+    // The buffer as it was before the last snapshot point; QImage shares the pixels until the
+    // buffer is next written, so taking it costs nothing until then.
+    std::optional<QImage> snapshot;
+    for (size_t i = 0; i < win.DataList.size(); ++i) {
+        Data& e = win.DataList[i];
+        const bool target = int64_t(i) == element;
+        if (e.Arg2 == kSnapshotPoint && (e.Arg1 == kNone || target)) {
+            snapshot = buffer;
+            if (target && state == 2) {
+                state = 1;
+            }
+        }
+        int32_t src = e.File;
+        if (target && state == 1) {
+            src = e.Arg1;
+        } else if (target && state == 2) {
+            src = e.Arg2;
+        }
+        if (e.Mode <= 4 && (src == kNone || (e.Mode == 4 && !viewer.OptionalShown))) {
+            continue;
+        }
+        if (!snapshot && element != kAllElements && !(target && e.Mode <= 4)) {
+            continue;
+        }
+        if (e.Mode > kHighestMode) {
+            host.ShowMessage(msgs[4] + msgs[7] + "\n" + msgs[8]);
+            viewer.Loaded = false;
+            ReportViewChange(viewer, host, changed);
+            return;
+        }
+        draw.DrawElement(e, src);
+    }
+
+    DrawTransparent(viewer.View, win.Left, win.Top, buffer);
+    ReportViewChange(viewer, host, Union(changed, WindowRect(win)));
+    if (snapshot) {
+        buffer = std::move(*snapshot);
+    }
+}
+
+void RedrawAllWindows(Viewer& viewer, Host& host, const MsgTable& msgs) {
+    const auto visible = std::count_if(viewer.Layout.Windows.begin(), viewer.Layout.Windows.end(),
+                                       [](const vWindow& w) { return w.Visible; });
+    const std::unique_ptr<Progress> progress = host.NewProgress(224, 156, 297, 21, int(visible));
+    for (auto it = viewer.ZOrder.rbegin(); it != viewer.ZOrder.rend(); ++it) {
+        DrawWindow(viewer, host, msgs, int(*it), kAllElements, kFullRebuild, true);
+        if (progress) {
+            progress->Step();
+        }
+    }
+}

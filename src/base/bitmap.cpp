@@ -6,6 +6,10 @@
 #include <cstring>
 #include <string>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 uint32_t* Row(QImage& img, int64_t y) {
@@ -34,6 +38,34 @@ bool ClipCopy(const QImage& dst, int64_t& dx, int64_t& dy, const QImage& src, in
     w = std::min({w, int64_t(src.width()) - sx, int64_t(dst.width()) - dx});
     h = std::min({h, int64_t(src.height()) - sy, int64_t(dst.height()) - dy});
     return w > 0 && h > 0;
+}
+
+// Copies n pixels of s to d except those whose colour (top byte ignored) is key.
+void CopyRowExceptKey(uint32_t* d, const uint32_t* s, int64_t n, uint32_t key) {
+    int64_t x = 0;
+#if defined(__SSE2__)
+    // Four pixels at a time: where a block holds no key pixel it is stored whole, where it is
+    // all key it is left alone, else the two are merged by a mask.
+    const __m128i colourMask = _mm_set1_epi32(0xFFFFFF);
+    const __m128i keys = _mm_set1_epi32(int(key));
+    for (; x + 4 <= n; x += 4) {
+        const __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
+        const __m128i isKey = _mm_cmpeq_epi32(_mm_and_si128(src, colourMask), keys);
+        const int bits = _mm_movemask_epi8(isKey);
+        if (bits == 0) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), src);
+        } else if (bits != 0xFFFF) {
+            const __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x),
+                             _mm_or_si128(_mm_and_si128(isKey, dst), _mm_andnot_si128(isKey, src)));
+        }
+    }
+#endif
+    for (; x < n; ++x) {
+        if ((s[x] & 0xFFFFFF) != key) {
+            d[x] = s[x];
+        }
+    }
 }
 
 } // namespace
@@ -88,13 +120,7 @@ void DrawTransparent(QImage& dst, int64_t dx, int64_t dy, const QImage& src, uin
     }
     key &= 0xFFFFFF;
     for (int64_t y = 0; y < h; ++y) {
-        const uint32_t* s = Row(src, sy + y) + sx;
-        uint32_t* d = Row(dst, dy + y) + dx;
-        for (int64_t x = 0; x < w; ++x) {
-            if ((s[x] & 0xFFFFFF) != key) {
-                d[x] = s[x];
-            }
-        }
+        CopyRowExceptKey(Row(dst, dy + y) + dx, Row(src, sy + y) + sx, w, key);
     }
 }
 

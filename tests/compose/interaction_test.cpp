@@ -1,6 +1,5 @@
-#include "compose/interaction.h"
-
 #include "compose/compositor.h"
+#include "compose/interaction.h"
 #include "recording_host.h"
 #include "support/image_compare.h"
 #include "viewer_fixture.h"

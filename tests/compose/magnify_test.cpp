@@ -1,6 +1,5 @@
-#include "zoom/magnify.h"
-
 #include "base/bitmap.h"
+#include "zoom/magnify.h"
 
 #include <gtest/gtest.h>
 
@@ -26,8 +25,9 @@ QImage PlaceView(int w, int h) {
             if (PixelAt(picture, px, py) != expected) {
                 return ::testing::AssertionFailure()
                        << "picture pixel " << px << "," << py << " shows view pixel "
-                       << (PixelAt(picture, px, py) >> 8) << "," << (PixelAt(picture, px, py) & 0xFF)
-                       << ", expected " << sx + px / z << "," << sy + py / z;
+                       << (PixelAt(picture, px, py) >> 8) << ","
+                       << (PixelAt(picture, px, py) & 0xFF) << ", expected " << sx + px / z << ","
+                       << sy + py / z;
             }
         }
     }
@@ -49,8 +49,8 @@ TEST(ZoomAt, CentresTheRegionOnThePointAndStopsAtTheViewsEdges) {
         {"beyond the left and top edges", 40, 30, -50, -9, 4, 0, 0},
         {"near the right and bottom edges", 40, 30, 195, 148, 2, 180, 135},
         {"beyond the right and bottom edges", 40, 30, 999, 999, 8, 195, 146},
-        {"width not a multiple of the factor: 363 px at 2x take 182 columns", 363, 20, 100, 70,
-         2, 9, 65},
+        {"width not a multiple of the factor: 363 px at 2x take 182 columns", 363, 20, 100, 70, 2,
+         9, 65},
         {"factor 3", 10, 10, 100, 70, 3, 98, 68},
         {"factor 5", 12, 7, 100, 70, 5, 99, 69},
         {"factor 0 counts as 1", 10, 6, 100, 70, 0, 95, 67},

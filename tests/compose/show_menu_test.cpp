@@ -1,7 +1,6 @@
-#include "compose/show_menu.h"
-
 #include "compose/compositor.h"
 #include "compose/interaction.h"
+#include "compose/show_menu.h"
 #include "recording_host.h"
 #include "support/image_compare.h"
 #include "viewer_fixture.h"

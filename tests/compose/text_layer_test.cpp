@@ -1,7 +1,6 @@
-#include "compose/text_layer.h"
-
 #include "base/bitmap.h"
 #include "base/limits.h"
+#include "compose/text_layer.h"
 
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -27,8 +26,8 @@ struct Ink {
             const uint32_t p = PixelAt(layer, x, y);
             if (p != c && p != k) {
                 return ::testing::AssertionFailure()
-                       << "pixel " << x << "," << y << " is " << std::hex << p << ", neither "
-                       << c << " nor " << k;
+                       << "pixel " << x << "," << y << " is " << std::hex << p << ", neither " << c
+                       << " nor " << k;
             }
             if (p == c) {
                 ++ink->pixels;
@@ -49,9 +48,10 @@ TEST(MulDiv, RoundsHalfAwayFromZeroAndFailsAsWindowsDoes) {
         int32_t a, b, c, expected;
     };
     const Case cases[] = {
-        {9, 96, 72, 12},   {10, 96, 72, 13},      {11, 96, 72, 15},         {-10, 96, 72, -13},
-        {-11, 96, 72, -15}, {1, 1, 2, 1},         {-1, 1, 2, -1},           {3, 1, 2, 2},
-        {-3, 1, 2, -2},    {5, -1, -2, 3},        {7, 1, 0, -1},            {INT_MAX, 2, 1, -1},
+        {9, 96, 72, 12},     {10, 96, 72, 13},      {11, 96, 72, 15},
+        {-10, 96, 72, -13},  {-11, 96, 72, -15},    {1, 1, 2, 1},
+        {-1, 1, 2, -1},      {3, 1, 2, 2},          {-3, 1, 2, -2},
+        {5, -1, -2, 3},      {7, 1, 0, -1},         {INT_MAX, 2, 1, -1},
         {INT_MIN, 1, 1, -1}, {INT_MAX, 96, 72, -1}, {INT_MAX, 72, 96, 1610612735},
     };
     for (const Case& c : cases) {
@@ -79,7 +79,8 @@ TEST(SubstituteFace, MapsJapaneseWindowsFacesToTheirFreeCounterparts) {
         {"No Such Face 4711", ""},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(SubstituteFace(c.face).toStdString(), c.family) << DecodeSjis(c.face).toStdString();
+        EXPECT_EQ(SubstituteFace(c.face).toStdString(), c.family)
+            << DecodeSjis(c.face).toStdString();
     }
 }
 

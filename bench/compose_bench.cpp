@@ -28,6 +28,7 @@ public:
     std::unique_ptr<Progress> NewProgress(int, int, int, int, int) override { return nullptr; }
     void ViewChanged(int, int, int, int) override {}
     void StateChanged(Aspect) override {}
+    void CloseMainWindow() override {}
 };
 
 // A skin piece with a transparent one-pixel frame and a pattern inside.

@@ -95,10 +95,12 @@ void FillRect(QImage& dst, Rect r, uint32_t pixel) {
     if (left >= right || top >= bottom) {
         return;
     }
+    // Fill one row, then copy it: the library's memcpy is much faster than a store loop.
     const uint32_t word = 0xFF000000u | pixel;
-    for (int64_t y = top; y < bottom; ++y) {
-        uint32_t* row = Row(dst, y);
-        std::fill(row + left, row + right, word);
+    const uint32_t* first = Row(dst, top) + left;
+    std::fill(Row(dst, top) + left, Row(dst, top) + right, word);
+    for (int64_t y = top + 1; y < bottom; ++y) {
+        std::memcpy(Row(dst, y) + left, first, size_t(right - left) * 4);
     }
 }
 

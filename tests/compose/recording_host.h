@@ -45,6 +45,7 @@ public:
         ViewChanges.push_back({x, y, x + w, y + h});
     }
     void StateChanged(Aspect) override {}
+    void CloseMainWindow() override {}
 
 private:
     class RecordedProgress : public Progress {

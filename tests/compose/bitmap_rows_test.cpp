@@ -1,3 +1,4 @@
+// Row operations of the bitmaps that the compositor relies on.
 #include "base/bitmap.h"
 #include "support/image_compare.h"
 
@@ -32,4 +33,15 @@ TEST(DrawTransparent, MatchesAPixelByPixelCopyForEveryWidthAndPlace) {
             EXPECT_TRUE(SameImage(dst, expected)) << "width " << w << " at " << dx;
         }
     }
+}
+
+TEST(FillRect, FillsExactlyTheRectangleLeftOnTheBitmap) {
+    QImage img = NewBitmap(5, 4, 0);
+    FillRect(img, {1, 1, 3, 9}, 0xABCDEF);
+    FillRect(img, {-2, -2, 1, 1}, 0x123456);
+    FillRect(img, {4, 0, 4, 4}, 0xFFFFFF);                                      // empty
+    EXPECT_TRUE(PixelsAre(img, 0, 0, 5, 4, {0x123456, 0,        0,        0, 0, //
+                                            0,        0xABCDEF, 0xABCDEF, 0, 0, //
+                                            0,        0xABCDEF, 0xABCDEF, 0, 0, //
+                                            0,        0xABCDEF, 0xABCDEF, 0, 0}));
 }

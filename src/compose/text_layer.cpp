@@ -79,9 +79,13 @@ QString SubstituteFace(const AnsiString& faceName) {
     if (face.isEmpty()) {
         return {};
     }
-    // Windows face names ignore letter case.
+    // Windows face names ignore letter case. Element lines lose every blank before their fields
+    // are read, so "ＭＳ Ｐゴシック" arrives as "ＭＳＰゴシック": compare without blanks.
+    auto withoutBlanks = [](QString name) { return name.remove(QChar(' ')).remove(QChar(0x3000)); };
+    const QString bare = withoutBlanks(face);
     for (const FaceSubstitute& s : kFaceSubstitutes) {
-        if (face.compare(QStringView(s.windowsFace), Qt::CaseInsensitive) == 0) {
+        if (bare.compare(withoutBlanks(QString::fromUtf16(s.windowsFace)), Qt::CaseInsensitive) ==
+            0) {
             return QString::fromUtf16(s.freeFace);
         }
     }

@@ -74,6 +74,9 @@ TEST(SubstituteFace, MapsJapaneseWindowsFacesToTheirFreeCounterparts) {
         {"ms gothic", "IPAGothic"},
         {"MS Mincho", "IPAMincho"},
         {"MS PMINCHO", "IPAPMincho"},
+        // As element lines deliver them, without their blanks.
+        {Sjis(u8"ＭＳＰゴシック"), "IPAPGothic"},
+        {"MSUIGothic", "IPAPGothic"},
         {"IPAGothic", "IPAGothic"}, // a face the system has stays
         {"", ""},
         {"No Such Face 4711", ""},

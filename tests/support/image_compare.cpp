@@ -2,6 +2,7 @@
 
 #include "base/bitmap.h"
 
+#include <cstdlib>
 #include <iomanip>
 #include <sstream>
 
@@ -11,6 +12,15 @@ std::string Hex(uint32_t v) {
     std::ostringstream s;
     s << "0x" << std::hex << std::setw(6) << std::setfill('0') << v;
     return s.str();
+}
+
+bool Near(uint32_t a, uint32_t b, int tolerance) {
+    for (int shift = 0; shift < 24; shift += 8) {
+        if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > tolerance) {
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -40,7 +50,7 @@ std::string Hex(uint32_t v) {
     return ::testing::AssertionSuccess();
 }
 
-::testing::AssertionResult SameImage(const QImage& actual, const QImage& expected) {
+::testing::AssertionResult SameImage(const QImage& actual, const QImage& expected, int tolerance) {
     if (actual.size() != expected.size()) {
         return ::testing::AssertionFailure()
                << "size " << actual.width() << "x" << actual.height() << ", expected "
@@ -50,7 +60,7 @@ std::string Hex(uint32_t v) {
     const QImage e = expected.convertToFormat(QImage::Format_RGB32);
     for (int y = 0; y < a.height(); ++y) {
         for (int x = 0; x < a.width(); ++x) {
-            if (PixelAt(a, x, y) != PixelAt(e, x, y)) {
+            if (!Near(PixelAt(a, x, y), PixelAt(e, x, y), tolerance)) {
                 return ::testing::AssertionFailure()
                        << "first difference at " << x << "," << y << ": " << Hex(PixelAt(a, x, y))
                        << ", expected " << Hex(PixelAt(e, x, y));

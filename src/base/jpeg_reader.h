@@ -1,0 +1,18 @@
+// Reads a JPEG picture (the background of the view) through libjpeg.
+#pragma once
+
+#include <QImage>
+#include <filesystem>
+#include <stdexcept>
+
+// The picture could not be read; the message names the file and says why.
+class JpegError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The picture as a Format_RGB32 image. Raises JpegError for a missing, empty or damaged file,
+// for one larger than the limits of limits.h (file size and pixels, both checked before
+// anything is allocated) and for one with more progressive scans than the limit. A file that
+// ends inside its picture data is not an error: libjpeg fills the rest with grey.
+QImage ReadJpeg(const std::filesystem::path& path);

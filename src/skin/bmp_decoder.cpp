@@ -1,0 +1,387 @@
+#include "skin/bmp_decoder.h"
+
+#include "base/limits.h"
+
+#include <algorithm>
+#include <bit>
+#include <new>
+#include <string>
+
+namespace {
+
+constexpr uint32_t kRgb = 0, kRle8 = 1, kRle4 = 2, kBitfields = 3, kAlphaBitfields = 6;
+constexpr uint32_t kOpaque = 0xFF000000;
+
+[[noreturn]] void Fail(const std::string& why) {
+    throw BMPFileError(why);
+}
+
+uint32_t U16(std::span<const uint8_t> b, size_t at) {
+    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8;
+}
+uint32_t U32(std::span<const uint8_t> b, size_t at) {
+    return U16(b, at) | U16(b, at + 2) << 16;
+}
+
+// Header sizes of the known kinds: OS/2 1.x core (12), OS/2 2.x (16 and 64), Windows info (40),
+// its V2 and V3 extensions (52, 56), V4 (108) and V5 (124).
+bool KnownHeaderSize(uint32_t size) {
+    switch (size) {
+    case 12:
+    case 16:
+    case 40:
+    case 52:
+    case 56:
+    case 64:
+    case 108:
+    case 124:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IsOs2V2(uint32_t headerSize) {
+    return headerSize == 16 || headerSize == 64;
+}
+
+bool Contiguous(uint32_t mask) {
+    const uint32_t m = mask >> std::countr_zero(mask | 0x80000000u);
+    return (m & (m + 1)) == 0;
+}
+
+int64_t RowBytes(int64_t width, int bpp) {
+    return (width * bpp + 31) / 32 * 4;
+}
+
+// One colour channel of a 16- or 32-bit pixel, widened to 8 bits by repeating its top bits
+// (a 5-bit 31 becomes 255); channels wider than 8 bits keep their top 8.
+class Channel {
+public:
+    explicit Channel(uint32_t mask)
+        : mask_(mask), shift_(mask ? std::countr_zero(mask) : 0), bits_(std::popcount(mask)) {
+        for (uint32_t v = 0; bits_ <= 8 && v < (1u << bits_); ++v) {
+            uint32_t r = v << (8 - bits_);
+            for (int filled = bits_; filled > 0 && filled < 8; filled *= 2) {
+                r |= r >> filled;
+            }
+            widen_[v] = uint8_t(r);
+        }
+    }
+    uint32_t operator()(uint32_t p) const {
+        const uint32_t v = (p & mask_) >> shift_;
+        return bits_ > 8 ? v >> (bits_ - 8) : widen_[v];
+    }
+
+private:
+    uint32_t mask_;
+    int shift_;
+    int bits_;
+    std::array<uint8_t, 256> widen_{};
+};
+
+class Canvas {
+public:
+    Canvas(QImage& img, bool topDown)
+        : bits_(img.bits()), stride_(img.bytesPerLine()), height_(img.height()), topDown_(topDown) {
+    }
+    // The image row of the file's i-th stored row.
+    uint32_t* Row(int64_t i) const {
+        const int64_t y = topDown_ ? i : height_ - 1 - i;
+        return reinterpret_cast<uint32_t*>(bits_ + y * stride_);
+    }
+
+private:
+    uchar* bits_;
+    int64_t stride_;
+    int64_t height_;
+    bool topDown_;
+};
+
+using Palette = std::array<uint32_t, 256>;
+
+Palette ReadPalette(std::span<const uint8_t> file, const BmpHeader& h) {
+    // Indexes beyond the file's palette read as black.
+    Palette lut;
+    lut.fill(kOpaque);
+    const size_t entrySize = h.CoreHeader ? 3 : 4;
+    for (size_t i = 0; i < h.PaletteEntries; ++i) {
+        const size_t at = h.PaletteOffset + i * entrySize;
+        lut[i] = kOpaque | uint32_t(file[at + 2]) << 16 | uint32_t(file[at + 1]) << 8 | file[at];
+    }
+    return lut;
+}
+
+void DecodePaletteRow(const uint8_t* src, uint32_t* dst, int64_t width, int bpp,
+                      const Palette& lut) {
+    if (bpp == 8) {
+        for (int64_t x = 0; x < width; ++x) {
+            dst[x] = lut[src[x]];
+        }
+        return;
+    }
+    // 1, 2 and 4 bits: the leftmost pixel in the highest bits of each byte.
+    const int perByte = 8 / bpp;
+    const uint32_t mask = (1u << bpp) - 1;
+    for (int64_t x = 0; x < width; ++x) {
+        const int slot = int(x % perByte);
+        dst[x] = lut[(src[x / perByte] >> (8 - bpp * (slot + 1))) & mask];
+    }
+}
+
+void DecodeMaskedRow(const uint8_t* src, uint32_t* dst, int64_t width, int bpp, const Channel& r,
+                     const Channel& g, const Channel& b) {
+    for (int64_t x = 0; x < width; ++x) {
+        uint32_t p;
+        if (bpp == 16) {
+            p = uint32_t(src[2 * x]) | uint32_t(src[2 * x + 1]) << 8;
+        } else {
+            const uint8_t* s = src + 4 * x;
+            p = uint32_t(s[0]) | uint32_t(s[1]) << 8 | uint32_t(s[2]) << 16 | uint32_t(s[3]) << 24;
+        }
+        dst[x] = kOpaque | r(p) << 16 | g(p) << 8 | b(p);
+    }
+}
+
+void DecodeRgb24Row(const uint8_t* src, uint32_t* dst, int64_t width) {
+    for (int64_t x = 0; x < width; ++x, src += 3) {
+        dst[x] = kOpaque | uint32_t(src[2]) << 16 | uint32_t(src[1]) << 8 | src[0];
+    }
+}
+
+// Blue, green, red and a fourth byte that is ignored whatever it holds.
+void DecodeRgb32Row(const uint8_t* src, uint32_t* dst, int64_t width) {
+    for (int64_t x = 0; x < width; ++x, src += 4) {
+        dst[x] = kOpaque | uint32_t(src[2]) << 16 | uint32_t(src[1]) << 8 | src[0];
+    }
+}
+
+// RLE8 and RLE4 streams. Runs that reach past the right edge are cut there, a delta or an end of
+// line that leaves the image ends the picture, and every pixel the stream never sets keeps
+// palette entry 0. The stream ends at its end-of-bitmap code or at the end of the data.
+void DecodeRle(std::span<const uint8_t> data, const BmpHeader& h, const Palette& lut,
+               const Canvas& canvas) {
+    const int64_t width = h.Width, rows = h.Height;
+    const bool rle4 = h.Compression == kRle4;
+    for (int64_t y = 0; y < rows; ++y) {
+        std::fill(canvas.Row(y), canvas.Row(y) + width, lut[0]);
+    }
+    // Pixel k of a run: in RLE4 the nibbles of `v` alternate, high one first.
+    auto pixel = [&](uint8_t v, int64_t k) { return rle4 ? lut[k % 2 ? v & 15 : v >> 4] : lut[v]; };
+
+    size_t at = 0;
+    int64_t x = 0, y = 0;
+    while (y < rows && at + 2 <= data.size()) {
+        const uint8_t count = data[at], code = data[at + 1];
+        at += 2;
+        if (count > 0) {
+            uint32_t* row = canvas.Row(y);
+            const int64_t n = std::clamp<int64_t>(width - x, 0, count);
+            if (!rle4 || (code >> 4) == (code & 15)) {
+                std::fill(row + x, row + x + n, pixel(code, 0));
+            } else {
+                for (int64_t k = 0; k < n; ++k) {
+                    row[x + k] = pixel(code, k);
+                }
+            }
+            x += count;
+        } else if (code == 0) {
+            x = 0;
+            ++y;
+        } else if (code == 1) {
+            return;
+        } else if (code == 2) {
+            if (at + 2 > data.size()) {
+                return;
+            }
+            x += data[at];
+            y += data[at + 1];
+            at += 2;
+        } else {
+            const size_t bytes = rle4 ? (code + 1) / 2 : code;
+            if (at + bytes > data.size()) {
+                return;
+            }
+            uint32_t* row = canvas.Row(y);
+            const int64_t n = std::clamp<int64_t>(width - x, 0, code);
+            for (int64_t k = 0; k < n; ++k) {
+                row[x + k] = rle4 ? pixel(data[at + size_t(k / 2)], k) : lut[data[at + size_t(k)]];
+            }
+            x += code;
+            at += bytes + (bytes & 1);
+        }
+    }
+}
+
+} // namespace
+
+BmpHeader ReadBmpHeader(std::span<const uint8_t> file) {
+    if (file.size() < 18) {
+        Fail("too short for a BMP file (" + std::to_string(file.size()) + " bytes)");
+    }
+    if (file[0] != 'B' || file[1] != 'M') {
+        Fail("not a BMP file (it does not start with \"BM\")");
+    }
+    const uint32_t headerSize = U32(file, 14);
+    if (!KnownHeaderSize(headerSize)) {
+        Fail("unknown BMP header size " + std::to_string(headerSize));
+    }
+    if (14 + headerSize > file.size()) {
+        Fail("the BMP header is cut short");
+    }
+
+    BmpHeader h;
+    int64_t width, height;
+    uint32_t planes, clrUsed = 0;
+    if (headerSize == 12) {
+        h.CoreHeader = true;
+        width = U16(file, 18);
+        height = U16(file, 20);
+        planes = U16(file, 22);
+        h.BitsPerPixel = int(U16(file, 24));
+    } else {
+        width = int32_t(U32(file, 18));
+        height = int32_t(U32(file, 22));
+        planes = U16(file, 26);
+        h.BitsPerPixel = int(U16(file, 28));
+        if (headerSize >= 20) {
+            h.Compression = U32(file, 30);
+        }
+        if (headerSize >= 36) {
+            clrUsed = U32(file, 46);
+        }
+    }
+    const int bpp = h.BitsPerPixel;
+
+    if (planes != 1) {
+        Fail("a BMP has one plane, this header says " + std::to_string(planes));
+    }
+    const bool bitfields = h.Compression == kBitfields || h.Compression == kAlphaBitfields;
+    bool depthFits;
+    if (IsOs2V2(headerSize) && (h.Compression == 3 || h.Compression == 4)) {
+        Fail("OS/2 Huffman and RLE24 compression are not supported");
+    }
+    switch (h.Compression) {
+    case kRgb:
+        depthFits =
+            bpp == 1 || bpp == 2 || bpp == 4 || bpp == 8 || bpp == 16 || bpp == 24 || bpp == 32;
+        break;
+    case kRle8:
+        depthFits = bpp == 8;
+        break;
+    case kRle4:
+        depthFits = bpp == 4;
+        break;
+    case kBitfields:
+    case kAlphaBitfields:
+        depthFits = bpp == 16 || bpp == 32;
+        break;
+    default:
+        Fail("BMP compression " + std::to_string(h.Compression) + " is not supported");
+    }
+    if (!depthFits) {
+        Fail(std::to_string(bpp) + " bits per pixel with compression " +
+             std::to_string(h.Compression));
+    }
+
+    if (width <= 0 || height == 0) {
+        Fail("the picture is " + std::to_string(width) + " x " + std::to_string(height) +
+             " pixels");
+    }
+    h.TopDown = height < 0;
+    height = height < 0 ? -height : height;
+    if (width > limits::kMaxBitmapSide || height > limits::kMaxBitmapSide ||
+        width * height > limits::kMaxBitmapPixels) {
+        Fail("the picture of " + std::to_string(width) + " x " + std::to_string(height) +
+             " pixels is larger than this program accepts");
+    }
+    h.Width = int32_t(width);
+    h.Height = int32_t(height);
+    const bool rle = h.Compression == kRle8 || h.Compression == kRle4;
+    if (rle && h.TopDown) {
+        Fail("an RLE picture cannot be stored top-down");
+    }
+
+    // Masks follow the 40-byte header or lie in the larger ones, always from byte 54 on.
+    uint32_t maskBytesAfterHeader = 0;
+    if (bitfields) {
+        const uint32_t maskBytes = h.Compression == kAlphaBitfields ? 16 : 12;
+        maskBytesAfterHeader = headerSize < 40 + maskBytes ? 40 + maskBytes - headerSize : 0;
+        if (54 + maskBytes > file.size()) {
+            Fail("the colour masks are cut short");
+        }
+        h.Masks = {U32(file, 54), U32(file, 58), U32(file, 62)};
+        for (uint32_t m : h.Masks) {
+            if (!Contiguous(m)) {
+                Fail("a colour mask has gaps");
+            }
+        }
+    } else if (bpp == 16) {
+        h.Masks = {0x7C00, 0x03E0, 0x001F};
+    } else if (bpp == 32) {
+        h.Masks = {0xFF0000, 0xFF00, 0xFF};
+    }
+
+    h.PaletteOffset = 14 + headerSize + maskBytesAfterHeader;
+    h.PixelOffset = U32(file, 10);
+    if (h.PixelOffset < h.PaletteOffset) {
+        Fail("the pixel data would start inside the header");
+    }
+    if (h.PixelOffset > file.size()) {
+        Fail("the pixel data would start after the end of the file");
+    }
+    if (bpp <= 8) {
+        // The palette ends where the pixels start, whatever the header claims.
+        const uint32_t entrySize = h.CoreHeader ? 3 : 4;
+        const uint32_t most = 1u << bpp;
+        h.PaletteEntries = (h.CoreHeader || clrUsed == 0) ? most : std::min(clrUsed, most);
+        h.PaletteEntries =
+            std::min(h.PaletteEntries, (h.PixelOffset - h.PaletteOffset) / entrySize);
+    }
+
+    if (!rle) {
+        const int64_t needed = RowBytes(width, bpp) * (height - 1) + (width * bpp + 7) / 8;
+        const int64_t available = int64_t(file.size()) - h.PixelOffset;
+        if (needed > available) {
+            Fail("the pixel data is cut short: it needs " + std::to_string(needed) +
+                 " bytes, the file has " + std::to_string(available));
+        }
+    }
+    return h;
+}
+
+QImage DecodeBmpPixels(std::span<const uint8_t> file, const BmpHeader& h) {
+    QImage img(h.Width, h.Height, QImage::Format_RGB32);
+    if (img.isNull()) {
+        throw std::bad_alloc();
+    }
+    const Canvas canvas(img, h.TopDown);
+    const Palette lut = h.BitsPerPixel <= 8 ? ReadPalette(file, h) : Palette{};
+    if (h.Compression == kRle8 || h.Compression == kRle4) {
+        DecodeRle(file.subspan(h.PixelOffset), h, lut, canvas);
+        return img;
+    }
+
+    const int bpp = h.BitsPerPixel;
+    const int64_t rowBytes = RowBytes(h.Width, bpp);
+    const bool plain32 = bpp == 32 && h.Masks == std::array<uint32_t, 3>{0xFF0000, 0xFF00, 0xFF};
+    const Channel red(h.Masks[0]), green(h.Masks[1]), blue(h.Masks[2]);
+    for (int64_t i = 0; i < h.Height; ++i) {
+        const uint8_t* src = file.data() + h.PixelOffset + i * rowBytes;
+        uint32_t* dst = canvas.Row(i);
+        if (bpp <= 8) {
+            DecodePaletteRow(src, dst, h.Width, bpp, lut);
+        } else if (bpp == 24) {
+            DecodeRgb24Row(src, dst, h.Width);
+        } else if (plain32) {
+            DecodeRgb32Row(src, dst, h.Width);
+        } else {
+            DecodeMaskedRow(src, dst, h.Width, bpp, red, green, blue);
+        }
+    }
+    return img;
+}
+
+QImage DecodeBmp(std::span<const uint8_t> file) {
+    return DecodeBmpPixels(file, ReadBmpHeader(file));
+}

@@ -1,0 +1,41 @@
+// The BMP decoder, in two stages over a bounded byte span: the header (enough for the depth and
+// size rules) and then the pixels. It reads what Windows opens: 1, 2, 4, 8, 16, 24 and 32 bits,
+// RLE4 and RLE8 (with delta and early end), BITFIELDS, the OS/2 core and 2.x headers, V4 and V5
+// headers, bottom-up and top-down rows, palettes shorter than the depth allows. Every size is
+// checked against limits.h before anything is allocated; whatever it cannot read safely it
+// refuses with BMPFileError and the reason.
+#pragma once
+
+#include "skin/skin_file.h"
+
+#include <QImage>
+#include <array>
+#include <cstdint>
+#include <span>
+
+// What a BMP header says, checked against the span it came from.
+struct BmpHeader {
+    int32_t Width = 0;
+    int32_t Height = 0; // number of rows, always positive
+    bool TopDown = false;
+    int BitsPerPixel = 0; // as stored in the file
+    uint32_t Compression = 0;
+    bool CoreHeader = false; // OS/2 1.x: palette entries of three bytes
+    uint32_t PaletteOffset = 0;
+    uint32_t PaletteEntries = 0; // the entries that the file holds, at most 2^bpp
+    uint32_t PixelOffset = 0;
+    std::array<uint32_t, 3> Masks{}; // red, green, blue of 16 and 32 bits
+};
+
+// Reads and checks the header. Raises BMPFileError when the bytes are not a BMP this decoder
+// reads, when a size or offset lies, or when the picture is larger than the limits.
+BmpHeader ReadBmpHeader(std::span<const uint8_t> file);
+
+// Decodes the pixels that `header` (read from the same span) describes into a Format_RGB32
+// image of pixel words 0xFFRRGGBB. Colours are as stored: alpha bytes are ignored, 16-bit
+// channels are widened by repeating their top bits, pixels an RLE stream leaves out and palette
+// indexes beyond the palette take palette entry 0 and black.
+QImage DecodeBmpPixels(std::span<const uint8_t> file, const BmpHeader& header);
+
+// Both stages.
+QImage DecodeBmp(std::span<const uint8_t> file);

@@ -1,0 +1,52 @@
+#include "skin/bmp_loader.h"
+
+#include "base/limits.h"
+#include "base/text_file.h"
+#include "skin/bmp_decoder.h"
+
+#include <span>
+
+void QuantiseBitmap(QImage& img) {
+    const int64_t width = img.width();
+    for (int y = img.height() - 1; y >= 0; --y) {
+        auto* row = reinterpret_cast<uint32_t*>(img.scanLine(y));
+        for (int64_t x = 0; x < width; ++x) {
+            row[x] = QuantisePixel(row[x]);
+        }
+    }
+}
+
+void LoadSkinBitmap(SkinFile& slot, const std::filesystem::path& path, int expectedWidth,
+                    int expectedHeight) {
+    slot.Bitmap.reset();
+    slot.Bitmap = std::make_unique<QImage>();
+
+    BmpHeader header;
+    QImage img;
+    try {
+        const std::string bytes = ReadFileBytes(path, limits::kMaxBmpFileBytes);
+        const std::span<const uint8_t> file(reinterpret_cast<const uint8_t*>(bytes.data()),
+                                            bytes.size());
+        header = ReadBmpHeader(file);
+        img = DecodeBmpPixels(file, header);
+    } catch (const FileReadError& e) {
+        throw BMPFileError(e.what());
+    } catch (const BMPFileError& e) {
+        throw BMPFileError(path.string() + ": " + e.what());
+    }
+
+    int code = 0;
+    if (header.BitsPerPixel != 8 && header.BitsPerPixel != 24) {
+        code |= BadDepth;
+    }
+    if (expectedWidth != 0 && expectedHeight != 0 &&
+        (img.width() != expectedWidth || img.height() != expectedHeight)) {
+        code |= BadSize;
+    }
+    QuantiseBitmap(img);
+    *slot.Bitmap = std::move(img);
+    slot.Bounds = {0, 0, slot.Bitmap->width(), slot.Bitmap->height()};
+    if (code != 0) {
+        throw code;
+    }
+}

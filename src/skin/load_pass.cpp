@@ -1,0 +1,81 @@
+#include "skin/load_pass.h"
+
+#include "base/ansi.h"
+#include "base/bitmap.h"
+#include "base/paths.h"
+#include "skin/bmp_loader.h"
+
+#include <string>
+
+namespace {
+
+// Asks one question of the file check; anything but Yes ends the checking.
+void Ask(Host& host, const AnsiString& text, bool& fileCheck) {
+    if (!host.AskYesNo(text)) {
+        fileCheck = false;
+    }
+}
+
+} // namespace
+
+void LoadSkinFiles(Host& host, const MsgTable& msg, const FileLists& lists,
+                   const std::array<std::filesystem::path, 3>& dirs, std::vector<SkinFile>& table,
+                   bool& fileCheck, Progress& progress) {
+    table.clear();
+    for (size_t i = 0; i < lists.size(); ++i) {
+        for (const FileNameSize& entry : lists[i]) {
+            table.emplace_back();
+            // Names in the description are Shift-JIS; the file system wants them decoded.
+            const std::string name = DecodeSjis(entry.Name).toStdString() + ".bmp";
+            try {
+                LoadSkinBitmap(table.back(), FindIgnoringCase(dirs[i], name), entry.Width,
+                               entry.Height);
+            } catch (const BMPFileError&) {
+                if (i == 2) {
+                    host.ShowMessage(msg[9] + "\n" + entry.Name);
+                } else if (fileCheck) {
+                    Ask(host, msg[10] + "\n" + entry.Name + "\n" + msg[11], fileCheck);
+                }
+            } catch (int code) {
+                if (fileCheck) {
+                    if (code & BadDepth) {
+                        Ask(host, msg[12] + "\n" + entry.Name + "\n" + msg[11], fileCheck);
+                    }
+                    // Asked even when the depth question was just answered No.
+                    if (code & BadSize) {
+                        Ask(host,
+                            msg[13] + "\n" + entry.Name + "\n W=" + std::to_string(entry.Width) +
+                                "dot H=" + std::to_string(entry.Height) + "dot\n" + msg[11],
+                            fileCheck);
+                    }
+                }
+            }
+            progress.Step();
+        }
+    }
+}
+
+void CheckThumbsDb(Host& host, const MsgTable& msg, const std::filesystem::path& dir0,
+                   const std::filesystem::path& dir1, bool& fileCheck) {
+    if (!fileCheck) {
+        return;
+    }
+    for (const auto& dir : {dir0, dir1}) {
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(FindIgnoringCase(dir, "Thumbs.db"), ec)) {
+            Ask(host, msg[14] + "\n" + msg[15] + "\n\n" + msg[11], fileCheck);
+            return;
+        }
+    }
+}
+
+std::array<uint32_t, 16> SampleColorChip(const QImage& colorchip) {
+    std::array<uint32_t, 16> colours;
+    for (int i = 0; i < 16; ++i) {
+        const int x = (i % 8) * 4 + 2, y = (i / 8) * 4 + 2;
+        colours[size_t(i)] = (x < colorchip.width() && y < colorchip.height())
+                                 ? PixelToColorValue(PixelAt(colorchip, x, y))
+                                 : 0xFFFFFFFF;
+    }
+    return colours;
+}

@@ -1,0 +1,239 @@
+#include "base/ansi.h"
+#include "base/bitmap.h"
+#include "base/headless_host.h"
+#include "base/msg_table.h"
+#include "skin/load_pass.h"
+#include "support/bmp_writer.h"
+#include "support/image_compare.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Kind = HeadlessHost::Event::Kind;
+
+class LoadPass : public ::testing::Test {
+protected:
+    TempDir dir;
+    std::array<std::filesystem::path, 3> dirs = {dir / "skin", dir / "skin" / "basic_interface",
+                                                 dir / "program" / "img"};
+    FileLists lists;
+    HeadlessHost host;
+    const MsgTable& msg = BuiltInMessages();
+    std::vector<SkinFile> table;
+    bool fileCheck = true;
+
+    LoadPass() {
+        for (const auto& d : dirs) {
+            std::filesystem::create_directories(d);
+        }
+    }
+
+    // A list entry and, unless `bpp` is 0, its file of w x h pixels.
+    void File(size_t list, const AnsiString& name, int expectedW, int expectedH, int bpp = 24,
+              int w = -1, int h = -1, const std::string& fileName = "") {
+        lists[list].push_back({name, expectedW, expectedH});
+        if (bpp == 0) {
+            return;
+        }
+        BmpFormat f;
+        f.bitsPerPixel = bpp;
+        const std::string onDisk =
+            fileName.empty() ? DecodeSjis(name).toStdString() + ".bmp" : fileName;
+        WriteBmp(dirs[list] / onDisk,
+                 NewBitmap(w < 0 ? expectedW : w, h < 0 ? expectedH : h, 0x808080), f);
+    }
+
+    void Run() {
+        const int total = int(lists[0].size() + lists[1].size() + lists[2].size());
+        auto progress = host.NewProgress(224, 156, 297, 21, total);
+        LoadSkinFiles(host, msg, lists, dirs, table, fileCheck, *progress);
+    }
+
+    std::vector<std::pair<Kind, AnsiString>> Events() const {
+        std::vector<std::pair<Kind, AnsiString>> events;
+        for (const auto& e : host.events) {
+            events.emplace_back(e.kind, e.bytes);
+        }
+        return events;
+    }
+    std::pair<Kind, AnsiString> Question(const AnsiString& text) const {
+        return {Kind::Question, text};
+    }
+    AnsiString DepthQuestion(const AnsiString& name) const {
+        return msg[12] + "\n" + name + "\n" + msg[11];
+    }
+    AnsiString SizeQuestion(const AnsiString& name, const std::string& sizeLine) const {
+        return msg[13] + "\n" + name + "\n" + sizeLine + "\n" + msg[11];
+    }
+};
+
+TEST_F(LoadPass, GoodFilesLoadSilentlyInListOrder) {
+    table.resize(3); // a previous skin
+    File(0, "a", 3, 2);
+    File(0, "b", 5, 1, 8);
+    File(1, "c", 2, 7);
+    File(2, "d", 4, 4, 8);
+    Run();
+    EXPECT_TRUE(host.events.empty());
+    EXPECT_TRUE(fileCheck);
+    ASSERT_EQ(table.size(), 4u);
+    const Rect bounds[] = {{0, 0, 3, 2}, {0, 0, 5, 1}, {0, 0, 2, 7}, {0, 0, 4, 4}};
+    for (size_t k = 0; k < 4; ++k) {
+        ASSERT_TRUE(table[k].Bitmap);
+        EXPECT_EQ(table[k].Bounds, bounds[k]) << k;
+        EXPECT_TRUE(PixelsAre(*table[k].Bitmap, 0, 0, 1, 1, {0x848284})) << k;
+    }
+    EXPECT_EQ(host.progress.at(0).steps, 4);
+}
+
+// 16 bits and the wrong size: the depth question, then the size question even after a No;
+// afterwards the check is off and asks nothing more.
+TEST_F(LoadPass, WrongDepthAndSizeAskTwiceThenTheCheckIsOff) {
+    File(0, "frame", 280, 120, 16, 10, 10);
+    File(0, "other", 5, 5, 4);
+    File(1, "missing", 5, 5, 0);
+    host.answers = {false, true};
+    Run();
+    EXPECT_EQ(Events(), (std::vector{Question(DepthQuestion("frame")),
+                                     Question(SizeQuestion("frame", " W=280dot H=120dot"))}));
+    EXPECT_FALSE(fileCheck);
+    EXPECT_EQ(table.size(), 3u);
+    EXPECT_EQ(table[0].Bounds, (Rect{0, 0, 10, 10}));
+    EXPECT_EQ(host.progress.at(0).steps, 3);
+}
+
+TEST_F(LoadPass, YesKeepsCheckingEveryFile) {
+    File(0, "deep", 5, 5, 32);
+    File(1, "small", 6, 4, 8, 6, 3);
+    File(2, "img4", 2, 2, 4);
+    Run();
+    EXPECT_EQ(Events(), (std::vector{Question(DepthQuestion("deep")),
+                                     Question(SizeQuestion("small", " W=6dot H=4dot")),
+                                     Question(DepthQuestion("img4"))}));
+    EXPECT_TRUE(fileCheck);
+}
+
+TEST_F(LoadPass, UnreadableSkinFileIsReportedOnlyWithTheCheckOn) {
+    for (bool check : {true, false}) {
+        for (size_t list : {0, 1}) {
+            SCOPED_TRACE("list " + std::to_string(list) + (check ? ", check on" : ", check off"));
+            host.events.clear();
+            lists = {};
+            fileCheck = check;
+            File(list, "gone", 5, 5, 0);
+            File(list, "next", 1, 1);
+            Run();
+            if (check) {
+                EXPECT_EQ(Events(), (std::vector{Question(msg[10] + "\ngone\n" + msg[11])}));
+            } else {
+                EXPECT_TRUE(host.events.empty());
+            }
+            EXPECT_EQ(fileCheck, check);
+            ASSERT_EQ(table.size(), 2u);
+            EXPECT_TRUE(table[0].Bitmap && table[0].Bitmap->isNull());
+            EXPECT_EQ(table[1].Bounds, (Rect{0, 0, 1, 1}));
+        }
+    }
+}
+
+TEST_F(LoadPass, UnreadableImgFileIsAlwaysReported) {
+    for (bool check : {false, true}) {
+        SCOPED_TRACE(check ? "check on" : "check off");
+        host.events.clear();
+        lists = {};
+        fileCheck = check;
+        File(2, "cursor", 5, 5, 0);
+        Run();
+        EXPECT_EQ(Events(),
+                  (std::vector<std::pair<Kind, AnsiString>>{{Kind::Message, msg[9] + "\ncursor"}}));
+        EXPECT_EQ(fileCheck, check);
+    }
+}
+
+TEST_F(LoadPass, ExpectedSizeZeroNeverAsksAboutTheSize) {
+    File(0, "free", 0, 20, 24, 3, 3);
+    File(0, "wide", 20, 0, 32, 3, 3);
+    Run();
+    EXPECT_EQ(Events(), (std::vector{Question(DepthQuestion("wide"))}));
+}
+
+// Skins are made on Windows: names in any letter case, in Shift-JIS.
+TEST_F(LoadPass, FindsFilesWithAnyLetterCaseAndShiftJisNames) {
+    const AnsiString japanese = Sjis(u8"ボタン");
+    File(0, "button", 3, 3, 24, -1, -1, "Button.BMP");
+    File(1, japanese, 2, 2);
+    File(2, Sjis(u8"無い"), 2, 2, 0);
+    Run();
+    EXPECT_EQ(Events(), (std::vector<std::pair<Kind, AnsiString>>{
+                            {Kind::Message, msg[9] + "\n" + Sjis(u8"無い")}}));
+    EXPECT_EQ(table[0].Bounds, (Rect{0, 0, 3, 3}));
+    EXPECT_EQ(table[1].Bounds, (Rect{0, 0, 2, 2}));
+}
+
+TEST_F(LoadPass, ThumbsDbIsAskedAboutOnceInTheSkinFolders) {
+    const AnsiString question = msg[14] + "\n" + msg[15] + "\n\n" + msg[11];
+    struct Case {
+        const char* name;
+        std::vector<std::filesystem::path> files;
+        bool check;
+        bool asked;
+    };
+    const Case cases[] = {
+        {"basic_interface only", {dirs[1] / "thumbs.db"}, true, true},
+        {"both folders", {dirs[0] / "Thumbs.db", dirs[1] / "THUMBS.DB"}, true, true},
+        {"img folder only", {dirs[2] / "Thumbs.db"}, true, false},
+        {"check off", {dirs[0] / "Thumbs.db"}, false, false},
+        {"none", {}, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir root;
+        HeadlessHost asker;
+        asker.defaultAnswer = false;
+        std::array<std::filesystem::path, 3> folders;
+        for (size_t i = 0; i < 3; ++i) {
+            folders[i] = root / dirs[i].lexically_relative(dir.path()).string();
+            std::filesystem::create_directories(folders[i]);
+        }
+        for (const auto& f : c.files) {
+            root.Write(f.lexically_relative(dir.path()).string(), "x");
+        }
+        bool check = c.check;
+        CheckThumbsDb(asker, msg, folders[0], folders[1], check);
+        std::vector<AnsiString> expected;
+        if (c.asked) {
+            expected.push_back(question);
+        }
+        EXPECT_EQ(asker.Texts(), expected);
+        EXPECT_EQ(check, c.check && !c.asked);
+    }
+}
+
+TEST(SampleColorChip, ReadsTheCentreOfEachCell) {
+    QImage chip = NewBitmap(32, 8, 0);
+    for (int i = 0; i < 16; ++i) {
+        const int left = (i % 8) * 4, top = (i / 8) * 4;
+        FillRect(chip, {left, top, left + 4, top + 4}, 0x102030 + uint32_t(i) * 0x050403);
+        // The rest of the cell differs from its sampling point.
+        FillRect(chip, {left + 2, top + 2, left + 3, top + 3}, 0x010000 * uint32_t(i) + 0x0000FF);
+    }
+    const std::array<uint32_t, 16> colours = SampleColorChip(chip);
+    for (int i = 0; i < 16; ++i) {
+        // Colour values have red in the low byte.
+        EXPECT_EQ(colours[size_t(i)], 0xFF0000u | uint32_t(i)) << i;
+    }
+}
+
+TEST(SampleColorChip, PointsOutsideASmallBitmapAreInvalid) {
+    const QImage chip = NewBitmap(11, 3, 0x123456);
+    const std::array<uint32_t, 16> colours = SampleColorChip(chip);
+    for (int i = 0; i < 16; ++i) {
+        const bool inside = i < 3; // x = 2, 6, 10 at y = 2
+        EXPECT_EQ(colours[size_t(i)], inside ? 0x563412u : 0xFFFFFFFFu) << i;
+    }
+    EXPECT_EQ(SampleColorChip(QImage())[0], 0xFFFFFFFFu);
+}
+
+} // namespace

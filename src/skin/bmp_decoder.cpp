@@ -1,9 +1,11 @@
 #include "skin/bmp_decoder.h"
 
 #include "base/limits.h"
+#include "skin/quantise.h"
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <new>
 #include <string>
 
@@ -144,13 +146,30 @@ void DecodeMaskedRow(const uint8_t* src, uint32_t* dst, int64_t width, int bpp, 
 }
 
 void DecodeRgb24Row(const uint8_t* src, uint32_t* dst, int64_t width) {
-    for (int64_t x = 0; x < width; ++x, src += 3) {
+    int64_t x = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        // Four bytes at a time for all but the last pixel, whose fourth byte may lie past the
+        // data; the next pixel's blue byte lands in the top byte, which is then set.
+        for (; x + 1 < width; ++x, src += 3) {
+            uint32_t p;
+            std::memcpy(&p, src, 4);
+            dst[x] = kOpaque | p;
+        }
+    }
+    for (; x < width; ++x, src += 3) {
         dst[x] = kOpaque | uint32_t(src[2]) << 16 | uint32_t(src[1]) << 8 | src[0];
     }
 }
 
 // Blue, green, red and a fourth byte that is ignored whatever it holds.
 void DecodeRgb32Row(const uint8_t* src, uint32_t* dst, int64_t width) {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(dst, src, size_t(width) * 4);
+        for (int64_t x = 0; x < width; ++x) {
+            dst[x] |= kOpaque;
+        }
+        return;
+    }
     for (int64_t x = 0; x < width; ++x, src += 4) {
         dst[x] = kOpaque | uint32_t(src[2]) << 16 | uint32_t(src[1]) << 8 | src[0];
     }
@@ -350,13 +369,18 @@ BmpHeader ReadBmpHeader(std::span<const uint8_t> file) {
     return h;
 }
 
-QImage DecodeBmpPixels(std::span<const uint8_t> file, const BmpHeader& h) {
+QImage DecodeBmpPixels(std::span<const uint8_t> file, const BmpHeader& h, BmpColours colours) {
     QImage img(h.Width, h.Height, QImage::Format_RGB32);
     if (img.isNull()) {
         throw std::bad_alloc();
     }
     const Canvas canvas(img, h.TopDown);
-    const Palette lut = h.BitsPerPixel <= 8 ? ReadPalette(file, h) : Palette{};
+    const bool quantise = colours == BmpColours::Quantised;
+    Palette lut = h.BitsPerPixel <= 8 ? ReadPalette(file, h) : Palette{};
+    if (quantise) {
+        // Palette pictures are quantised through their palette.
+        QuantiseRow(lut.data(), int64_t(lut.size()));
+    }
     if (h.Compression == kRle8 || h.Compression == kRle4) {
         DecodeRle(file.subspan(h.PixelOffset), h, lut, canvas);
         return img;
@@ -377,6 +401,9 @@ QImage DecodeBmpPixels(std::span<const uint8_t> file, const BmpHeader& h) {
             DecodeRgb32Row(src, dst, h.Width);
         } else {
             DecodeMaskedRow(src, dst, h.Width, bpp, red, green, blue);
+        }
+        if (quantise && bpp > 8) {
+            QuantiseRow(dst, h.Width);
         }
     }
     return img;

@@ -31,11 +31,17 @@ struct BmpHeader {
 // reads, when a size or offset lies, or when the picture is larger than the limits.
 BmpHeader ReadBmpHeader(std::span<const uint8_t> file);
 
-// Decodes the pixels that `header` (read from the same span) describes into a Format_RGB32
-// image of pixel words 0xFFRRGGBB. Colours are as stored: alpha bytes are ignored, 16-bit
-// channels are widened by repeating their top bits, pixels an RLE stream leaves out and palette
-// indexes beyond the palette take palette entry 0 and black.
-QImage DecodeBmpPixels(std::span<const uint8_t> file, const BmpHeader& header);
+enum class BmpColours {
+    AsStored,
+    Quantised, // as QuantisePixel makes them, done while each row is at hand
+};
 
-// Both stages.
+// Decodes the pixels that `header` (read from the same span) describes into a Format_RGB32
+// image of pixel words 0xFFRRGGBB. Alpha bytes are ignored, 16-bit channels are widened by
+// repeating their top bits, pixels that an RLE stream leaves out take palette entry 0, and
+// indexes beyond the palette are black.
+QImage DecodeBmpPixels(std::span<const uint8_t> file, const BmpHeader& header,
+                       BmpColours colours = BmpColours::AsStored);
+
+// Both stages, colours as stored.
 QImage DecodeBmp(std::span<const uint8_t> file);

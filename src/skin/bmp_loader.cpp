@@ -6,16 +6,6 @@
 
 #include <span>
 
-void QuantiseBitmap(QImage& img) {
-    const int64_t width = img.width();
-    for (int y = img.height() - 1; y >= 0; --y) {
-        auto* row = reinterpret_cast<uint32_t*>(img.scanLine(y));
-        for (int64_t x = 0; x < width; ++x) {
-            row[x] = QuantisePixel(row[x]);
-        }
-    }
-}
-
 void LoadSkinBitmap(SkinFile& slot, const std::filesystem::path& path, int expectedWidth,
                     int expectedHeight) {
     slot.Bitmap.reset();
@@ -28,7 +18,9 @@ void LoadSkinBitmap(SkinFile& slot, const std::filesystem::path& path, int expec
         const std::span<const uint8_t> file(reinterpret_cast<const uint8_t*>(bytes.data()),
                                             bytes.size());
         header = ReadBmpHeader(file);
-        img = DecodeBmpPixels(file, header);
+        // Quantised while each row is at hand (palettes through their entries): the same
+        // result as a pass over the finished bitmap, without a second trip through memory.
+        img = DecodeBmpPixels(file, header, BmpColours::Quantised);
     } catch (const FileReadError& e) {
         throw BMPFileError(e.what());
     } catch (const BMPFileError& e) {
@@ -43,7 +35,6 @@ void LoadSkinBitmap(SkinFile& slot, const std::filesystem::path& path, int expec
         (img.width() != expectedWidth || img.height() != expectedHeight)) {
         code |= BadSize;
     }
-    QuantiseBitmap(img);
     *slot.Bitmap = std::move(img);
     slot.Bounds = {0, 0, slot.Bitmap->width(), slot.Bitmap->height()};
     if (code != 0) {

@@ -1,6 +1,7 @@
 #include "base/bitmap.h"
 #include "skin/bmp_decoder.h"
 #include "skin/bmp_loader.h"
+#include "skin/quantise.h"
 #include "support/bmp_writer.h"
 #include "support/image_compare.h"
 #include "support/temp_dir.h"
@@ -157,11 +158,16 @@ TEST(QuantisePixel, KeepsFiveSixFiveBitsAndRepeatsTheTopBits) {
     }
 }
 
-TEST(QuantiseBitmap, WorksOnEveryRow) {
-    QImage img = ImageFromGrid(3, 2, {0x808080, 0xFF00FF, 0xC0C0C0, 0x123456, 0xF8FCF8, 0x000000});
-    QuantiseBitmap(img);
-    EXPECT_TRUE(
-        PixelsAre(img, 0, 0, 3, 2, {0x848284, 0xFF00FF, 0xC6C3C6, 0x103452, 0xFFFFFF, 0x000000}));
+TEST(QuantiseRow, QuantisesEveryPixelOfTheRow) {
+    // Longer than the blocks the loop works in, and not a multiple of them.
+    std::vector<uint32_t> row(37, 0x808080);
+    row[0] = 0xFF00FF;
+    row[36] = 0xC0C0C0;
+    QuantiseRow(row.data(), int64_t(row.size()) - 1);
+    EXPECT_EQ(row[0], 0xFFFF00FFu);
+    EXPECT_EQ(row[20], 0xFF848284u);
+    EXPECT_EQ(row[35], 0xFF848284u);
+    EXPECT_EQ(row[36], 0xC0C0C0u) << "one past the count";
 }
 
 int CheckCode(SkinFile& slot, const std::filesystem::path& path, int w, int h) {

@@ -4,7 +4,9 @@
 #include "base/text_file.h"
 #include "skin/bmp_decoder.h"
 
+#include <new>
 #include <span>
+#include <string>
 
 void LoadSkinBitmap(SkinFile& slot, const std::filesystem::path& path, int expectedWidth,
                     int expectedHeight) {
@@ -25,6 +27,9 @@ void LoadSkinBitmap(SkinFile& slot, const std::filesystem::path& path, int expec
         throw BMPFileError(e.what());
     } catch (const BMPFileError& e) {
         throw BMPFileError(path.string() + ": " + e.what());
+    } catch (const std::bad_alloc&) {
+        throw BMPFileError(path.string() + ": out of memory for " + std::to_string(header.Width) +
+                           " x " + std::to_string(header.Height) + " pixels");
     }
 
     int code = 0;

@@ -12,11 +12,14 @@
 #include <benchmark/benchmark.h>
 #include <cstring>
 #include <random>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
 // 300 files, half 8-bit and half 24-bit, about 20 MB of pixel data, spread over the three
-// folders like a real skin. Written once per run.
+// folders like a real skin. Written once per run. The figures are steadier with
+// --benchmark_enable_random_interleaving=true --benchmark_repetitions=10.
 struct GeneratedSkin {
     TempDir dir;
     std::array<std::filesystem::path, 3> dirs = {dir / "skin", dir / "skin" / "basic_interface",
@@ -51,6 +54,8 @@ struct GeneratedSkin {
                 dir.Write((dirs[list] / (name + ".bmp")).lexically_relative(dir.path()).string(),
                           BmpBytesWithPixelData(w, h, f, pixels)));
         }
+        // Written out now, so that no writeback runs during the first measurements.
+        ::sync();
     }
 };
 
@@ -59,16 +64,27 @@ const GeneratedSkin& Skin() {
     return skin;
 }
 
+// Fresh pages cost much on some machines (a virtual machine faults them in one by one), so the
+// page faults of each pass are shown beside its time.
+int64_t PageFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
+}
+
 void BM_LoadPass300(benchmark::State& state) {
     const GeneratedSkin& skin = Skin();
     HeadlessHost host;
     std::vector<SkinFile> table;
+    const int64_t faults = PageFaults();
     for (auto _ : state) {
         bool fileCheck = true;
         auto progress = host.NewProgress(224, 156, 297, 21, int(skin.files.size()));
         LoadSkinFiles(host, BuiltInMessages(), skin.lists, skin.dirs, table, fileCheck, *progress);
         benchmark::DoNotOptimize(table.data());
     }
+    state.counters["faults"] =
+        benchmark::Counter(double(PageFaults() - faults), benchmark::Counter::kAvgIterations);
     if (!host.events.empty() || table.size() != skin.files.size()) {
         state.SkipWithError("the generated skin did not load cleanly");
     }
@@ -81,6 +97,7 @@ BENCHMARK(BM_LoadPass300)->Unit(benchmark::kMillisecond);
 void BM_LoadPass300_QImageReaderBaseline(benchmark::State& state) {
     const GeneratedSkin& skin = Skin();
     std::vector<QImage> images;
+    const int64_t faults = PageFaults();
     for (auto _ : state) {
         images.clear();
         for (const auto& path : skin.files) {
@@ -89,6 +106,8 @@ void BM_LoadPass300_QImageReaderBaseline(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(images.data());
     }
+    state.counters["faults"] =
+        benchmark::Counter(double(PageFaults() - faults), benchmark::Counter::kAvgIterations);
     if (images.size() != skin.files.size() || images.back().isNull()) {
         state.SkipWithError("QImageReader did not read the generated skin");
     }

@@ -56,7 +56,7 @@ TEST(IniFile, GarbageNeverBreaksReading) {
     TempDir dir;
     std::string garbage = "[Main\n=\n[]\nTop\n";
     garbage += std::string(1 << 20, 'x');
-    garbage += std::string("\0\xFF\r[Main]\rLeft=3", 17);
+    garbage += std::string("\0\xFF\r[Main]\rLeft=3", 16);
     const auto p = dir.Write("k.ini", garbage);
     const IniFile ini(p);
     EXPECT_EQ(ini.ReadInteger("Main", "Top", 20), 20);

@@ -27,6 +27,9 @@ struct SuiteFile {
     std::vector<std::string> references; // files of ref/; empty when the suite gives none
 };
 
+// Test listings name the file rather than dump the record's bytes.
+void PrintTo(const SuiteFile& file, std::ostream* os) { *os << file.path; }
+
 std::vector<std::vector<std::string>> ReadTsv(const std::filesystem::path& file) {
     std::vector<std::vector<std::string>> rows;
     std::ifstream in(file);

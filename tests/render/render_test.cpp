@@ -1,5 +1,6 @@
 // kelvane-render run as a separate program, as scripts and skin authors run it.
 #include "../app/program_fixture.h"
+#include "base/bitmap.h"
 #include "support/image_compare.h"
 
 #include <QImage>
@@ -54,8 +55,10 @@ TEST(Render, PrintsTheCaptionWithoutASkin) {
 }
 
 TEST(Render, BadUsageExitsWithTwo) {
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"--set", "10"}, {"--answer", "maybe"}, {"--bogus"}, {"--skin"}}) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--set", "10"},
+                                                 {"--answer", "maybe"},
+                                                 {"--bogus"},
+                                                 {"--skin"}}) {
         EXPECT_EQ(Render(args).status, 2) << args[0];
     }
 }
@@ -65,9 +68,9 @@ TEST(Render, PrintsQuestionsWithTheirAnswersAndWritesTheView) {
     WriteBmp(f.Skin() / "btn.bmp", ProgramFixture::Solid(7, 4, kBlue), Depth(16));
     f.dir.Write("skins/Blue/Thumbs.db", "x");
     const auto png = f.dir / "view.png";
-    const RenderRun run = Render({"--program-dir", f.Program().string(), "--skin", f.Skin().string(),
-                            "--check", "--answer", "yes", "--set", "fried", "--out",
-                            png.string()});
+    const RenderRun run =
+        Render({"--program-dir", f.Program().string(), "--skin", f.Skin().string(), "--check",
+                "--answer", "yes", "--set", "fried", "--out", png.string()});
     EXPECT_EQ(run.status, 0) << run.out;
     EXPECT_EQ(run.out, "question:\n"
                        "  色が16M色か256色ではありません！\n"
@@ -97,7 +100,83 @@ TEST(Render, AnErrorThatStopsTheLoadExitsWithOne) {
     std::string layout = kFixtureLayout;
     layout += "-D\r\n";
     ProgramFixture f(layout);
-    const RenderRun run = Render({"--program-dir", f.Program().string(), "--skin", f.Skin().string()});
+    const RenderRun run =
+        Render({"--program-dir", f.Program().string(), "--skin", f.Skin().string()});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "message:\n  setting.txtｴﾗｰ\n  18行目\n  -D\ncaption: Blue - Test Layout\n");
+}
+
+// The shipped demo: the program's own data and skins, drawn as a person first sees them.
+namespace {
+
+std::string Source(const std::string& relative) {
+    return std::string(KELVANE_SOURCE_DIR) + "/" + relative;
+}
+
+QImage RenderDemo(const TempDir& dir, const std::vector<std::string>& extra) {
+    const auto png = dir / "view.png";
+    std::vector<std::string> args = {"--program-dir", Source("data/program"),
+                                     "--skin",        Source("skins/demo"),
+                                     "--out",         png.string()};
+    args.insert(args.end(), extra.begin(), extra.end());
+    const RenderRun run = Render(args);
+    EXPECT_EQ(run.status, 0) << run.out;
+    return QImage(QString::fromStdString(png.string()));
+}
+
+} // namespace
+
+TEST(RenderDemo, BothPresetsMatchTheirGoldenImages) {
+    for (const char* set : {"usual", "fried"}) {
+        TempDir dir;
+        const QImage view = RenderDemo(dir, {"--set", set, "--no-optional"});
+        const QImage golden(
+            QString::fromStdString(Source("tests/data/golden/demo-") + set + ".png"));
+        EXPECT_TRUE(SameImage(view, golden)) << set;
+    }
+}
+
+TEST(RenderDemo, TheOptionalSwitchAddsTextsAndImages) {
+    TempDir dir;
+    const QImage plain = RenderDemo(dir, {"--no-optional"});
+    const QImage full = RenderDemo(dir, {"--optional"});
+    ASSERT_EQ(plain.size(), full.size());
+    int changed = 0;
+    for (int y = 0; y < full.height(); ++y) {
+        for (int x = 0; x < full.width(); ++x) {
+            changed += PixelAt(plain, x, y) != PixelAt(full, x, y);
+        }
+    }
+    // Texts in every shown window: far more than a few stray pixels.
+    EXPECT_GT(changed, 2000);
+}
+
+TEST(RenderDemo, TheFaultySkinAsksEveryQuestionInLoadingOrder) {
+    const RenderRun run =
+        Render({"--program-dir", Source("data/program"), "--skin", Source("skins/demo-faulty"),
+                "--check", "--answer", "yes", "--language", "Japanese"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "question:\n"
+                       "  画像サイズが違います！\n"
+                       "  slot\n"
+                       "   W=40dot H=40dot\n"
+                       "  チェックを続けますか？\n"
+                       "answer: yes\n"
+                       "question:\n"
+                       "  色が16M色か256色ではありません！\n"
+                       "  btn_use_hover\n"
+                       "  チェックを続けますか？\n"
+                       "answer: yes\n"
+                       "question:\n"
+                       "  ファイルが開けません！\n"
+                       "  menu_map_down\n"
+                       "  チェックを続けますか？\n"
+                       "answer: yes\n"
+                       "question:\n"
+                       "  Thumbs.dbが有りますよ！\n"
+                       "  配布する前に消しましょう\n"
+                       "  \n"
+                       "  チェックを続けますか？\n"
+                       "answer: yes\n"
+                       "caption: demo-faulty - Kelvane demo layout\n");
 }

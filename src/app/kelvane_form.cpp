@@ -457,31 +457,22 @@ void TKelvaneForm::Z1Click(MenuItem&) {
 // Mouse on the view.
 
 void TKelvaneForm::ImageBackMouseDown(MouseButton button, int x, int y) {
-    Guard(
-        [&] {
-            ViewMouseDown(V, host_, Msg, button, x, y);
-            if (ZoomForm && ZoomForm->Visible()) {
-                ZoomForm->ZoomAt(x, y);
-            }
-        },
-        false);
+    OnMouse([&] { ViewMouseDown(V, host_, Msg, button, x, y); }, x, y);
 }
 
 void TKelvaneForm::ImageBackMouseMove(bool leftHeld, int x, int y) {
-    Guard(
-        [&] {
-            ViewMouseMove(V, host_, Msg, leftHeld, x, y);
-            if (ZoomForm && ZoomForm->Visible()) {
-                ZoomForm->ZoomAt(x, y);
-            }
-        },
-        false);
+    OnMouse([&] { ViewMouseMove(V, host_, Msg, leftHeld, x, y); }, x, y);
 }
 
 void TKelvaneForm::ImageBackMouseUp(MouseButton button, int x, int y) {
+    OnMouse([&] { ViewMouseUp(V, host_, Msg, button, x, y); }, x, y);
+}
+
+void TKelvaneForm::OnMouse(const std::function<void()>& handler, int x, int y) {
+    // Mouse events come often and change no menu: no menu update afterwards.
     Guard(
         [&] {
-            ViewMouseUp(V, host_, Msg, button, x, y);
+            handler();
             if (ZoomForm && ZoomForm->Visible()) {
                 ZoomForm->ZoomAt(x, y);
             }

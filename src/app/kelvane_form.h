@@ -119,6 +119,8 @@ private:
     void SetSkinFolder(const std::string& path);
     void EnableLoadedCommands();
     void Guard(const std::function<void()>& command, bool menusMayChange = true);
+    // Runs a mouse handler of the view, then lets the magnifier follow the pointer.
+    void OnMouse(const std::function<void()>& handler, int x, int y);
     MenuItem* CheckedSetItem();
     void ViewChangedWhole();
 

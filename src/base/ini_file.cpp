@@ -1,5 +1,6 @@
 #include "base/ini_file.h"
 
+#include "base/hex.h"
 #include "base/text_file.h"
 
 #include <cerrno>
@@ -49,19 +50,6 @@ bool SectionOf(std::string_view line, std::string_view& name) {
     return true;
 }
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
 } // namespace
 
 bool ParseSettingsInteger(std::string_view text, int32_t& value) {
@@ -84,7 +72,7 @@ bool ParseSettingsInteger(std::string_view text, int32_t& value) {
             return false;
         }
         for (char c : text) {
-            const int d = HexDigit(c);
+            const int d = HexDigitValue(c);
             if (d < 0 || (v >> 28) != 0) {
                 return false;
             }

@@ -1,5 +1,7 @@
 #include "layout/text.h"
 
+#include "base/hex.h"
+
 #include <limits>
 
 namespace {
@@ -16,19 +18,6 @@ std::string Quote(std::string_view text) {
 
 bool IsTrimmed(char c) {
     return static_cast<unsigned char>(c) <= 0x20;
-}
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
 }
 
 std::optional<int32_t> ParseDecimal(std::string_view digits, bool negative) {
@@ -57,7 +46,7 @@ std::optional<int32_t> ParseHex(std::string_view digits) {
     uint32_t value = 0;
     int significant = 0;
     for (char c : digits) {
-        const int d = HexDigit(c);
+        const int d = HexDigitValue(c);
         if (d < 0) {
             return std::nullopt;
         }

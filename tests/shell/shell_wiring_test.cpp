@@ -1,0 +1,122 @@
+// The Qt shell only turns Qt events into the core's handlers and shows the core's state; these
+// tests check that wiring with the real windows on the offscreen platform.
+#include "../app/program_fixture.h"
+#include "shell/main_window.h"
+#include "shell/qt_host.h"
+#include "shell/view_widget.h"
+#include "shell/zoom_window.h"
+
+#include <QApplication>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QTest>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+namespace {
+
+QApplication& App() {
+    static int argc = 1;
+    static char name[] = "test_shell";
+    static char* argv[] = {name, nullptr};
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QApplication app(argc, argv);
+    return app;
+}
+
+// The program of the app tests, shown in the real windows.
+struct Shell {
+    ProgramFixture files;
+    QtHost host;
+    std::unique_ptr<TKelvaneForm> form;
+    std::unique_ptr<MainWindow> window;
+    std::unique_ptr<TZoomForm> zoom;
+    std::unique_ptr<ZoomWindow> zoomWindow;
+
+    Shell() {
+        App();
+        form =
+            std::make_unique<TKelvaneForm>(host, files.Program(), files.Program() / "kelvane.ini");
+        window = std::make_unique<MainWindow>(*form, QString());
+        host.main = window.get();
+        zoom = std::make_unique<TZoomForm>(host, form->SettingsFile(), form->V.View);
+        form->ZoomForm = zoom.get();
+        zoomWindow = std::make_unique<ZoomWindow>(*zoom);
+        host.zoom = zoomWindow.get();
+        window->show();
+    }
+    ~Shell() { host.main = nullptr; }
+
+    QAction* Action(const QString& text) {
+        for (QAction* a : window->findChildren<QAction*>()) {
+            if (a->text() == text) {
+                return a;
+            }
+        }
+        return nullptr;
+    }
+    ImageWidget* View() { return window->findChild<ImageWidget*>(); }
+};
+
+} // namespace
+
+TEST(ShellWiring, MenusMirrorTheCoreAndForwardClicks) {
+    Shell s;
+    QMenuBar* bar = s.window->findChild<QMenuBar*>();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(bar->actions().size(), 6);
+    EXPECT_EQ(bar->actions()[0]->text(), QString::fromUtf8(u8"ファイル(&F)"));
+    EXPECT_FALSE(bar->actions()[3]->isEnabled()); // Reload, before a skin is loaded
+    QAction* check = s.Action(QString::fromUtf8(u8"ファイルチェック(&C)"));
+    ASSERT_NE(check, nullptr);
+    EXPECT_EQ(check->shortcut(), QKeySequence("Ctrl+C"));
+    check->trigger();
+    EXPECT_TRUE(s.form->Item("N256C1").Checked());
+    EXPECT_TRUE(check->isChecked());
+}
+
+TEST(ShellWiring, TheWindowKeepsItsSize) {
+    Shell s;
+    EXPECT_EQ(s.window->minimumSize(), s.window->maximumSize());
+    EXPECT_EQ(s.View()->ImageSize(), QSize(848, 564));
+}
+
+TEST(ShellWiring, ADroppedFolderLoadsAndMouseEventsReachTheView) {
+    Shell s;
+    auto* mime = new QMimeData;
+    mime->setUrls({QUrl::fromLocalFile(QString::fromStdString(s.files.Skin().string()))});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(s.window.get(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(s.window.get(), &drop);
+    delete mime;
+    ASSERT_TRUE(s.form->V.Loaded);
+    EXPECT_EQ(s.window->windowTitle(), "Blue - Test Layout");
+    EXPECT_TRUE(s.Action(QString::fromUtf8(u8"再読込(&R)"))->isEnabled());
+    // The Show menu holds one item per window.
+    EXPECT_NE(s.Action("Main"), nullptr);
+    EXPECT_NE(s.Action("Other"), nullptr);
+
+    // Drag Main (at 5,6) by 100 pixels.
+    QTest::mousePress(s.View(), Qt::LeftButton, {}, QPoint(20, 14));
+    QTest::mouseMove(s.View(), QPoint(120, 114));
+    QTest::mouseRelease(s.View(), Qt::LeftButton, {}, QPoint(120, 114));
+    EXPECT_EQ(s.form->V.Layout.Windows[0].Left, 105);
+    EXPECT_EQ(s.form->V.Layout.Windows[0].Top, 106);
+}
+
+TEST(ShellWiring, TheMagnifierWindowFollowsTheCore) {
+    Shell s;
+    s.form->WMDropFiles({s.files.Skin().string()});
+    s.Action(QString::fromUtf8(u8"スーン（・∀・）(&Z)"))->trigger();
+    EXPECT_TRUE(s.zoom->Visible());
+    EXPECT_TRUE(s.zoomWindow->isVisible());
+    QApplication::processEvents();
+    // Its picture has the size of the area below its menu.
+    EXPECT_FALSE(s.zoom->Picture.isNull());
+    EXPECT_EQ(s.zoom->Picture.size(), s.zoomWindow->findChild<ImageWidget*>()->ImageSize());
+    s.zoomWindow->close();
+    EXPECT_FALSE(s.zoom->Visible());
+    EXPECT_TRUE(std::filesystem::exists(s.files.Program() / "kelvane.ini"));
+}

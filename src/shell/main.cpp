@@ -16,6 +16,8 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("Mirelda");
+    // Desktops match the program's windows with its installed kelvane.desktop by this name.
+    QApplication::setDesktopFileName("kelvane");
     // The forms are designed for a 12-pixel Japanese gothic face.
     if (QFontDatabase::families().contains("IPAPGothic")) {
         QFont font("IPAPGothic");

@@ -7,8 +7,18 @@ set(KELVANE_PACKAGE_MAINTAINER "Kelvane developers <kelvane@example.org>" CACHE 
     "Maintainer field of the Debian package")
 set(CPACK_PACKAGE_CONTACT "${KELVANE_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "viewer and checker for Duskmere interface skins")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Kelvane puts together the interface windows of the online game Duskmere from the BMP files of a skin folder, so that a skin author sees the result without starting the game. The windows can be dragged, shown and hidden and kept in layout sets; a magnifier enlarges the pixels around the pointer, and the file check reports bitmaps of the wrong size or colour depth before a skin is handed out.\n\nThe package also holds kelvane-render, which loads a skin without a display, prints every message of the load and writes the composed view to a PNG file, and two demo skins.")
+# The long description as Debian shows it: lines of at most 79 characters, paragraphs apart.
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+    "Kelvane puts together the interface windows of the online game Duskmere from"
+    "the BMP files of a skin folder, so that a skin author sees the result without"
+    "starting the game. The windows can be dragged, shown, hidden and kept in"
+    "layout sets; a magnifier enlarges the pixels around the pointer, and the file"
+    "check reports bitmaps of the wrong size or colour depth before a skin is"
+    "handed out."
+    ""
+    "The package also holds kelvane-render, which loads a skin without a display,"
+    "prints every message of the load and writes the composed view to a PNG file,"
+    "and two demo skins.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_GENERATOR DEB)
 set(CPACK_STRIP_FILES ON)

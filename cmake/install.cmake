@@ -25,6 +25,9 @@ foreach(program kelvane kelvane-render)
 endforeach()
 
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/data/program/ DESTINATION ${KELVANE_INSTALL_DIR})
+# Marks the program folder as installed: settings then go to each user's configuration folder,
+# also for root, who could write beside the program.
+install(FILES ${PROJECT_SOURCE_DIR}/data/desktop/user-settings DESTINATION ${KELVANE_INSTALL_DIR})
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/skins/demo ${PROJECT_SOURCE_DIR}/skins/demo-faulty
         DESTINATION ${KELVANE_INSTALL_DIR}/skins)
 

@@ -17,12 +17,13 @@ std::filesystem::path ConfigHome() {
 } // namespace
 
 std::filesystem::path FindSettingsFile(const std::filesystem::path& programDir, bool createFolder) {
-    if (::access(programDir.c_str(), W_OK) == 0) {
+    std::error_code ec;
+    const bool installed = std::filesystem::exists(programDir / kInstalledMarker, ec);
+    if (!installed && ::access(programDir.c_str(), W_OK) == 0) {
         return programDir / kSettingsFileName;
     }
     const std::filesystem::path folder = ConfigHome() / "kelvane";
     if (createFolder) {
-        std::error_code ec;
         std::filesystem::create_directories(folder, ec);
     }
     return folder / kSettingsFileName;

@@ -22,3 +22,11 @@ TEST(SettingsLocation, InTheConfigFolderForAProgramThatCannotBeWritten) {
     EXPECT_TRUE(std::filesystem::is_directory(dir / "config" / "kelvane"));
     ::unsetenv("XDG_CONFIG_HOME");
 }
+
+TEST(SettingsLocation, AnInstalledProgramKeepsSettingsInTheConfigFolder) {
+    TempDir dir;
+    dir.Write("program/user-settings", "installed");
+    ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+    EXPECT_EQ(FindSettingsFile(dir / "program", false), dir / "config" / "kelvane" / "kelvane.ini");
+    ::unsetenv("XDG_CONFIG_HOME");
+}

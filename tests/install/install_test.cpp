@@ -1,50 +1,18 @@
 // The installed program: this build installed with `cmake --install` into a temporary prefix,
 // and the installed programs run through their links in bin/, as a user's PATH finds them.
+#include "support/run_command.h"
 #include "support/temp_dir.h"
 
 #include <QImage>
 #include <algorithm>
-#include <array>
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
-#include <sys/wait.h>
 
 namespace fs = std::filesystem;
 
 namespace {
-
-struct CommandRun {
-    int status = -1;
-    std::string out;
-};
-
-std::string Quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) {
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return q + "'";
-}
-
-// Runs a shell command line and collects its standard output.
-CommandRun RunCommand(const std::string& command) {
-    CommandRun run;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) {
-        return run;
-    }
-    std::array<char, 4096> buf{};
-    size_t n = 0;
-    while ((n = fread(buf.data(), 1, buf.size(), pipe)) > 0) {
-        run.out.append(buf.data(), n);
-    }
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
 
 // The keys and values of a desktop entry's main group.
 std::map<std::string, std::string> DesktopEntry(const fs::path& file) {

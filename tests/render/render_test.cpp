@@ -2,54 +2,27 @@
 #include "../app/program_fixture.h"
 #include "base/bitmap.h"
 #include "support/image_compare.h"
+#include "support/run_command.h"
 
 #include <QImage>
-#include <array>
-#include <cstdio>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 namespace {
 
-struct RenderRun {
-    int status = -1;
-    std::string out;
-};
-
-std::string Quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) {
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return q + "'";
-}
-
-RenderRun Render(const std::vector<std::string>& args) {
+CommandRun Render(const std::vector<std::string>& args) {
     std::string command = Quote(std::string(KELVANE_PROGRAM_DIR) + "/kelvane-render");
     for (const std::string& a : args) {
         command += " " + Quote(a);
     }
-    command += " 2>/dev/null"; // Qt may warn on standard error; only the output counts
-    RenderRun run;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) {
-        return run;
-    }
-    std::array<char, 4096> buf{};
-    size_t n = 0;
-    while ((n = fread(buf.data(), 1, buf.size(), pipe)) > 0) {
-        run.out.append(buf.data(), n);
-    }
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    // Qt may warn on standard error; only the output counts.
+    return RunCommand(command + " 2>/dev/null");
 }
 
 } // namespace
 
 TEST(Render, PrintsTheCaptionWithoutASkin) {
     ProgramFixture f;
-    const RenderRun run = Render({"--program-dir", f.Program().string()});
+    const CommandRun run = Render({"--program-dir", f.Program().string()});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "caption: Test Layout\n");
 }
@@ -68,7 +41,7 @@ TEST(Render, PrintsQuestionsWithTheirAnswersAndWritesTheView) {
     WriteBmp(f.Skin() / "btn.bmp", ProgramFixture::Solid(7, 4, kBlue), Depth(16));
     f.dir.Write("skins/Blue/Thumbs.db", "x");
     const auto png = f.dir / "view.png";
-    const RenderRun run =
+    const CommandRun run =
         Render({"--program-dir", f.Program().string(), "--skin", f.Skin().string(), "--check",
                 "--answer", "yes", "--set", "fried", "--out", png.string()});
     EXPECT_EQ(run.status, 0) << run.out;
@@ -100,7 +73,7 @@ TEST(Render, AnErrorThatStopsTheLoadExitsWithOne) {
     std::string layout = kFixtureLayout;
     layout += "-D\r\n";
     ProgramFixture f(layout);
-    const RenderRun run =
+    const CommandRun run =
         Render({"--program-dir", f.Program().string(), "--skin", f.Skin().string()});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "message:\n  setting.txtｴﾗｰ\n  18行目\n  -D\ncaption: Blue - Test Layout\n");
@@ -119,7 +92,7 @@ QImage RenderDemo(const TempDir& dir, const std::vector<std::string>& extra) {
                                      "--skin",        Source("skins/demo"),
                                      "--out",         png.string()};
     args.insert(args.end(), extra.begin(), extra.end());
-    const RenderRun run = Render(args);
+    const CommandRun run = Render(args);
     EXPECT_EQ(run.status, 0) << run.out;
     return QImage(QString::fromStdString(png.string()));
 }
@@ -152,7 +125,7 @@ TEST(RenderDemo, TheOptionalSwitchAddsTextsAndImages) {
 }
 
 TEST(RenderDemo, TheFaultySkinAsksEveryQuestionInLoadingOrder) {
-    const RenderRun run =
+    const CommandRun run =
         Render({"--program-dir", Source("data/program"), "--skin", Source("skins/demo-faulty"),
                 "--check", "--answer", "yes", "--language", "Japanese"});
     EXPECT_EQ(run.status, 0);

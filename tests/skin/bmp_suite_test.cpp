@@ -28,7 +28,9 @@ struct SuiteFile {
 };
 
 // Test listings name the file rather than dump the record's bytes.
-void PrintTo(const SuiteFile& file, std::ostream* os) { *os << file.path; }
+void PrintTo(const SuiteFile& file, std::ostream* os) {
+    *os << file.path;
+}
 
 std::vector<std::vector<std::string>> ReadTsv(const std::filesystem::path& file) {
     std::vector<std::vector<std::string>> rows;

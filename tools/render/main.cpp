@@ -180,6 +180,12 @@ int main(int argc, char** argv) {
         std::cout << "caption: " << form->Caption.toStdString() << "\n";
         return 0;
     }
+    // The viewer reloads whatever it has for a dropped item that is not a folder; a script
+    // that names a wrong folder wants to hear so instead.
+    std::error_code ec;
+    if (!std::filesystem::is_directory(*opt.skin, ec)) {
+        return Usage("--skin " + *opt.skin + " is not a folder");
+    }
     std::string skin = *opt.skin;
     while (skin.size() > 1 && skin.back() == '/') {
         skin.pop_back();

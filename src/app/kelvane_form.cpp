@@ -2,6 +2,7 @@
 
 #include "base/ini_file.h"
 #include "base/jpeg_reader.h"
+#include "base/limits.h"
 #include "base/paths.h"
 #include "base/text_file.h"
 #include "compose/compositor.h"
@@ -20,7 +21,8 @@ namespace {
 constexpr const char* kMain = "Main";
 
 // The largest client size taken from the settings file; anything else there gives the
-// default, so a damaged file cannot keep the program from starting.
+// default, so a damaged file cannot keep the program from starting. The area is held to a
+// quarter of the bitmap limit, as the view, its background and the drag composite all have it.
 constexpr int kMaxClientSide = 8192;
 
 // The texts a language replaces, by entry: the main window's menu items 1..25.
@@ -62,7 +64,7 @@ TKelvaneForm::TKelvaneForm(Host& host, std::filesystem::path programDir,
 
     TitleText = "Kelvane NotFound Setting.txt!";
     const std::filesystem::path setting = programDir_ / "setting.txt";
-    if (std::filesystem::exists(setting)) {
+    if (std::filesystem::is_regular_file(setting)) {
         const std::vector<AnsiString> lines = ReadLines(setting);
         if (lines.empty()) {
             throw StartupError(setting.string() + " holds no line: the first line must be the "
@@ -86,10 +88,10 @@ TKelvaneForm::TKelvaneForm(Host& host, std::filesystem::path programDir,
         Item("N256C1").SetChecked(ini.ReadBool(kMain, "Check", false));
         LanguageName = ini.ReadString(kMain, "Language", LanguageName);
     }
-    if (ClientWidth < 1 || ClientWidth > kMaxClientSide) {
+    if (ClientWidth < 1 || ClientWidth > kMaxClientSide || ClientHeight < 1 ||
+        ClientHeight > kMaxClientSide ||
+        int64_t(ClientWidth) * ClientHeight > limits::kMaxBitmapPixels / 4) {
         ClientWidth = 848;
-    }
-    if (ClientHeight < 1 || ClientHeight > kMaxClientSide) {
         ClientHeight = 564;
     }
     V.OptionalShown = Item("M2").Checked();
@@ -323,31 +325,35 @@ MenuItem* TKelvaneForm::CheckedSetItem() {
 }
 
 void TKelvaneForm::NSetClick(MenuItem& item) {
-    Guard([&] {
-        item.SetChecked(true);
-        LayoutSet& set = V.Layout.Sets.at(size_t(item.Tag));
-        MenuItem& show = Item("Show1");
-        for (vWindow& w : V.Layout.Windows) {
-            const WindowDataSet& entry = set[w.Name];
-            w.Left = entry.Left;
-            w.Top = entry.Top;
-            w.Visible = entry.Visible;
-            for (size_t i = 0; i < show.Count(); ++i) {
-                if (show[i].Caption == w.Name) {
-                    show[i].SetChecked(w.Visible);
-                    break;
-                }
+    Guard([&] { ApplySet(item); });
+}
+
+void TKelvaneForm::ApplySet(MenuItem& item) {
+    item.SetChecked(true);
+    LayoutSet& set = V.Layout.Sets.at(size_t(item.Tag));
+    MenuItem& show = Item("Show1");
+    for (vWindow& w : V.Layout.Windows) {
+        const WindowDataSet& entry = set[w.Name];
+        w.Left = entry.Left;
+        w.Top = entry.Top;
+        w.Visible = entry.Visible;
+        for (size_t i = 0; i < show.Count(); ++i) {
+            if (show[i].Caption == w.Name) {
+                show[i].SetChecked(w.Visible);
+                break;
             }
         }
-        V.View = V.BackBitmap.copy();
-        RedrawAllWindows();
-        ViewChangedWhole();
-    });
+    }
+    V.View = V.BackBitmap.copy();
+    RedrawAllWindows();
+    ViewChangedWhole();
 }
 
 void TKelvaneForm::ApplyCheckedSet() {
+    // Unguarded: a failure belongs to the command that applies the set (the load reports it
+    // with its own message).
     if (MenuItem* item = CheckedSetItem()) {
-        NSetClick(*item);
+        ApplySet(*item);
     }
 }
 
@@ -484,7 +490,7 @@ void TKelvaneForm::OnMouse(const std::function<void()>& handler, int x, int y) {
 
 void TKelvaneForm::ReadLanguageFile() {
     const std::filesystem::path file = programDir_ / "language.txt";
-    if (!std::filesystem::exists(file)) {
+    if (!std::filesystem::is_regular_file(file)) {
         LanguageName = "Japanese";
         return;
     }

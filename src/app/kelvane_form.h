@@ -107,6 +107,8 @@ public:
     void LoadSkin();
     bool ReadLayout();
     void ApplyCheckedSet();
+    // Places, shows and hides every window as the set of this Set-menu item says and redraws.
+    void ApplySet(MenuItem& item);
     void RedrawAllWindows();
     void ReadLanguageFile();
     void ReapplyLanguage();

@@ -108,6 +108,8 @@ IniFile::IniFile(std::filesystem::path path) : path_(std::move(path)) {
         lines_ = ReadLines(path_);
     } catch (const FileReadError&) {
         lines_.clear();
+        std::error_code ec;
+        unreadable_ = std::filesystem::exists(path_, ec);
     }
 }
 
@@ -203,6 +205,10 @@ void IniFile::WriteBool(std::string_view section, std::string_view key, bool val
 }
 
 void IniFile::Save() const {
+    if (unreadable_) {
+        // Writing now would replace the user's file with the few keys of this write.
+        throw IniWriteError(path_.string() + " cannot be read, so it is not replaced");
+    }
     std::string bytes;
     for (const AnsiString& line : lines_) {
         bytes += line;

@@ -16,6 +16,7 @@ public:
 class IniFile {
 public:
     // Reads the file; a missing or unreadable file reads as empty (every key takes its default).
+    // A file that exists but cannot be read is never replaced: every write then fails.
     explicit IniFile(std::filesystem::path path);
 
     const std::filesystem::path& Path() const { return path_; }
@@ -42,6 +43,7 @@ private:
 
     std::filesystem::path path_;
     std::vector<AnsiString> lines_;
+    bool unreadable_ = false;
 };
 
 // Reads an integer as the settings file does; false when the text is not a number.

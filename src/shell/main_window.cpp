@@ -6,8 +6,11 @@
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWindow>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -41,8 +44,6 @@ MainWindow::MainWindow(TKelvaneForm& form, const QString& startupPicture)
     layout->addWidget(client_);
 
     view_ = new ImageWidget(form_.V.View, client_);
-    view_->FitTo(form_.ClientWidth, form_.ClientHeight);
-    client_->setFixedSize(view_->size());
     view_->onPress = [this](Qt::MouseButton b, int x, int y) {
         form_.ImageBackMouseDown(ToButton(b), x, y);
     };
@@ -58,6 +59,8 @@ MainWindow::MainWindow(TKelvaneForm& form, const QString& startupPicture)
     label1_->setStyleSheet("QLabel { background: white; font-weight: bold; }");
     label1_->setTextFormat(Qt::PlainText);
     label1_->setEnabled(false);
+    // A disabled label is part of the view: the pointer over it still hovers, presses and drags.
+    label1_->setAttribute(Qt::WA_TransparentForMouseEvents);
     label2_ = new QLabel(client_);
     label2_->setAutoFillBackground(true);
     label2_->setStyleSheet("QLabel { background: white; }");
@@ -65,8 +68,8 @@ MainWindow::MainWindow(TKelvaneForm& form, const QString& startupPicture)
     label2_->setWordWrap(true);
     startup_ = new QLabel(client_);
     startup_->setPixmap(QPixmap(startupPicture));
-    startup_->setGeometry(ToClient(16, 20, 567, 225));
     startup_->setScaledContents(true);
+    FitToScreen();
 
     menus_ = std::make_unique<MenuSync>(menuBar_, form_.MainMenu1);
     setAcceptDrops(true);
@@ -94,6 +97,7 @@ void MainWindow::ShowState(Aspect aspect) {
     switch (aspect) {
     case Aspect::MainCaption:
         setWindowTitle(form_.Caption);
+        // The application title names the program in the titles of its message boxes.
         QGuiApplication::setApplicationName(form_.ApplicationTitle);
         break;
     case Aspect::Labels:
@@ -121,17 +125,49 @@ void MainWindow::moveEvent(QMoveEvent* event) {
     form_.Top = frameGeometry().y();
 }
 
+namespace {
+
+// Only files and folders of this machine count as a drop, not links from a browser.
+bool OnlyLocalFiles(const QMimeData* data) {
+    const QList<QUrl> urls = data->urls();
+    return !urls.isEmpty() &&
+           std::all_of(urls.begin(), urls.end(), [](const QUrl& u) { return u.isLocalFile(); });
+}
+
+} // namespace
+
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
-    if (event->mimeData()->hasUrls()) {
+    if (OnlyLocalFiles(event->mimeData())) {
         event->acceptProposedAction();
     }
 }
 
 void MainWindow::dropEvent(QDropEvent* event) {
+    if (!OnlyLocalFiles(event->mimeData())) {
+        return;
+    }
     std::vector<std::string> paths;
     for (const QUrl& url : event->mimeData()->urls()) {
         paths.push_back(url.toLocalFile().toStdString());
     }
     event->acceptProposedAction();
-    form_.WMDropFiles(paths);
+    // Load once the drop has finished, so that the file manager is not kept waiting while the
+    // load asks its questions.
+    QTimer::singleShot(0, this, [this, paths] { form_.WMDropFiles(paths); });
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!screenWatched_ && windowHandle()) {
+        screenWatched_ = true;
+        // One view pixel stays one device pixel when the window moves to another screen.
+        connect(windowHandle(), &QWindow::screenChanged, this, [this] { FitToScreen(); });
+    }
+}
+
+void MainWindow::FitToScreen() {
+    view_->FitTo(form_.ClientWidth, form_.ClientHeight);
+    client_->setFixedSize(view_->size());
+    startup_->setGeometry(ToClient(16, 20, 567, 225));
+    PlaceLabels();
 }

@@ -26,9 +26,12 @@ protected:
     void moveEvent(QMoveEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void PlaceLabels();
+    // Sizes the view and places the labels for the screen's pixel ratio.
+    void FitToScreen();
 
     TKelvaneForm& form_;
     QMenuBar* menuBar_;
@@ -38,4 +41,5 @@ private:
     QLabel* label1_;
     QLabel* label2_;
     QLabel* startup_;
+    bool screenWatched_ = false;
 };

@@ -25,8 +25,16 @@ void ZoomWindow::Remember() {
     const QRect outer = frameGeometry();
     zoom_.Left = outer.x();
     zoom_.Top = outer.y();
-    zoom_.Width = outer.width();
-    zoom_.Height = outer.height();
+    const QSize frame = outer.size() - geometry().size();
+    if (!frame.isNull()) {
+        frame_ = frame;
+    }
+    // The window manager adds its frame only after the window is shown: while the client keeps
+    // the size we gave it, the stored outer size stands, so it does not grow with every start.
+    if (geometry().size() != appliedClient_) {
+        zoom_.Width = geometry().width() + frame_.width();
+        zoom_.Height = geometry().height() + frame_.height();
+    }
 }
 
 void ZoomWindow::ShowState(Aspect aspect) {
@@ -39,10 +47,10 @@ void ZoomWindow::ShowState(Aspect aspect) {
         }
         if (zoom_.Visible()) {
             // The stored size is the outer size; take the frame off for the client size.
-            const QSize frame = frameGeometry().size() - geometry().size();
+            appliedClient_ = QSize(std::max(zoom_.Width - frame_.width(), 1),
+                                   std::max(zoom_.Height - frame_.height(), 1));
             move(zoom_.Left, zoom_.Top);
-            resize(std::max(zoom_.Width - frame.width(), 1),
-                   std::max(zoom_.Height - frame.height(), 1));
+            resize(appliedClient_);
             show();
             raise();
         } else {

@@ -28,4 +28,7 @@ private:
     std::unique_ptr<MenuSync> menus_;
     ImageWidget* picture_;
     bool applying_ = false;
+    // The client size last given to the window, and the window manager's frame once known.
+    QSize appliedClient_;
+    QSize frame_;
 };

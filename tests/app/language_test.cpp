@@ -108,3 +108,16 @@ TEST(Language, ATrailingBlankNamesAnotherLanguage) {
     EXPECT_EQ(p.form->LanguageName, "English");
     EXPECT_EQ(p.form->Label1.Caption, "Mirelda");
 }
+
+TEST(Language, TheChosenLanguageReturnsAtTheNextStart) {
+    const std::string file = Section("English", "en") + Section("Deutsch", "de");
+    Program first(file);
+    first.form->Item("O1")[6].Click();
+    first.form->FormClose();
+    // A second start on the same program folder.
+    HeadlessHost host;
+    TKelvaneForm again(host, first.dir.path(), first.dir / "kelvane.ini");
+    EXPECT_EQ(again.LanguageName, "Deutsch");
+    EXPECT_EQ(again.Item("File1").Caption, "de1");
+    EXPECT_TRUE(again.Item("O1")[6].Checked());
+}

@@ -169,3 +169,18 @@ TEST(Background, AnUnreadablePictureLeavesTheBackground) {
     EXPECT_TRUE(p.host.events[0].text.contains("bad.jpg"));
     EXPECT_TRUE(SameImage(p.form->V.BackBitmap, before));
 }
+
+TEST(Sets, AFailedSaveKeepsTheArrangementForThisRun) {
+    LoadedProgram p;
+    // A folder where the settings file should be: nothing can be written there.
+    std::filesystem::create_directories(p.Program() / "kelvane.ini");
+    p.form->Item("N6").Click();
+    p.Window("Main").Visible = true;
+    p.Window("Main").Left = 40;
+    p.form->Item("S2").Click();
+    EXPECT_EQ(p.host.Texts(), std::vector<AnsiString>{"ini Write Error"});
+    p.Window("Main").Left = 0;
+    p.form->Item("N6").Click();
+    EXPECT_EQ(p.Window("Main").Left, 40);
+    EXPECT_TRUE(p.Window("Main").Visible);
+}

@@ -130,3 +130,22 @@ TEST(Closing, ExitClosesTheMainWindow) {
     form.Item("Exit1").Click();
     EXPECT_TRUE(host.closeRequested);
 }
+
+TEST(Startup, AViewTooLargeToHoldFallsBackToTheDefaultSize) {
+    TempDir dir;
+    dir.Write("kelvane.ini", "[Main]\r\nWidth=8192\r\nHeight=8192\r\n");
+    HeadlessHost host;
+    TKelvaneForm form(host, dir.path(), dir / "kelvane.ini");
+    EXPECT_EQ(form.ClientWidth, 848);
+    EXPECT_EQ(form.ClientHeight, 564);
+}
+
+TEST(Startup, AFolderNamedLikeTheLayoutDescriptionIsNoDescription) {
+    TempDir dir;
+    std::filesystem::create_directories(dir / "setting.txt");
+    std::filesystem::create_directories(dir / "language.txt");
+    HeadlessHost host;
+    TKelvaneForm form(host, dir.path(), dir / "kelvane.ini");
+    EXPECT_EQ(form.Caption, "Kelvane NotFound Setting.txt!");
+    EXPECT_EQ(form.LanguageName, "Japanese");
+}

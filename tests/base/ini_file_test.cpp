@@ -2,6 +2,8 @@
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 TEST(IniFile, MissingFileGivesDefaults) {
     TempDir dir;
@@ -95,4 +97,18 @@ TEST(IniFile, WriteLeavesNoTemporaryFiles) {
         ++files;
     }
     EXPECT_EQ(files, 1);
+}
+
+TEST(IniFile, AFileThatCannotBeReadIsNeverReplaced) {
+    TempDir dir;
+    const auto p = dir.Write("k.ini", "[Set1]\r\nA=1,2,1\r\n");
+    ::chmod(p.c_str(), 0);
+    if (::access(p.c_str(), R_OK) == 0) {
+        ::chmod(p.c_str(), 0644);
+        GTEST_SKIP() << "this user reads every file (root)";
+    }
+    IniFile ini(p);
+    EXPECT_THROW(ini.WriteInteger("Main", "Top", 1), IniWriteError);
+    ::chmod(p.c_str(), 0644);
+    EXPECT_EQ(ReadAll(p), "[Set1]\r\nA=1,2,1\r\n");
 }

@@ -153,3 +153,28 @@ TEST(RenderDemo, TheFaultySkinAsksEveryQuestionInLoadingOrder) {
                        "answer: yes\n"
                        "caption: demo-faulty - Kelvane demo layout\n");
 }
+
+TEST(Render, BackgroundLanguageAndCheckOptions) {
+    ProgramFixture f;
+    f.dir.Write("program/kelvane.ini", "[Main]\r\nCheck=1\r\n");
+    f.dir.Write("skins/Blue/Thumbs.db", "x");
+    const std::string program = f.Program().string();
+    const std::string skin = f.Skin().string();
+    // --no-check stands for unticking File check: the stored switch does not ask.
+    EXPECT_EQ(Render({"--program-dir", program, "--skin", skin, "--no-check"}).out,
+              "caption: Blue - Test Layout\n");
+    EXPECT_EQ(Render({"--program-dir", program, "--language", "Klingon"}).status, 2);
+    const auto bad = f.dir.Write("bad.jpg", "not a picture");
+    const CommandRun badRun = Render(
+        {"--program-dir", program, "--skin", skin, "--no-check", "--background", bad.string()});
+    EXPECT_EQ(badRun.status, 1);
+    EXPECT_NE(badRun.out.find("message:\n"), std::string::npos) << badRun.out;
+    QImage picture(3, 3, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    const auto good = f.dir / "good.jpg";
+    ASSERT_TRUE(picture.save(QString::fromStdString(good.string()), "JPEG"));
+    EXPECT_EQ(Render({"--program-dir", program, "--skin", skin, "--no-check", "--background",
+                      good.string()})
+                  .status,
+              0);
+}

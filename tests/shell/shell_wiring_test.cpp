@@ -91,6 +91,9 @@ TEST(ShellWiring, ADroppedFolderLoadsAndMouseEventsReachTheView) {
     QDropEvent drop(QPointF(10, 10), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(s.window.get(), &drop);
     delete mime;
+    // The load runs once the drop has finished.
+    EXPECT_FALSE(s.form->V.Loaded);
+    QApplication::processEvents();
     ASSERT_TRUE(s.form->V.Loaded);
     EXPECT_EQ(s.window->windowTitle(), "Blue - Test Layout");
     EXPECT_TRUE(s.Action(QString::fromUtf8(u8"再読込(&R)"))->isEnabled());
@@ -119,4 +122,22 @@ TEST(ShellWiring, TheMagnifierWindowFollowsTheCore) {
     s.zoomWindow->close();
     EXPECT_FALSE(s.zoom->Visible());
     EXPECT_TRUE(std::filesystem::exists(s.files.Program() / "kelvane.ini"));
+}
+
+TEST(ShellWiring, LinksFromABrowserAreNoDrop) {
+    Shell s;
+    QMimeData mime;
+    mime.setUrls({QUrl("https://example.org/skin")});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(s.window.get(), &enter);
+    EXPECT_FALSE(enter.isAccepted());
+}
+
+TEST(ShellWiring, ThePointerOverTheProgramNameStillReachesTheView) {
+    Shell s;
+    // The name label lies over the view at 745,552; the pointer there belongs to the view.
+    QWidget* client = s.View()->parentWidget();
+    EXPECT_EQ(client->childAt(QPoint(800, 558)), s.View());
+    // The skin-name label is a label of its own.
+    EXPECT_NE(client->childAt(QPoint(800, 540)), s.View());
 }

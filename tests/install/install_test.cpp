@@ -62,15 +62,11 @@ TempDir* Installed::root_ = nullptr;
 CommandRun Installed::install_;
 
 TEST_F(Installed, PutsTheProgramsTheirDataAndTheDemoSkinsInOneFolder) {
-    std::vector<std::string> files = {"kelvane-render",
-                                      "setting.txt",
-                                      "language.txt",
-                                      "startup.png",
-                                      "kelvane.png",
-                                      "img/portrait.bmp",
-                                      "skins/demo/colorchip.bmp",
-                                      "skins/demo/basic_interface/close.bmp",
-                                      "skins/demo-faulty/Thumbs.db"};
+    std::vector<std::string> files = {
+        "kelvane-render", "setting.txt", "language.txt", "startup.png", "kelvane.png",
+        // Marks the folder as installed: settings go to the user's.
+        "user-settings", "img/portrait.bmp", "skins/demo/colorchip.bmp",
+        "skins/demo/basic_interface/close.bmp", "skins/demo-faulty/Thumbs.db"};
     if (KELVANE_INSTALLS_VIEWER) {
         files.push_back("kelvane");
     }

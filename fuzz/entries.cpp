@@ -1,0 +1,377 @@
+#include "entries.h"
+
+#include "base/ansi.h"
+#include "base/ini_file.h"
+#include "base/jpeg_reader.h"
+#include "base/limits.h"
+#include "base/msg_table.h"
+#include "base/text_file.h"
+#include "lang/language_file.h"
+#include "layout/layout_sets.h"
+#include "layout/reader.h"
+#include "skin/bmp_decoder.h"
+#include "skin/bmp_loader.h"
+#include "skin/quantise.h"
+
+#include <QImage>
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <stdexcept>
+#include <string_view>
+#include <sys/mman.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+std::string_view AsText(std::span<const uint8_t> data) {
+    return {reinterpret_cast<const char*>(data.data()), data.size()};
+}
+
+// The input as a file that a reader opens by its path: one memory file for the whole run,
+// rewritten for every input and reached through /proc, so nothing touches the disk.
+std::filesystem::path InputAsFile(std::span<const uint8_t> data) {
+    static const int fd = memfd_create("kelvane-fuzz-input", 0);
+    if (fd < 0 || ftruncate(fd, 0) != 0) {
+        throw std::runtime_error("cannot make the input file");
+    }
+    size_t done = 0;
+    while (done < data.size()) {
+        const ssize_t n = pwrite(fd, data.data() + done, data.size() - done, off_t(done));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            throw std::runtime_error("cannot write the input file");
+        }
+        done += size_t(n);
+    }
+    return "/proc/self/fd/" + std::to_string(fd);
+}
+
+// A private folder for inputs that are written back (the settings file), in memory where the
+// machine has /dev/shm, removed when the process ends.
+class ScratchDir {
+public:
+    ScratchDir() {
+        std::error_code ec;
+        const std::filesystem::path base = std::filesystem::is_directory("/dev/shm", ec)
+                                               ? std::filesystem::path("/dev/shm")
+                                               : std::filesystem::temp_directory_path();
+        std::string pattern = (base / "kelvane-fuzz-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) {
+            throw std::runtime_error("cannot make a scratch folder in " + base.string());
+        }
+        path_ = pattern;
+    }
+    ~ScratchDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+bool Names(std::string_view message, const std::filesystem::path& path) {
+    return message.find(path.string()) != std::string_view::npos;
+}
+
+// A bitmap that a reader hands out: 32-bit pixel words, within the limits.
+std::string CheckBitmap(const QImage& img) {
+    if (img.format() != QImage::Format_RGB32) {
+        return "the bitmap is not of 32-bit pixel words";
+    }
+    if (img.width() > limits::kMaxBitmapSide || img.height() > limits::kMaxBitmapSide ||
+        int64_t(img.width()) * img.height() > limits::kMaxBitmapPixels) {
+        return "the bitmap is larger than the limits";
+    }
+    return {};
+}
+
+// Not a side of any input in the seed corpus' sense: the size rule then holds for a few
+// inputs and is broken by the others.
+constexpr int kExpectedSide = 16;
+
+std::string BmpResult(std::span<const uint8_t> data) {
+    const std::filesystem::path path = InputAsFile(data);
+    SkinFile slot;
+    int code = 0;
+    try {
+        LoadSkinBitmap(slot, path, kExpectedSide, kExpectedSide);
+    } catch (const BMPFileError& e) {
+        if (!Names(e.what(), path)) {
+            return std::string("the message does not name the file: ") + e.what();
+        }
+        if (!slot.Bitmap || !slot.Bitmap->isNull()) {
+            return "an unreadable file left a bitmap in its slot";
+        }
+        try {
+            ReadBmpHeader(data);
+        } catch (const BMPFileError&) {
+            return {};
+        }
+        return std::string("a file whose header reads was refused: ") + e.what();
+    } catch (int thrown) {
+        code = thrown;
+    }
+
+    // Read: the header stage must agree with what the loader made of the whole file.
+    const BmpHeader header = ReadBmpHeader(data);
+    const QImage& img = *slot.Bitmap;
+    if (const std::string fault = CheckBitmap(img); !fault.empty()) {
+        return fault;
+    }
+    if (img.width() != header.Width || img.height() != header.Height) {
+        return "the bitmap's size differs from its header's";
+    }
+    if (slot.Bounds != Rect{0, 0, img.width(), img.height()}) {
+        return "the slot's bounds differ from its bitmap";
+    }
+    const bool badDepth = header.BitsPerPixel != 8 && header.BitsPerPixel != 24;
+    const bool badSize = img.width() != kExpectedSide || img.height() != kExpectedSide;
+    if (code != ((badDepth ? BadDepth : 0) | (badSize ? BadSize : 0))) {
+        return "check code " + std::to_string(code) + " for " +
+               std::to_string(header.BitsPerPixel) + " bits per pixel and " +
+               std::to_string(img.width()) + " x " + std::to_string(img.height()) + " pixels";
+    }
+    for (int y = 0; y < img.height(); ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(img.constScanLine(y));
+        for (int x = 0; x < img.width(); ++x) {
+            if (QuantisePixel(row[x]) != row[x]) {
+                return "pixel (" + std::to_string(x) + ", " + std::to_string(y) +
+                       ") is not quantised";
+            }
+        }
+    }
+    return {};
+}
+
+// The properties of one reading of `lines` into `model`.
+std::string LayoutResult(const std::vector<AnsiString>& lines, LayoutModel& model,
+                         ReadLayoutResult& result) {
+    result = ReadLayoutLines(lines, model);
+    if (result.showItems.size() != model.Windows.size()) {
+        return "the Show menu items differ from the windows";
+    }
+    int64_t files = 0;
+    for (const auto& list : model.FileList) {
+        files += int64_t(list.size());
+    }
+    const MsgTable& messages = BuiltInMessages();
+    switch (result.status) {
+    case ReadLayoutResult::Status::LineError: {
+        if (result.lineNumber < 1 || size_t(result.lineNumber) > lines.size() ||
+            result.rawLine != lines[size_t(result.lineNumber) - 1]) {
+            return "the line error names line " + std::to_string(result.lineNumber) + " wrongly";
+        }
+        const AnsiString text = LineErrorMessage(messages, result.lineNumber, result.rawLine);
+        if (!text.ends_with("\n" + result.rawLine)) {
+            return "the line error message does not end with the line";
+        }
+        DecodeSjis(text);
+        break;
+    }
+    case ReadLayoutResult::Status::NoColorChip:
+        DecodeSjis(ColorChipMessage(messages));
+        break;
+    case ReadLayoutResult::Status::Ok:
+        if (model.ColorChipIndex < 0 || model.ColorChipIndex >= files) {
+            return "the colorchip index " + std::to_string(model.ColorChipIndex) + " names no file";
+        }
+        break;
+    }
+    if (result.status != ReadLayoutResult::Status::Ok && model.ColorChipIndex != -1) {
+        return "a failed reading left a colorchip index";
+    }
+    for (const vWindow& window : model.Windows) {
+        for (const Data& element : window.DataList) {
+            if (element.File < STRING2 || element.File >= files) {
+                return "an element's file code " + std::to_string(element.File) + " names no file";
+            }
+            if ((element.File == STRING || element.File == STRING2) &&
+                (element.Arg4 < 0 || size_t(element.Arg4) >= model.Fonts.size())) {
+                return "a text element names no text style";
+            }
+        }
+    }
+    for (const ShowItem& item : result.showItems) {
+        DecodeSjis(item.caption);
+    }
+    return {};
+}
+
+std::string LayoutInputResult(std::span<const uint8_t> data) {
+    const std::vector<AnsiString> lines = SplitLines(AsText(data));
+    LayoutModel model;
+    const WindowDataSet kept{3, 4, true};
+    model.Sets[0]["Kept"] = kept;
+    ReadLayoutResult first;
+    if (std::string fault = LayoutResult(lines, model, first); !fault.empty()) {
+        return fault;
+    }
+    // A reload reads the same lines into the same model: the same outcome.
+    ReadLayoutResult second;
+    if (std::string fault = LayoutResult(lines, model, second); !fault.empty()) {
+        return "reloading: " + fault;
+    }
+    if (second.status != first.status || second.lineNumber != first.lineNumber ||
+        second.showItems != first.showItems) {
+        return "a reload of the same lines read differently";
+    }
+    if (model.Sets[0].at("Kept") != kept) {
+        return "reading a description changed a user's set";
+    }
+    return {};
+}
+
+// What the program reads from the settings file at start-up and when the magnifier opens.
+struct MainSettings {
+    std::vector<int32_t> integers;
+    std::vector<AnsiString> strings;
+    std::vector<bool> bools;
+
+    bool operator==(const MainSettings&) const = default;
+};
+
+MainSettings ReadMainSettings(const IniFile& ini) {
+    MainSettings s;
+    for (const char* key :
+         {"Top", "Left", "Width", "Height", "ZTop", "ZLeft", "ZWidth", "ZHeight", "Zoom"}) {
+        s.integers.push_back(ini.ReadInteger("Main", key, 20));
+    }
+    for (const char* key : {"OpenDir1", "OpenDir2", "Language"}) {
+        s.strings.push_back(ini.ReadString("Main", key, "default"));
+    }
+    for (const char* key : {"Text", "Check", "ZWtop"}) {
+        s.bools.push_back(ini.ReadBool("Main", key, false));
+    }
+    return s;
+}
+
+std::string SettingsResult(std::span<const uint8_t> data) {
+    static const ScratchDir scratch;
+    const std::filesystem::path file = scratch.path() / "kelvane.ini";
+    {
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
+        if (!out) {
+            throw std::runtime_error("cannot write " + file.string());
+        }
+    }
+    const MainSettings before = ReadMainSettings(IniFile(file));
+
+    LayoutSets sets;
+    const WindowDataSet preset{7, 8, true};
+    sets[kPresetUsual]["Preset"] = preset;
+    sets[kPresetFried]["Preset"] = preset;
+    ReadLayoutSets(file, sets);
+    if (sets[kPresetUsual].size() != 1 || sets[kPresetFried].size() != 1 ||
+        sets[kPresetUsual].at("Preset") != preset || sets[kPresetFried].at("Preset") != preset) {
+        return "reading the layout sets touched a preset set";
+    }
+
+    // Saving a set writes its entries into whatever the file holds.
+    try {
+        IniFile ini(file);
+        ini.WriteString("Set1", "Window1", "12,34,1");
+    } catch (const IniWriteError& e) {
+        return std::string("a write failed: ") + e.what();
+    }
+    const IniFile after(file);
+    if (after.ReadString("Set1", "Window1", "") != "12,34,1") {
+        return "the written entry does not read back";
+    }
+    if (ReadMainSettings(after) != before) {
+        return "writing a set entry changed a setting of the main window";
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(scratch.path())) {
+        if (entry.path() != file) {
+            return "a write left " + entry.path().string();
+        }
+    }
+    return {};
+}
+
+std::string LanguageResult(std::span<const uint8_t> data) {
+    const std::vector<AnsiString> lines = SplitLines(AsText(data));
+    const LanguageFile file = ParseLanguageFile(lines);
+    size_t sections = 0;
+    size_t texts = 0;
+    for (const AnsiString& line : lines) {
+        if (!line.empty()) {
+            ++(line[0] == '#' ? sections : texts);
+        }
+    }
+    if (file.Sections.size() != sections) {
+        return "the sections differ from the lines that start with #";
+    }
+    if (file.Table.size() > texts) {
+        return "more texts than lines";
+    }
+    // The menu shows each section's name; choosing one looks up its texts and shows them.
+    for (const AnsiString& section : file.Sections) {
+        DecodeSjis(section);
+        for (int entry = 0; entry <= kLanguageEntries; ++entry) {
+            LanguageText(file, section, entry);
+        }
+    }
+    for (const auto& keyed : file.Table) {
+        DecodeSjis(keyed.second);
+    }
+    return {};
+}
+
+std::string JpegResult(std::span<const uint8_t> data) {
+    const std::filesystem::path path = InputAsFile(data);
+    QImage img;
+    try {
+        img = ReadJpeg(path);
+    } catch (const JpegError& e) {
+        return Names(e.what(), path)
+                   ? std::string()
+                   : std::string("the message does not name the file: ") + e.what();
+    }
+    if (img.isNull()) {
+        return "a picture without pixels was read";
+    }
+    return CheckBitmap(img);
+}
+
+// Any exception but the reader's own error is a fault too.
+template <typename Check> std::string Guarded(Check check, std::span<const uint8_t> data) {
+    try {
+        return check(data);
+    } catch (const std::exception& e) {
+        return std::string("unexpected exception: ") + e.what();
+    } catch (...) {
+        return "unexpected exception of no standard type";
+    }
+}
+
+} // namespace
+
+std::string CheckBmpInput(std::span<const uint8_t> data) {
+    return Guarded(BmpResult, data);
+}
+
+std::string CheckLayoutInput(std::span<const uint8_t> data) {
+    return Guarded(LayoutInputResult, data);
+}
+
+std::string CheckSettingsInput(std::span<const uint8_t> data) {
+    return Guarded(SettingsResult, data);
+}
+
+std::string CheckLanguageInput(std::span<const uint8_t> data) {
+    return Guarded(LanguageResult, data);
+}
+
+std::string CheckJpegInput(std::span<const uint8_t> data) {
+    return Guarded(JpegResult, data);
+}

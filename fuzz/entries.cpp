@@ -94,11 +94,62 @@ std::string CheckBitmap(const QImage& img) {
     return {};
 }
 
-// Not a side of any input in the seed corpus' sense: the size rule then holds for a few
-// inputs and is broken by the others.
+// The size rule's expected width and height: some seeds have it, most do not.
 constexpr int kExpectedSide = 16;
 
+// A picture whose header claims more pixels than this is read only up to its header. A file of
+// a few bytes may claim 64 million pixels (an RLE stream that ends at once, a JPEG cut short),
+// which then take seconds to fill under the sanitizers, through the same code that a small
+// picture runs; the fuzzers spend that time better on other inputs.
+constexpr int64_t kPixelBudget = 1 << 22;
+
+// The frame size that a JPEG stream's first frame header claims, found the way libjpeg finds
+// its markers (skipping stray bytes before each); 0 when there is none before the first scan.
+int64_t JpegClaimedPixels(std::span<const uint8_t> d) {
+    if (d.size() < 2 || d[0] != 0xFF || d[1] != 0xD8) {
+        return 0;
+    }
+    size_t at = 2;
+    while (at < d.size()) {
+        while (at < d.size() && d[at] != 0xFF) {
+            ++at;
+        }
+        while (at < d.size() && d[at] == 0xFF) {
+            ++at;
+        }
+        if (at + 2 >= d.size()) {
+            return 0;
+        }
+        const uint8_t marker = d[at];
+        const size_t length = size_t(d[at + 1]) << 8 | d[at + 2];
+        const bool frame =
+            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (frame) {
+            if (at + 7 >= d.size()) {
+                return 0;
+            }
+            const int64_t height = int64_t(d[at + 4]) << 8 | d[at + 5];
+            const int64_t width = int64_t(d[at + 6]) << 8 | d[at + 7];
+            return width * height;
+        }
+        if (marker == 0xDA || marker == 0xD9) {
+            return 0;
+        }
+        const bool standalone = marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7);
+        at += standalone ? 1 : 1 + length;
+    }
+    return 0;
+}
+
 std::string BmpResult(std::span<const uint8_t> data) {
+    try {
+        const BmpHeader header = ReadBmpHeader(data);
+        if (int64_t(header.Width) * header.Height > kPixelBudget) {
+            return {};
+        }
+    } catch (const BMPFileError&) {
+        // Refused by its header: the loader must refuse it too, below.
+    }
     const std::filesystem::path path = InputAsFile(data);
     SkinFile slot;
     int code = 0;
@@ -328,6 +379,9 @@ std::string LanguageResult(std::span<const uint8_t> data) {
 }
 
 std::string JpegResult(std::span<const uint8_t> data) {
+    if (JpegClaimedPixels(data) > kPixelBudget) {
+        return {};
+    }
     const std::filesystem::path path = InputAsFile(data);
     QImage img;
     try {

@@ -9,7 +9,8 @@
 
 // Each returns an empty string when the input was handled soundly (read, or refused with the
 // reader's own error), else a description of what went wrong. A crash, a hang or a memory error
-// is left to the sanitizers and libFuzzer.
+// is left to the sanitizers and libFuzzer. Pictures whose header claims more than 4 million
+// pixels are read only up to the header (see kPixelBudget).
 
 // A skin bitmap: the input as a file, through LoadSkinBitmap.
 std::string CheckBmpInput(std::span<const uint8_t> data);

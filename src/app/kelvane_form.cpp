@@ -244,19 +244,20 @@ bool TKelvaneForm::ReadLayout() {
     }
     V.WindowBuffers.clear();
     V.ZOrder.clear();
-    try {
-        for (size_t w = 0; w < V.Layout.Windows.size(); ++w) {
-            const vWindow& window = V.Layout.Windows[w];
+    for (size_t w = 0; w < V.Layout.Windows.size(); ++w) {
+        const vWindow& window = V.Layout.Windows[w];
+        try {
             V.WindowBuffers.push_back(NewBitmap(window.Width, window.Height, kFuchsia));
-            V.ZOrder.push_back(unsigned(w));
+        } catch (const BitmapSizeError& e) {
+            // A window too large to hold: the model must not reach drawing without its buffers,
+            // and the next load reads the description again.
+            V.WindowBuffers.clear();
+            V.ZOrder.clear();
+            V.Layout.ColorChipIndex = -1;
+            throw BitmapSizeError((programDir_ / "setting.txt").string() + ": the window " +
+                                  DecodeSjis(window.Name).toStdString() + ": " + e.what());
         }
-    } catch (const BitmapSizeError&) {
-        // A window too large to hold: the model must not reach drawing without its buffers,
-        // and the next load reads the description again.
-        V.WindowBuffers.clear();
-        V.ZOrder.clear();
-        V.Layout.ColorChipIndex = -1;
-        throw;
+        V.ZOrder.push_back(unsigned(w));
     }
     ReadLayoutSets(settingsFile_, V.Layout.Sets);
     return true;

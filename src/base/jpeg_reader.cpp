@@ -6,7 +6,6 @@
 #include <csetjmp>
 #include <cstdio>
 #include <jpeglib.h>
-#include <new>
 #include <string>
 
 // libjpeg reports errors through a callback that must not return. It jumps back with longjmp
@@ -146,7 +145,8 @@ QImage ReadJpeg(const std::filesystem::path& path) {
     }
     QImage img(int(width), int(height), QImage::Format_RGB32);
     if (img.isNull()) {
-        throw std::bad_alloc();
+        throw JpegError(name + ": out of memory for " + std::to_string(width) + " x " +
+                        std::to_string(height) + " pixels");
     }
     if (!ReadPixels(d, img.bits(), size_t(img.bytesPerLine()))) {
         throw JpegError(name + ": " + d.err.message);

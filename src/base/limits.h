@@ -13,8 +13,10 @@ constexpr int64_t kMaxBitmapPixels = 64LL * 1000 * 1000;
 constexpr int64_t kMaxBitmapSide = 1 << 16;
 // The largest BMP file read.
 constexpr int64_t kMaxBmpFileBytes = 512LL * 1024 * 1024;
-// The largest text file read whole: setting.txt, language.txt, the settings file.
+// The largest text file read whole: setting.txt, language.txt, the settings file; and the most
+// lines it may hold, as each line costs memory of its own beyond its bytes.
 constexpr int64_t kMaxTextFileBytes = 256LL * 1024 * 1024;
+constexpr int64_t kMaxTextLines = 1 << 20;
 // The largest JPEG file read, and the most progressive scans decoded before giving up.
 constexpr int64_t kMaxJpegFileBytes = 256LL * 1024 * 1024;
 constexpr int kMaxJpegScans = 1000;

@@ -26,6 +26,23 @@ std::string ReadFileBytes(const std::filesystem::path& path, int64_t maxBytes) {
     return bytes;
 }
 
+namespace {
+
+// The number of lines SplitLines makes of `bytes`.
+int64_t CountLines(std::string_view bytes) {
+    int64_t lines = 0;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\n' ||
+            (bytes[i] == '\r' && (i + 1 == bytes.size() || bytes[i + 1] != '\n'))) {
+            ++lines;
+        }
+    }
+    const char last = bytes.empty() ? '\n' : bytes.back();
+    return lines + (last != '\n' && last != '\r' ? 1 : 0);
+}
+
+} // namespace
+
 std::vector<AnsiString> SplitLines(std::string_view bytes) {
     std::vector<AnsiString> lines;
     size_t start = 0;
@@ -46,5 +63,12 @@ std::vector<AnsiString> SplitLines(std::string_view bytes) {
 }
 
 std::vector<AnsiString> ReadLines(const std::filesystem::path& path) {
-    return SplitLines(ReadFileBytes(path, limits::kMaxTextFileBytes));
+    const std::string bytes = ReadFileBytes(path, limits::kMaxTextFileBytes);
+    // Counted before splitting: a file of nothing but line breaks would otherwise become a list
+    // of lines many times the size of its bytes.
+    if (CountLines(bytes) > limits::kMaxTextLines) {
+        throw FileReadError(path.string() + " has more lines than this program reads (" +
+                            std::to_string(limits::kMaxTextLines) + ")");
+    }
+    return SplitLines(bytes);
 }

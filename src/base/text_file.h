@@ -22,5 +22,6 @@ std::string ReadFileBytes(const std::filesystem::path& path, int64_t maxBytes);
 // no other byte is changed.
 std::vector<AnsiString> SplitLines(std::string_view bytes);
 
-// ReadFileBytes with the text-file limit, split into lines.
+// ReadFileBytes with the text-file limit, split into lines. Raises FileReadError also for a file
+// of more lines than limits::kMaxTextLines (checked before splitting).
 std::vector<AnsiString> ReadLines(const std::filesystem::path& path);

@@ -149,4 +149,10 @@ TEST(LoadPass, AWindowTooLargeToHoldIsRefusedAndReadAgainNextTime) {
     EXPECT_FALSE(f.form->V.Loaded);
     EXPECT_EQ(f.form->V.Layout.ColorChipIndex, -1);
     EXPECT_TRUE(f.form->V.WindowBuffers.empty());
+    // The message names the description and the window.
+    ASSERT_FALSE(f.host.events.empty());
+    const HeadlessHost::Event& error = f.host.events.back();
+    EXPECT_EQ(error.kind, HeadlessHost::Event::Kind::Error);
+    EXPECT_TRUE(error.text.contains("setting.txt: the window Other: a bitmap of 60000 x 60000"))
+        << error.text.toStdString();
 }

@@ -5,8 +5,12 @@
 #include "support/temp_dir.h"
 
 #include <QImageWriter>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -171,6 +175,62 @@ TEST(ReadJpeg, RefusesBadFilesWithAReasonNamingTheFile) {
             EXPECT_NE(what.find(c.reason), std::string::npos) << what;
         }
     }
+}
+
+// A picture within the limits whose pixels memory cannot hold is a damaged file too, named in
+// the message. A child process runs it with its address space capped below the 256 MB needed.
+TEST(ReadJpeg, RefusesAPictureThatMemoryCannotHold) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer cannot run with a capped address space";
+#endif
+    if (!CanWriteJpeg()) {
+        GTEST_SKIP() << "QtGui has no JPEG plugin here to write the test pictures";
+    }
+    TempDir dir;
+    const std::string good = JpegBytes(dir, Quadrants(64, 48));
+    // Claims 8000 x 8000 pixels, 64 million: just within the limit.
+    std::string big = good;
+    for (const Segment& s : Segments(good)) {
+        if (s.marker == 0xC0) {
+            big.replace(s.start + 5, 4, "\x1F\x40\x1F\x40");
+        }
+    }
+    const std::filesystem::path path = dir.Write("big picture.jpg", big);
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::ifstream status("/proc/self/status");
+        std::string line;
+        int64_t kib = 0;
+        while (std::getline(status, line)) {
+            if (line.starts_with("VmSize:")) {
+                kib = std::stoll(line.substr(7));
+            }
+        }
+        const rlim_t cap = rlim_t(kib + 64 * 1024) * 1024;
+        const rlimit limit{cap, cap};
+        if (kib == 0 || setrlimit(RLIMIT_AS, &limit) != 0) {
+            _exit(2);
+        }
+        try {
+            ReadJpeg(path);
+        } catch (const JpegError& e) {
+            const std::string what = e.what();
+            _exit(what.find("big picture.jpg") != std::string::npos &&
+                          what.find("out of memory") != std::string::npos
+                      ? 0
+                      : 3);
+        } catch (...) {
+            _exit(4);
+        }
+        _exit(5);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the reader crashed";
+    // 3: another message, 4: another exception, 5: the picture was read.
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 // The size limit is checked before a byte is read: the file here is sparse.

@@ -33,6 +33,45 @@ TEST(ReadFileBytes, RefusesMissingAndOversizedFiles) {
     EXPECT_EQ(ReadFileBytes(p, 101).size(), 101u);
 }
 
+// Each line costs memory beyond its bytes, so the lines are counted before the file is split.
+TEST(ReadLines, RefusesFilesOfMoreLinesThanTheLimit) {
+    TempDir dir;
+    const size_t most = size_t(limits::kMaxTextLines);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool read;
+    };
+    const Case cases[] = {
+        {"at the limit, last line unbroken", std::string(most - 1, '\n') + "last", true},
+        {"at the limit, CR LF",
+         [&] {
+             std::string s;
+             for (size_t i = 0; i < most; ++i) {
+                 s += "\r\n";
+             }
+             return s;
+         }(),
+         true},
+        {"one line more", std::string(most, '\r') + "x", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto path = dir.Write("lines.txt", c.bytes);
+        if (c.read) {
+            EXPECT_EQ(ReadLines(path).size(), most);
+            continue;
+        }
+        try {
+            ReadLines(path);
+            ADD_FAILURE() << "accepted";
+        } catch (const FileReadError& e) {
+            EXPECT_NE(std::string(e.what()).find("lines.txt has more lines"), std::string::npos)
+                << e.what();
+        }
+    }
+}
+
 TEST(Sjis, BuiltInTextsKeepTheirBytes) {
     const MsgTable& t = BuiltInMessages();
     // Half-width katakana are single bytes; the wave dash and the ideographic space are the

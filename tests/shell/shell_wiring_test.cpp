@@ -20,8 +20,10 @@ QApplication& App() {
     static char name[] = "test_shell";
     static char* argv[] = {name, nullptr};
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
-    return app;
+    // Never destroyed: among the exit handlers it would delete its input devices after QtGui's
+    // own statics are gone, and the test binary would crash on its way out.
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
 }
 
 // The program of the app tests, shown in the real windows.

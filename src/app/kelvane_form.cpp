@@ -20,11 +20,6 @@ namespace {
 // The settings' section of the main window.
 constexpr const char* kMain = "Main";
 
-// The largest client size taken from the settings file; anything else there gives the
-// default, so a damaged file cannot keep the program from starting. The area is held to a
-// quarter of the bitmap limit, as the view, its background and the drag composite all have it.
-constexpr int kMaxClientSide = 8192;
-
 // The texts a language replaces, by entry: the main window's menu items 1..25.
 const char* const kMainMenuEntries[] = {
     "File1", "Open1", "W1",    "Exit1", "O1",  "H1",  "N256C1", "M2", "H2",
@@ -88,8 +83,10 @@ TKelvaneForm::TKelvaneForm(Host& host, std::filesystem::path programDir,
         Item("N256C1").SetChecked(ini.ReadBool(kMain, "Check", false));
         LanguageName = ini.ReadString(kMain, "Language", LanguageName);
     }
-    if (ClientWidth < 1 || ClientWidth > kMaxClientSide || ClientHeight < 1 ||
-        ClientHeight > kMaxClientSide ||
+    // A size beyond the limits gives the default, so a damaged file cannot keep the program
+    // from starting.
+    if (ClientWidth < 1 || ClientWidth > limits::kMaxViewSide || ClientHeight < 1 ||
+        ClientHeight > limits::kMaxViewSide ||
         int64_t(ClientWidth) * ClientHeight > limits::kMaxBitmapPixels / 4) {
         ClientWidth = 848;
         ClientHeight = 564;

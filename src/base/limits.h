@@ -13,6 +13,10 @@ constexpr int64_t kMaxBitmapPixels = 64LL * 1000 * 1000;
 constexpr int64_t kMaxBitmapSide = 1 << 16;
 // The largest BMP file read.
 constexpr int64_t kMaxBmpFileBytes = 512LL * 1024 * 1024;
+// The largest width or height of the main window's view taken from the settings file; its area
+// is also held to a quarter of kMaxBitmapPixels, as the view, its background and the drag
+// composite all have its size.
+constexpr int kMaxViewSide = 8192;
 // The largest text file read whole: setting.txt, language.txt, the settings file; and the most
 // lines it may hold, as each line costs memory of its own beyond its bytes.
 constexpr int64_t kMaxTextFileBytes = 256LL * 1024 * 1024;

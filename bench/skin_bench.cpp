@@ -1,68 +1,25 @@
 // Loading a skin: the whole per-file load pass against decoding the same files with QtGui's
-// BMP reader alone, and quantising a bitmap against copying its bytes.
+// BMP reader alone, the file check against ImageMagick's identify, and quantising a bitmap
+// against copying its bytes.
 #include "base/bitmap.h"
 #include "base/headless_host.h"
 #include "base/msg_table.h"
+#include "generated_skin.h"
 #include "skin/load_pass.h"
 #include "skin/quantise.h"
-#include "support/bmp_writer.h"
-#include "support/temp_dir.h"
 
 #include <QImageReader>
 #include <benchmark/benchmark.h>
+#include <cstdlib>
 #include <cstring>
-#include <random>
+#include <fcntl.h>
+#include <optional>
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
-
-// 300 files, half 8-bit and half 24-bit, about 20 MB of pixel data, spread over the three
-// folders like a real skin. Written once per run. The figures are steadier with
-// --benchmark_enable_random_interleaving=true --benchmark_repetitions=10.
-struct GeneratedSkin {
-    TempDir dir;
-    std::array<std::filesystem::path, 3> dirs = {dir / "skin", dir / "skin" / "basic_interface",
-                                                 dir / "img"};
-    FileLists lists;
-    std::vector<std::filesystem::path> files;
-    int64_t pixelBytes = 0;
-
-    GeneratedSkin() {
-        std::mt19937 random(7);
-        BmpFormat palette8;
-        palette8.bitsPerPixel = 8;
-        for (uint32_t i = 0; i < 256; ++i) {
-            palette8.palette.push_back(random() & 0xFFFFFF);
-        }
-        BmpFormat rgb24;
-        for (int i = 0; i < 300; ++i) {
-            const bool eightBit = i % 2 == 0;
-            const int w = eightBit ? 224 + (i % 5) * 16 : 150 + (i % 7) * 8;
-            const int h = eightBit ? 180 + (i % 3) * 8 : 160 + (i % 4) * 8;
-            const BmpFormat& f = eightBit ? palette8 : rgb24;
-            const int64_t rowBytes = (int64_t(w) * f.bitsPerPixel + 31) / 32 * 4;
-            std::string pixels(size_t(rowBytes * h), '\0');
-            for (char& c : pixels) {
-                c = char(random() >> 13);
-            }
-            pixelBytes += int64_t(pixels.size());
-            const size_t list = i < 200 ? 0 : i < 280 ? 1 : 2;
-            const std::string name = "part" + std::to_string(i);
-            lists[list].push_back({name, w, h});
-            files.push_back(
-                dir.Write((dirs[list] / (name + ".bmp")).lexically_relative(dir.path()).string(),
-                          BmpBytesWithPixelData(w, h, f, pixels)));
-        }
-        // Written out now, so that no writeback runs during the first measurements.
-        ::sync();
-    }
-};
-
-const GeneratedSkin& Skin() {
-    static const GeneratedSkin skin;
-    return skin;
-}
 
 // Fresh pages cost much on some machines (a virtual machine faults them in one by one), so the
 // page faults of each pass are shown beside its time.
@@ -114,6 +71,94 @@ void BM_LoadPass300_QImageReaderBaseline(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * skin.pixelBytes);
 }
 BENCHMARK(BM_LoadPass300_QImageReaderBaseline)->Unit(benchmark::kMillisecond);
+
+// The file check as a skin author runs it: the same skin against a description that expects
+// another size for every tenth file, so that 30 questions are asked, each answered Yes, and the
+// check goes on to the last file.
+FileLists WithWrongSizes(FileLists lists) {
+    int i = 0;
+    for (auto& list : lists) {
+        for (FileNameSize& entry : list) {
+            if (i++ % 10 == 0) {
+                entry.Width += 1;
+            }
+        }
+    }
+    return lists;
+}
+
+void BM_FileCheck300(benchmark::State& state) {
+    const GeneratedSkin& skin = Skin();
+    const FileLists lists = WithWrongSizes(skin.lists);
+    HeadlessHost host;
+    host.defaultAnswer = true;
+    std::vector<SkinFile> table;
+    size_t questions = 0;
+    for (auto _ : state) {
+        host.events.clear();
+        host.progress.clear();
+        bool fileCheck = true;
+        auto progress = host.NewProgress(224, 156, 297, 21, int(skin.files.size()));
+        LoadSkinFiles(host, BuiltInMessages(), lists, skin.dirs, table, fileCheck, *progress);
+        questions = host.events.size();
+        benchmark::DoNotOptimize(table.data());
+    }
+    state.counters["questions"] = double(questions);
+    if (questions != 30 || table.size() != skin.files.size()) {
+        state.SkipWithError("the file check did not ask its 30 questions");
+    }
+}
+BENCHMARK(BM_FileCheck300)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The program's path from PATH, or nothing.
+std::optional<std::string> FindProgram(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::string_view rest = path ? path : "";
+    while (!rest.empty()) {
+        const size_t colon = rest.find(':');
+        const std::filesystem::path candidate = std::filesystem::path(rest.substr(0, colon)) / name;
+        if (access(candidate.c_str(), X_OK) == 0) {
+            return candidate.string();
+        }
+        rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
+    }
+    return std::nullopt;
+}
+
+// ImageMagick's identify over the same files, printing each one's size and depth: the external
+// tool a skin author would run instead. One process for all 300 files, timed from its start to
+// its end; skipped where ImageMagick is not installed.
+void BM_FileCheck300_IdentifyBaseline(benchmark::State& state) {
+    const GeneratedSkin& skin = Skin();
+    const std::optional<std::string> identify = FindProgram("identify");
+    if (!identify) {
+        state.SkipWithError("identify (ImageMagick) is not installed");
+        return;
+    }
+    std::vector<std::string> args = {"identify", "-format", "%w %h %z\n"};
+    for (const auto& file : skin.files) {
+        args.push_back(file.string());
+    }
+    std::vector<char*> argv;
+    for (std::string& arg : args) {
+        argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t output;
+    posix_spawn_file_actions_init(&output);
+    posix_spawn_file_actions_addopen(&output, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    for (auto _ : state) {
+        pid_t pid = 0;
+        int status = 0;
+        if (posix_spawn(&pid, identify->c_str(), &output, nullptr, argv.data(), environ) != 0 ||
+            waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("identify failed");
+            break;
+        }
+    }
+    posix_spawn_file_actions_destroy(&output);
+}
+BENCHMARK(BM_FileCheck300_IdentifyBaseline)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A bitmap of 2048 x 2048 pixels (16 MiB), far larger than the caches.
 constexpr int kSide = 2048;

@@ -16,6 +16,9 @@ struct FuzzTarget {
     std::string (*check)(std::span<const uint8_t>);
 };
 
+// Test listings name the target rather than dump the record's bytes.
+void PrintTo(const FuzzTarget& target, std::ostream* os) { *os << target.name; }
+
 const FuzzTarget kTargets[] = {
     {"fuzz_bmp", CheckBmpInput},           {"fuzz_layout", CheckLayoutInput},
     {"fuzz_settings", CheckSettingsInput}, {"fuzz_language", CheckLanguageInput},

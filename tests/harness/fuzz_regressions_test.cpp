@@ -17,7 +17,9 @@ struct FuzzTarget {
 };
 
 // Test listings name the target rather than dump the record's bytes.
-void PrintTo(const FuzzTarget& target, std::ostream* os) { *os << target.name; }
+void PrintTo(const FuzzTarget& target, std::ostream* os) {
+    *os << target.name;
+}
 
 const FuzzTarget kTargets[] = {
     {"fuzz_bmp", CheckBmpInput},           {"fuzz_layout", CheckLayoutInput},

@@ -241,10 +241,12 @@ bool TKelvaneForm::ReadLayout() {
     }
     V.WindowBuffers.clear();
     V.ZOrder.clear();
+    // A layout's buffers are made together and dropped together, at the next reading.
+    BitmapArena buffers;
     for (size_t w = 0; w < V.Layout.Windows.size(); ++w) {
         const vWindow& window = V.Layout.Windows[w];
         try {
-            V.WindowBuffers.push_back(NewBitmap(window.Width, window.Height, kFuchsia));
+            V.WindowBuffers.push_back(NewBitmap(window.Width, window.Height, kFuchsia, &buffers));
         } catch (const BitmapSizeError& e) {
             // A window too large to hold: the model must not reach drawing without its buffers,
             // and the next load reads the description again.
@@ -342,7 +344,12 @@ void TKelvaneForm::ApplySet(MenuItem& item) {
             }
         }
     }
-    V.View = V.BackBitmap.copy();
+    if (V.View.size() == V.BackBitmap.size()) {
+        // Into the view's own pixels: a fresh copy would have to be faulted in.
+        CopyRect(V.View, 0, 0, V.BackBitmap, {0, 0, V.View.width(), V.View.height()});
+    } else {
+        V.View = V.BackBitmap.copy();
+    }
     RedrawAllWindows();
     ViewChangedWhole();
 }

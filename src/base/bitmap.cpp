@@ -3,8 +3,11 @@
 #include "base/limits.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <new>
 #include <string>
+#include <sys/mman.h>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -70,7 +73,91 @@ void CopyRowExceptKey(uint32_t* d, const uint32_t* s, int64_t n, uint32_t key) {
 
 } // namespace
 
-QImage NewBitmap(int64_t w, int64_t h, uint32_t fill) {
+// A stretch of memory mapped for bitmaps. `holds` counts its bitmaps, and the arena while the
+// block is its newest.
+struct BitmapBlock {
+    uchar* base;
+    size_t size;
+    size_t used = 0;
+    std::atomic<int64_t> holds = 1;
+};
+
+namespace {
+
+constexpr size_t kHugePage = size_t(2) << 20;
+// Large enough for most skins at once; untouched parts of a block cost no memory.
+constexpr size_t kArenaBlockBytes = size_t(32) << 20;
+// Bitmaps from this size up get a block of their own.
+constexpr size_t kOwnBlockBytes = size_t(1) << 20;
+constexpr size_t kRowAlignment = 64;
+
+// A block of at least `bytes` (a multiple of kHugePage), aligned to a huge page and marked for
+// huge pages where the system gives them.
+BitmapBlock* MapBlock(size_t bytes) {
+    void* mapped = mmap(nullptr, bytes + kHugePage, PROT_READ | PROT_WRITE,
+                        MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) {
+        throw std::bad_alloc();
+    }
+    // Trimmed to the huge-page boundaries inside the mapping.
+    auto* start = static_cast<uchar*>(mapped);
+    const size_t head = (kHugePage - reinterpret_cast<uintptr_t>(start) % kHugePage) % kHugePage;
+    if (head > 0) {
+        munmap(start, head);
+    }
+    munmap(start + head + bytes, kHugePage - head);
+    uchar* base = start + head;
+#if defined(MADV_HUGEPAGE)
+    madvise(base, bytes, MADV_HUGEPAGE);
+#endif
+    try {
+        return new BitmapBlock{base, bytes};
+    } catch (...) {
+        munmap(base, bytes);
+        throw;
+    }
+}
+
+void DropHold(BitmapBlock* block) {
+    if (block->holds.fetch_sub(1) == 1) {
+        munmap(block->base, block->size);
+        delete block;
+    }
+}
+
+size_t RoundUp(size_t n, size_t to) {
+    return (n + to - 1) / to * to;
+}
+
+} // namespace
+
+BitmapArena::~BitmapArena() {
+    if (block_) {
+        DropHold(block_);
+    }
+}
+
+uchar* BitmapArena::Allocate(size_t bytes, void*& block) {
+    bytes = RoundUp(std::max<size_t>(bytes, 1), kRowAlignment);
+    if (!block_ || block_->size - block_->used < bytes) {
+        BitmapBlock* fresh = MapBlock(std::max(kArenaBlockBytes, RoundUp(bytes, kHugePage)));
+        if (block_) {
+            DropHold(block_);
+        }
+        block_ = fresh;
+    }
+    uchar* pixels = block_->base + block_->used;
+    block_->used += bytes;
+    block_->holds.fetch_add(1);
+    block = block_;
+    return pixels;
+}
+
+void ReleaseBitmapPixels(void* block) {
+    DropHold(static_cast<BitmapBlock*>(block));
+}
+
+QImage NewUnfilledBitmap(int64_t w, int64_t h, BitmapArena* arena) {
     w = std::max<int64_t>(w, 0);
     h = std::max<int64_t>(h, 0);
     if (w > limits::kMaxBitmapSide || h > limits::kMaxBitmapSide ||
@@ -78,12 +165,41 @@ QImage NewBitmap(int64_t w, int64_t h, uint32_t fill) {
         throw BitmapSizeError("a bitmap of " + std::to_string(w) + " x " + std::to_string(h) +
                               " pixels is larger than this program accepts");
     }
-    QImage img(int(w), int(h), QImage::Format_RGB32);
+    const size_t bytes = size_t(w) * size_t(h) * 4;
+    QImage img;
+    if (w > 0 && h > 0 && (arena || bytes >= kOwnBlockBytes)) {
+        try {
+            void* block = nullptr;
+            uchar* pixels = nullptr;
+            if (arena) {
+                pixels = arena->Allocate(bytes, block);
+            } else {
+                BitmapBlock* own = MapBlock(RoundUp(bytes, kHugePage));
+                own->used = bytes;
+                pixels = own->base;
+                block = own;
+            }
+            img = QImage(pixels, int(w), int(h), qsizetype(w) * 4, QImage::Format_RGB32,
+                         ReleaseBitmapPixels, block);
+            if (img.isNull()) {
+                ReleaseBitmapPixels(block);
+            }
+        } catch (const std::bad_alloc&) {
+            img = QImage();
+        }
+    } else {
+        img = QImage(int(w), int(h), QImage::Format_RGB32);
+    }
     if (w > 0 && h > 0 && img.isNull()) {
         throw BitmapSizeError("out of memory for a bitmap of " + std::to_string(w) + " x " +
                               std::to_string(h) + " pixels");
     }
-    FillRect(img, {0, 0, int32_t(w), int32_t(h)}, fill);
+    return img;
+}
+
+QImage NewBitmap(int64_t w, int64_t h, uint32_t fill, BitmapArena* arena) {
+    QImage img = NewUnfilledBitmap(w, h, arena);
+    FillRect(img, {0, 0, img.width(), img.height()}, fill);
     return img;
 }
 

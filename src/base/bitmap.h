@@ -34,9 +34,39 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+struct BitmapBlock;
+
+// Pixels of bitmaps that are made together and freed together, such as a skin's bitmaps or a
+// layout's window buffers, carved one after another from large blocks that the system may back
+// with huge pages: a load then takes a few page faults instead of one for every 4 KiB. A block
+// is returned to the system when the last bitmap in it is gone, whether or not the arena still
+// exists; the arena only ever adds to its newest block.
+class BitmapArena {
+public:
+    BitmapArena() = default;
+    BitmapArena(const BitmapArena&) = delete;
+    BitmapArena& operator=(const BitmapArena&) = delete;
+    ~BitmapArena();
+
+    // Memory for `bytes` bytes, aligned for any row, and the block that its bitmap must release
+    // (ReleaseBitmapPixels) when it is gone. Raises std::bad_alloc when the system has none.
+    uchar* Allocate(size_t bytes, void*& block);
+
+private:
+    BitmapBlock* block_ = nullptr;
+};
+
+// The cleanup function of a bitmap made on an arena's memory (QImageCleanupFunction).
+void ReleaseBitmapPixels(void* block);
+
 // A new bitmap of w x h pixels filled with `fill` (a pixel word). Negative sizes give an empty
-// bitmap; sizes over the limit raise BitmapSizeError before anything is allocated.
-QImage NewBitmap(int64_t w, int64_t h, uint32_t fill = kFuchsia);
+// bitmap; sizes over the limit raise BitmapSizeError before anything is allocated. Its pixels
+// come from `arena` when one is given; a bitmap of a megabyte or more gets memory of its own
+// that the system may back with huge pages.
+QImage NewBitmap(int64_t w, int64_t h, uint32_t fill = kFuchsia, BitmapArena* arena = nullptr);
+
+// As NewBitmap, but the pixels are left as they are, for a caller that writes every one.
+QImage NewUnfilledBitmap(int64_t w, int64_t h, BitmapArena* arena = nullptr);
 
 // The pixel word at (x, y), without the top byte; the caller checks the bounds.
 inline uint32_t PixelAt(const QImage& img, int x, int y) {

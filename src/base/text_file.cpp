@@ -2,7 +2,11 @@
 
 #include "base/limits.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
 #include <fstream>
+#include <unistd.h>
 
 std::string ReadFileBytes(const std::filesystem::path& path, int64_t maxBytes) {
     std::ifstream in(path, std::ios::binary);
@@ -24,6 +28,69 @@ std::string ReadFileBytes(const std::filesystem::path& path, int64_t maxBytes) {
         throw FileReadError("cannot read " + path.string());
     }
     return bytes;
+}
+
+namespace {
+
+// Files up to this size keep their memory for the next read; a larger one gives it back then.
+constexpr size_t kLargestKeptBytes = size_t(16) << 20;
+// Enough for most skin bitmaps, so that a skin's files rarely allocate twice.
+constexpr size_t kFirstBufferBytes = size_t(256) << 10;
+
+// Closes the file descriptor it holds when it goes.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+} // namespace
+
+std::span<const uint8_t> FileBuffer::Read(const std::filesystem::path& path, int64_t maxBytes) {
+    const Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.get() < 0) {
+        throw FileReadError("cannot open " + path.string());
+    }
+    const off_t size = ::lseek(file.get(), 0, SEEK_END);
+    if (size < 0) {
+        throw FileReadError("cannot read " + path.string());
+    }
+    if (size > maxBytes) {
+        throw FileReadError(path.string() + " is larger than this program reads (" +
+                            std::to_string(maxBytes) + " bytes)");
+    }
+    const size_t bytes = size_t(size);
+    if (bytes > capacity_ || (capacity_ > kLargestKeptBytes && bytes <= kLargestKeptBytes)) {
+        // Freed first, so that the old and the new buffer are never held together.
+        bytes_.reset();
+        capacity_ = 0;
+        const size_t wanted =
+            bytes <= kLargestKeptBytes ? std::max(bytes, kFirstBufferBytes) : bytes;
+        bytes_ = std::make_unique_for_overwrite<uint8_t[]>(wanted);
+        capacity_ = wanted;
+    }
+    size_t done = 0;
+    while (done < bytes) {
+        const ssize_t n = ::pread(file.get(), bytes_.get() + done, bytes - done, off_t(done));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            throw FileReadError("cannot read " + path.string());
+        }
+        done += size_t(n);
+    }
+    return {bytes_.get(), bytes};
 }
 
 namespace {

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
+#include <span>
 #include <stdexcept>
 #include <vector>
 
@@ -17,6 +19,18 @@ public:
 // The whole file as bytes. Raises FileReadError when it is missing, unreadable or larger than
 // maxBytes (checked before reading).
 std::string ReadFileBytes(const std::filesystem::path& path, int64_t maxBytes);
+
+// Memory that files are read into one after another: each read reuses what the one before
+// allocated, so that reading many files neither allocates nor zero-fills for each.
+class FileBuffer {
+public:
+    // The whole file, valid until the next Read. Raises FileReadError as ReadFileBytes does.
+    std::span<const uint8_t> Read(const std::filesystem::path& path, int64_t maxBytes);
+
+private:
+    std::unique_ptr<uint8_t[]> bytes_;
+    size_t capacity_ = 0;
+};
 
 // Splits bytes into lines at CR LF, LF or CR. A final line break does not start another line;
 // no other byte is changed.

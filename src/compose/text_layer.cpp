@@ -10,8 +10,21 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace {
+
+std::function<void()>& TextSupport() {
+    static std::function<void()> prepare;
+    return prepare;
+}
+
+// Makes what fonts need, the first time a font is used.
+void PrepareTexts() {
+    if (TextSupport()) {
+        std::exchange(TextSupport(), {})();
+    }
+}
 
 // Windows works at 96 pixels per logical inch; a point is 1/72 inch.
 constexpr int kPixelsPerInch = 96;
@@ -54,6 +67,10 @@ int PixelSizeFor(const QFont& face, int32_t height) {
 
 } // namespace
 
+void SetTextSupport(std::function<void()> prepare) {
+    TextSupport() = std::move(prepare);
+}
+
 int32_t MulDiv(int32_t a, int32_t b, int32_t c) {
     if (c == 0) {
         return -1;
@@ -75,6 +92,7 @@ int32_t MulDiv(int32_t a, int32_t b, int32_t c) {
 }
 
 QString SubstituteFace(const AnsiString& faceName) {
+    PrepareTexts();
     const QString face = DecodeSjis(faceName);
     if (face.isEmpty()) {
         return {};
@@ -93,6 +111,7 @@ QString SubstituteFace(const AnsiString& faceName) {
 }
 
 QFont TextFont(const AnsiString& faceName, int32_t points) {
+    PrepareTexts();
     const QString family = SubstituteFace(faceName);
     QFont font =
         family.isEmpty() ? QFontDatabase::systemFont(QFontDatabase::GeneralFont) : QFont(family);
@@ -108,6 +127,7 @@ QFont TextFont(const AnsiString& faceName, int32_t points) {
 
 QImage TextLayer(int width, int height, int32_t x, int32_t y, const QFont& font,
                  const AnsiString& text, uint32_t colour) {
+    PrepareTexts();
     QImage layer = NewBitmap(width, height, ColorValueToPixel(TextKeyColour(colour)));
     if (layer.isNull() || text.empty() || x >= width || y >= height || x < -kFarOutside ||
         y < -kFarOutside) {

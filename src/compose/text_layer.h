@@ -8,6 +8,13 @@
 #include <QImage>
 #include <QString>
 #include <cstdint>
+#include <functional>
+
+// Fonts need a QGuiApplication. A program that makes one only when it first measures or draws a
+// text (the font database costs time and memory that a load without texts never needs) passes
+// the function that makes it here; the functions below call it once, before their first use of
+// a font.
+void SetTextSupport(std::function<void()> prepare);
 
 // a * b / c rounded half away from zero, as Windows' MulDiv does it; -1 when c is 0 or the
 // result does not fit in 32 bits.

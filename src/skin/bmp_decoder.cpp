@@ -1,5 +1,6 @@
 #include "skin/bmp_decoder.h"
 
+#include "base/bitmap.h"
 #include "base/limits.h"
 #include "skin/quantise.h"
 
@@ -369,9 +370,14 @@ BmpHeader ReadBmpHeader(std::span<const uint8_t> file) {
     return h;
 }
 
-QImage DecodeBmpPixels(std::span<const uint8_t> file, const BmpHeader& h, BmpColours colours) {
-    QImage img(h.Width, h.Height, QImage::Format_RGB32);
-    if (img.isNull()) {
+QImage DecodeBmpPixels(std::span<const uint8_t> file, const BmpHeader& h, BmpColours colours,
+                       BitmapArena* arena) {
+    QImage img;
+    try {
+        // Unfilled: every pixel is written below.
+        img = NewUnfilledBitmap(h.Width, h.Height, arena);
+    } catch (const BitmapSizeError&) {
+        // The header is within the same limits: only memory can have run short.
         throw std::bad_alloc();
     }
     const Canvas canvas(img, h.TopDown);

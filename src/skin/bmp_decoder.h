@@ -37,11 +37,12 @@ enum class BmpColours {
 };
 
 // Decodes the pixels that `header` (read from the same span) describes into a Format_RGB32
-// image of pixel words 0xFFRRGGBB. Alpha bytes are ignored, 16-bit channels are widened by
-// repeating their top bits, pixels that an RLE stream leaves out take palette entry 0, and
-// indexes beyond the palette are black.
+// image of pixel words 0xFFRRGGBB, its pixels from `arena` when one is given. Alpha bytes are
+// ignored, 16-bit channels are widened by repeating their top bits, pixels that an RLE stream
+// leaves out take palette entry 0, and indexes beyond the palette are black. Raises
+// std::bad_alloc when memory for the pixels runs short.
 QImage DecodeBmpPixels(std::span<const uint8_t> file, const BmpHeader& header,
-                       BmpColours colours = BmpColours::AsStored);
+                       BmpColours colours = BmpColours::AsStored, BitmapArena* arena = nullptr);
 
 // Both stages, colours as stored.
 QImage DecodeBmp(std::span<const uint8_t> file);

@@ -1,7 +1,6 @@
 #include "skin/bmp_loader.h"
 
 #include "base/limits.h"
-#include "base/text_file.h"
 #include "skin/bmp_decoder.h"
 
 #include <new>
@@ -9,20 +8,21 @@
 #include <string>
 
 void LoadSkinBitmap(SkinFile& slot, const std::filesystem::path& path, int expectedWidth,
-                    int expectedHeight) {
+                    int expectedHeight, SkinLoadMemory* memory) {
     slot.Bitmap.reset();
     slot.Bitmap = std::make_unique<QImage>();
 
     BmpHeader header;
     QImage img;
     try {
-        const std::string bytes = ReadFileBytes(path, limits::kMaxBmpFileBytes);
-        const std::span<const uint8_t> file(reinterpret_cast<const uint8_t*>(bytes.data()),
-                                            bytes.size());
+        FileBuffer ownBuffer;
+        const std::span<const uint8_t> file =
+            (memory ? memory->File : ownBuffer).Read(path, limits::kMaxBmpFileBytes);
         header = ReadBmpHeader(file);
         // Quantised while each row is at hand (palettes through their entries): the same
         // result as a pass over the finished bitmap, without a second trip through memory.
-        img = DecodeBmpPixels(file, header, BmpColours::Quantised);
+        img = DecodeBmpPixels(file, header, BmpColours::Quantised,
+                              memory ? &memory->Pixels : nullptr);
     } catch (const FileReadError& e) {
         throw BMPFileError(e.what());
     } catch (const BMPFileError& e) {

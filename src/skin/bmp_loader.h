@@ -3,14 +3,24 @@
 // rules.
 #pragma once
 
+#include "base/bitmap.h"
+#include "base/text_file.h"
 #include "skin/skin_file.h"
 
 #include <filesystem>
+
+// What the bitmaps of one load share: the arena their pixels come from and the buffer each file
+// is read into before it is decoded.
+struct SkinLoadMemory {
+    BitmapArena Pixels;
+    FileBuffer File;
+};
 
 // Deletes the slot's bitmap, stores a new one at once and loads `path` into it. Raises
 // BMPFileError when the file cannot be read (the slot keeps an empty bitmap and its Bounds stay
 // as they were); else quantises the bitmap (QuantisePixel), writes Bounds and raises the check code
 // (an int of BadDepth and BadSize) when the file is neither 8 nor 24 bits per pixel or differs from
-// the expected size (0 in either disables the size rule).
+// the expected size (0 in either disables the size rule). The loads of one pass share `memory`;
+// without it the bitmap gets memory of its own.
 void LoadSkinBitmap(SkinFile& slot, const std::filesystem::path& path, int expectedWidth,
-                    int expectedHeight);
+                    int expectedHeight, SkinLoadMemory* memory = nullptr);

@@ -22,6 +22,7 @@ void LoadSkinFiles(Host& host, const MsgTable& msg, const FileLists& lists,
                    const std::array<std::filesystem::path, 3>& dirs, std::vector<SkinFile>& table,
                    bool& fileCheck, Progress& progress) {
     table.clear();
+    SkinLoadMemory memory;
     for (size_t i = 0; i < lists.size(); ++i) {
         for (const FileNameSize& entry : lists[i]) {
             table.emplace_back();
@@ -29,7 +30,7 @@ void LoadSkinFiles(Host& host, const MsgTable& msg, const FileLists& lists,
             const std::string name = DecodeSjis(entry.Name).toStdString() + ".bmp";
             try {
                 LoadSkinBitmap(table.back(), FindIgnoringCase(dirs[i], name), entry.Width,
-                               entry.Height);
+                               entry.Height, &memory);
             } catch (const BMPFileError&) {
                 if (i == 2) {
                     host.ShowMessage(msg[9] + "\n" + entry.Name);

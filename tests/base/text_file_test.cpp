@@ -86,3 +86,27 @@ TEST(Sjis, BuiltInTextsKeepTheirBytes) {
         EXPECT_EQ(EncodeSjis(DecodeSjis(text)), text);
     }
 }
+
+// One buffer serves file after file: each read gives exactly that file's bytes, never what a
+// larger file before it left behind, and a refused file leaves the buffer usable.
+TEST(FileBuffer, EachReadGivesExactlyThatFile) {
+    TempDir dir;
+    const std::string large(300000, 'L');
+    const std::string small("small\0file", 10);
+    const auto largePath = dir.Write("large.bin", large);
+    const auto smallPath = dir.Write("small.bin", small);
+    const auto emptyPath = dir.Write("empty.bin", "");
+    auto text = [](std::span<const uint8_t> bytes) {
+        return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    };
+
+    FileBuffer buffer;
+    EXPECT_EQ(text(buffer.Read(largePath, 300000)), large);
+    EXPECT_EQ(text(buffer.Read(smallPath, 100)), small);
+    EXPECT_EQ(buffer.Read(emptyPath, 100).size(), 0u);
+    EXPECT_THROW(buffer.Read(dir / "missing.bin", 100), FileReadError);
+    EXPECT_THROW(buffer.Read(largePath, 299999), FileReadError);
+    EXPECT_THROW(buffer.Read(dir.path(), limits::kMaxBmpFileBytes), FileReadError);
+    EXPECT_EQ(text(buffer.Read(smallPath, 100)), small);
+    EXPECT_EQ(text(buffer.Read(largePath, 300000)), large);
+}

@@ -3,6 +3,8 @@
 #include "support/image_compare.h"
 
 #include <gtest/gtest.h>
+#include <utility>
+#include <vector>
 
 // The keyed copy works on blocks of pixels; widths and offsets around the block size and key
 // pixels at every place of a block must give the same picture as a pixel-by-pixel copy.
@@ -44,4 +46,49 @@ TEST(FillRect, FillsExactlyTheRectangleLeftOnTheBitmap) {
                                             0,        0xABCDEF, 0xABCDEF, 0, 0, //
                                             0,        0xABCDEF, 0xABCDEF, 0, 0, //
                                             0,        0xABCDEF, 0xABCDEF, 0, 0}));
+}
+
+// Bitmaps carved from one arena must never share a pixel, keep their pixels after the arena is
+// gone, and behave as values: a copy that is written leaves the original as it was.
+TEST(BitmapArena, BitmapsStayApartAndOutliveTheArena) {
+    std::vector<QImage> bitmaps;
+    const int sides[][2] = {{1, 1}, {3, 5}, {200, 140}, {17, 1}, {640, 480}, {2900, 2900}, {9, 9}};
+    {
+        BitmapArena arena;
+        for (const auto& side : sides) {
+            // Unfilled first, then filled by hand, as the decoder does.
+            QImage img = NewUnfilledBitmap(side[0], side[1], &arena);
+            ASSERT_EQ(img.size(), QSize(side[0], side[1]));
+            ASSERT_EQ(img.format(), QImage::Format_RGB32);
+            FillRect(img, {0, 0, side[0], side[1]}, uint32_t(bitmaps.size() * 0x111111));
+            bitmaps.push_back(img);
+        }
+        bitmaps.push_back(NewBitmap(5, 4, 0xABCDEF, &arena));
+    }
+    for (size_t i = 0; i < bitmaps.size(); ++i) {
+        const QImage& img = bitmaps[i];
+        const uint32_t colour = i + 1 < bitmaps.size() ? uint32_t(i * 0x111111) : 0xABCDEF;
+        QImage expected(img.size(), QImage::Format_RGB32);
+        expected.fill(0xFF000000u | colour);
+        EXPECT_TRUE(SameImage(img, expected)) << "bitmap " << i;
+    }
+
+    QImage copy = bitmaps[1];
+    FillRect(copy, {0, 0, 1, 1}, 0x123456);
+    EXPECT_TRUE(PixelsAre(copy, 0, 0, 2, 1, {0x123456, 0x111111}));
+    EXPECT_TRUE(PixelsAre(bitmaps[1], 0, 0, 2, 1, {0x111111, 0x111111}));
+}
+
+// Large bitmaps get memory of their own; small and empty ones as before.
+TEST(NewBitmap, FillsBitmapsOfEverySize) {
+    for (const auto& [w, h] : {std::pair{0, 5}, {-3, 2}, {1, 1}, {848, 564}, {1024, 1024}}) {
+        const QImage img = NewBitmap(w, h, 0x345678);
+        if (w <= 0 || h <= 0) {
+            EXPECT_TRUE(img.isNull());
+            continue;
+        }
+        QImage expected(w, h, QImage::Format_RGB32);
+        expected.fill(0xFF345678u);
+        EXPECT_TRUE(SameImage(img, expected)) << w << " x " << h;
+    }
 }

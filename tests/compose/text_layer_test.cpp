@@ -5,7 +5,10 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <climits>
+#include <functional>
 #include <gtest/gtest.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -160,4 +163,24 @@ TEST(TextLayer, FarAwayOrEmptyTextLeavesOnlyTheKey) {
     EXPECT_TRUE(OnlyTextAndKey(TextLayer(20, 20, 0, 0, font, "", 0), 0, &ink));
     EXPECT_EQ(ink.pixels, 0);
     EXPECT_TRUE(TextLayer(0, 5, 0, 0, font, "X", 0).isNull());
+}
+
+// A program that makes its application only for texts must get it before each function's
+// first use of a font, once, and never for work without fonts.
+TEST(SetTextSupport, RunsOnceBeforeTheFirstUseOfAFont) {
+    const std::vector<std::pair<const char*, std::function<void()>>> uses = {
+        {"SubstituteFace", [] { SubstituteFace("Arial"); }},
+        {"TextFont", [] { TextFont("", 9); }},
+        {"TextLayer", [] { TextLayer(20, 10, 0, 0, QFont(), "A", 0); }},
+    };
+    for (const auto& [name, use] : uses) {
+        int made = 0;
+        SetTextSupport([&] { ++made; });
+        EXPECT_EQ(MulDiv(9, 96, 72), 12);
+        EXPECT_EQ(made, 0) << name;
+        use();
+        EXPECT_EQ(made, 1) << name;
+        use();
+        EXPECT_EQ(made, 1) << name;
+    }
 }

@@ -109,6 +109,17 @@ TEST(RenderDemo, BothPresetsMatchTheirGoldenImages) {
     }
 }
 
+// The PNG records the resolution of the screen the view is drawn for, 96 dpi on the offscreen
+// platform, although the program makes its application only when it needs one.
+TEST(RenderDemo, ThePngRecordsTheScreenResolution) {
+    for (const char* optional : {"--no-optional", "--optional"}) {
+        TempDir dir;
+        const QImage view = RenderDemo(dir, {optional});
+        EXPECT_EQ(view.dotsPerMeterX(), 3780) << optional;
+        EXPECT_EQ(view.dotsPerMeterY(), 3780) << optional;
+    }
+}
+
 TEST(RenderDemo, TheOptionalSwitchAddsTextsAndImages) {
     TempDir dir;
     const QImage plain = RenderDemo(dir, {"--no-optional"});

@@ -399,3 +399,35 @@ TEST(ReadBmpHeader, PaletteEndsWhereThePixelsStart) {
 }
 
 } // namespace
+
+// The loads of one pass share their memory: every bitmap must come out as it does alone, also
+// after the shared memory is gone, and a short file read after a longer one must not see the
+// longer one's bytes.
+TEST(LoadSkinBitmap, LoadsSharingTheirMemoryComeOutAsAlone) {
+    TempDir dir;
+    BmpFormat eight;
+    eight.bitsPerPixel = 8;
+    const std::vector<std::filesystem::path> files = {
+        WriteBmp(dir / "wide.bmp", Pattern(33, 16).scaled(330, 60), {}),
+        WriteBmp(dir / "small.bmp", Pattern(5, 16), eight),
+        WriteBmp(dir / "tall.bmp", Pattern(9, 16).scaled(9, 700), {}),
+        WriteBmp(dir / "tiny.bmp", Pattern(1, 2), eight),
+    };
+    const auto cut = dir.Write("cut.bmp", ReadAll(files[0]).substr(0, 200));
+
+    std::vector<SkinFile> shared(files.size());
+    {
+        SkinLoadMemory memory;
+        for (size_t i = 0; i < files.size(); ++i) {
+            LoadSkinBitmap(shared[i], files[i], 0, 0, &memory);
+            SkinFile refused;
+            EXPECT_THROW(LoadSkinBitmap(refused, cut, 0, 0, &memory), BMPFileError);
+        }
+    }
+    for (size_t i = 0; i < files.size(); ++i) {
+        SkinFile alone;
+        LoadSkinBitmap(alone, files[i], 0, 0);
+        EXPECT_TRUE(SameImage(*shared[i].Bitmap, *alone.Bitmap)) << files[i];
+        EXPECT_EQ(shared[i].Bounds, alone.Bounds);
+    }
+}

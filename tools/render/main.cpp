@@ -4,12 +4,14 @@
 #include "app/settings_location.h"
 #include "base/headless_host.h"
 #include "base/paths.h"
+#include "compose/text_layer.h"
 #include "zoom/zoom_form.h"
 
 #include <QGuiApplication>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -127,11 +129,18 @@ int main(int argc, char** argv) {
         return Usage("--set takes usual, fried or a number from 1 to 9");
     }
 
-    // Texts are drawn with QtGui's fonts, which need an application but no display.
+    // Texts are drawn with QtGui's fonts, which need an application but no display. It is made
+    // only when a text is first drawn: start-up and a load without texts do without it.
     if (!std::getenv("QT_QPA_PLATFORM")) {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     }
-    QGuiApplication app(argc, argv);
+    std::unique_ptr<QGuiApplication> app;
+    auto makeApplication = [&] {
+        if (!app) {
+            app = std::make_unique<QGuiApplication>(argc, argv);
+        }
+    };
+    SetTextSupport(makeApplication);
 
     const std::filesystem::path programDir =
         opt.programDir ? std::filesystem::path(*opt.programDir) : ExecutableDir();
@@ -205,7 +214,14 @@ int main(int argc, char** argv) {
         }
     }
     if (opt.out) {
-        if (!form->V.View.save(QString::fromStdString(*opt.out), "PNG")) {
+        // A PNG records the resolution of the screen its picture was made for. The view was made
+        // before the application, so it takes the resolution of a picture made with it.
+        makeApplication();
+        const QImage onScreen(1, 1, QImage::Format_RGB32);
+        QImage view = form->V.View;
+        view.setDotsPerMeterX(onScreen.dotsPerMeterX());
+        view.setDotsPerMeterY(onScreen.dotsPerMeterY());
+        if (!view.save(QString::fromStdString(*opt.out), "PNG")) {
             std::cout << "message:\n  cannot write " << *opt.out << "\n";
             return 1;
         }

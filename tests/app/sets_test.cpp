@@ -2,6 +2,7 @@
 #include "support/image_compare.h"
 
 #include <QImageWriter>
+#include <cstring>
 #include <gtest/gtest.h>
 
 namespace {
@@ -87,6 +88,34 @@ TEST(Sets, SavedSetsSurviveARestart) {
     p.form->Item("N7").Click();
     EXPECT_TRUE(p.Window("Other").Visible);
     EXPECT_EQ(p.Window("Other").Left, 30);
+}
+
+TEST(Sets, SaveKeepsWindowsWhoseNamesDifferInTheSecondByteOfACharacter) {
+    // ア is 83 41 and ヂ is 83 61: their second bytes differ as "A" and "a" do.
+    const AnsiString a = Sjis(u8"ア");
+    const AnsiString di = Sjis(u8"ヂ");
+    std::string layout = kFixtureLayout;
+    for (const auto& [from, to] : {std::pair{"Main", a}, std::pair{"Other", di}}) {
+        for (size_t at = layout.find(from); at != std::string::npos; at = layout.find(from)) {
+            layout.replace(at, std::strlen(from), to);
+        }
+    }
+    ProgramFixture p(layout);
+    p.Start();
+    p.Open(p.Skin());
+    p.form->Item("N6").SetChecked(true);
+    ASSERT_EQ(p.form->V.Layout.Windows.size(), 2u);
+    p.form->V.Layout.Windows[0].Left = 11;
+    p.form->V.Layout.Windows[1].Left = 22;
+    p.form->Item("S2").Click();
+    EXPECT_TRUE(p.host.events.empty());
+    p.form->FormClose();
+    p.Start();
+    p.Open(p.Skin());
+    const LayoutSet& saved = p.form->V.Layout.Sets[0];
+    ASSERT_EQ(saved.size(), 2u);
+    EXPECT_EQ(saved.at(a).Left, 11);
+    EXPECT_EQ(saved.at(di).Left, 22);
 }
 
 TEST(Options, OptionalImagesSwitchRedraws) {

@@ -273,7 +273,8 @@ void DrawWindow(Viewer& viewer, Host& host, const MsgTable& msgs, int window, in
             continue;
         }
         if (e.Mode > kHighestMode) {
-            host.ShowMessage(msgs[4] + msgs[7] + "\n" + msgs[8]);
+            host.ShowMessage(msgs[kMsgSettingError] + msgs[kMsgEditedIt] + "\n" +
+                             msgs[kMsgModeRange]);
             viewer.Loaded = false;
             ReportViewChange(viewer, host, changed);
             return;

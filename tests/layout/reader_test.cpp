@@ -272,6 +272,8 @@ TEST(ReadLayoutLines, LineErrors) {
         {"", "*main"},
         {"", "*After"}, // defined only below
         {".My Win=1,1\n", "*My Win"},
+        {". =1,1\n", "*"}, // a window may have the empty name; the empty rest is still an error
+        {".=1,1,0,0,3\n", "*   "},
         // Colorchip lines.
         {"", "@"},
         {"", "@nothere"},

@@ -199,6 +199,36 @@ TEST(Background, AnUnreadablePictureLeavesTheBackground) {
     EXPECT_TRUE(SameImage(p.form->V.BackBitmap, before));
 }
 
+// A picture cut short is refused as a whole: the background does not take its grey rest.
+TEST(Background, APictureCutShortLeavesTheBackground) {
+    if (!QImageWriter::supportedImageFormats().contains("jpeg")) {
+        GTEST_SKIP() << "QtGui has no JPEG writer here";
+    }
+    LoadedProgram p;
+    // Noise, so that the picture data and not the tables fill most of the file.
+    QImage picture(200, 100, QImage::Format_RGB32);
+    uint32_t noise = 1;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            noise = noise * 1664525u + 1013904223u;
+            picture.setPixel(x, y, noise >> 8);
+        }
+    }
+    const auto whole = p.dir / "whole.jpg";
+    ASSERT_TRUE(picture.save(QString::fromStdString(whole.string()), "JPEG", 90));
+    const std::string bytes = ReadAll(whole);
+    ASSERT_GT(bytes.size(), 10000u);
+    const auto file = p.dir.Write("cut.jpg", bytes.substr(0, bytes.size() / 2));
+    const QImage before = p.form->V.BackBitmap;
+    p.host.pictures.push_back(file.string());
+    p.form->Item("H1").Click();
+    ASSERT_EQ(p.host.events.size(), 1u);
+    EXPECT_EQ(p.host.events[0].kind, HeadlessHost::Event::Kind::Error);
+    EXPECT_TRUE(p.host.events[0].text.contains("cut.jpg")) << p.host.events[0].text.toStdString();
+    EXPECT_TRUE(p.host.events[0].text.contains("cut short")) << p.host.events[0].text.toStdString();
+    EXPECT_TRUE(SameImage(p.form->V.BackBitmap, before));
+}
+
 TEST(Sets, AFailedSaveKeepsTheArrangementForThisRun) {
     LoadedProgram p;
     // A folder where the settings file should be: nothing can be written there.

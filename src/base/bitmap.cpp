@@ -91,9 +91,18 @@ constexpr size_t kArenaBlockBytes = size_t(32) << 20;
 constexpr size_t kOwnBlockBytes = size_t(1) << 20;
 constexpr size_t kRowAlignment = 64;
 
+// The last block of kArenaBlockBytes given up, kept for the next one asked for: a reload then
+// writes into memory that is already there instead of faulting in fresh pages.
+std::atomic<BitmapBlock*> spareBlock = nullptr;
+
 // A block of at least `bytes` (a multiple of kHugePage), aligned to a huge page and marked for
 // huge pages where the system gives them.
 BitmapBlock* MapBlock(size_t bytes) {
+    if (bytes == kArenaBlockBytes) {
+        if (BitmapBlock* spare = spareBlock.exchange(nullptr)) {
+            return spare;
+        }
+    }
     void* mapped = mmap(nullptr, bytes + kHugePage, PROT_READ | PROT_WRITE,
                         MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapped == MAP_FAILED) {
@@ -119,10 +128,19 @@ BitmapBlock* MapBlock(size_t bytes) {
 }
 
 void DropHold(BitmapBlock* block) {
-    if (block->holds.fetch_sub(1) == 1) {
-        munmap(block->base, block->size);
-        delete block;
+    if (block->holds.fetch_sub(1) != 1) {
+        return;
     }
+    if (block->size == kArenaBlockBytes) {
+        block->used = 0;
+        block->holds = 1;
+        BitmapBlock* none = nullptr;
+        if (spareBlock.compare_exchange_strong(none, block)) {
+            return;
+        }
+    }
+    munmap(block->base, block->size);
+    delete block;
 }
 
 size_t RoundUp(size_t n, size_t to) {

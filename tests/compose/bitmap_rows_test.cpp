@@ -92,3 +92,27 @@ TEST(NewBitmap, FillsBitmapsOfEverySize) {
         EXPECT_TRUE(SameImage(img, expected)) << w << " x " << h;
     }
 }
+
+// Memory that a later arena reuses must be free of every bitmap: one bitmap that outlives the
+// others of its arena keeps its pixels while later arenas fill theirs.
+TEST(BitmapArena, LaterArenasNeverWriteOverALivingBitmap) {
+    QImage survivor;
+    {
+        BitmapArena first;
+        std::vector<QImage> others;
+        for (int i = 0; i < 8; ++i) {
+            others.push_back(NewBitmap(300, 200, 0x010101 * uint32_t(i), &first));
+        }
+        survivor = NewBitmap(300, 200, 0xABCDEF, &first);
+    }
+    for (int round = 0; round < 3; ++round) {
+        BitmapArena later;
+        std::vector<QImage> bitmaps;
+        for (int i = 0; i < 9; ++i) {
+            bitmaps.push_back(NewBitmap(300, 200, 0x123456, &later));
+        }
+    }
+    QImage expected(300, 200, QImage::Format_RGB32);
+    expected.fill(0xFFABCDEFu);
+    EXPECT_TRUE(SameImage(survivor, expected));
+}

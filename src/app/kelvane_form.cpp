@@ -554,10 +554,13 @@ void TKelvaneForm::FormClose() {
         ini.WriteString(kMain, "OpenDir2", OpenDir2);
         ini.WriteBool(kMain, "Text", Item("M2").Checked());
         ini.WriteBool(kMain, "Check", Item("N256C1").Checked());
+        const QSize zoomSize =
+            ZoomForm ? ZoomForm->OuterSize()
+                     : QSize(TZoomForm::kDesignClientWidth, TZoomForm::kDesignClientHeight);
         ini.WriteInteger(kMain, "ZTop", ZoomForm ? ZoomForm->Top : 368);
         ini.WriteInteger(kMain, "ZLeft", ZoomForm ? ZoomForm->Left : 194);
-        ini.WriteInteger(kMain, "ZWidth", ZoomForm ? ZoomForm->Width : 371);
-        ini.WriteInteger(kMain, "ZHeight", ZoomForm ? ZoomForm->Height : 282);
+        ini.WriteInteger(kMain, "ZWidth", zoomSize.width());
+        ini.WriteInteger(kMain, "ZHeight", zoomSize.height());
         ini.WriteString(kMain, "Language", LanguageName);
     } catch (const IniWriteError&) {
         host_.ShowMessage("ini Write Error");

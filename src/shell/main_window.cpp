@@ -1,6 +1,7 @@
 #include "shell/main_window.h"
 
 #include "shell/window_place.h"
+#include "shell/window_title.h"
 
 #include <QCloseEvent>
 #include <QDragEnterEvent>
@@ -97,7 +98,7 @@ void MainWindow::PlaceLabels() {
 void MainWindow::ShowState(Aspect aspect) {
     switch (aspect) {
     case Aspect::MainCaption:
-        setWindowTitle(form_.Caption);
+        ShowTitle(this, form_.Caption);
         // The application title names the program in the titles of its message boxes.
         QGuiApplication::setApplicationName(form_.ApplicationTitle);
         break;
@@ -158,6 +159,8 @@ void MainWindow::showEvent(QShowEvent* event) {
         placed_ = true;
         // Placed at the first show, when the window's size is final and it is not mapped yet.
         PlaceFrame(this, form_.Left, form_.Top);
+        // The native window exists only now.
+        ShowTitle(this, form_.Caption);
         // One view pixel stays one device pixel when the window moves to another screen.
         connect(windowHandle(), &QWindow::screenChanged, this, [this] { FitToScreen(); });
     }

@@ -272,6 +272,8 @@ TEST(ReadLayoutLines, LineErrors) {
         {"", "*main"},
         {"", "*After"}, // defined only below
         {".My Win=1,1\n", "*My Win"},
+        {". =1,1\n", "*"}, // a window may have the empty name; the empty rest is still an error
+        {".=1,1,0,0,3\n", "*   "},
         // Colorchip lines.
         {"", "@"},
         {"", "@nothere"},
@@ -499,9 +501,9 @@ TEST(ReadLayoutLines, HostileInputStopsAtTheRightLine) {
 
 TEST(ReadLayoutLines, Messages) {
     MsgTable table;
-    table[4] = "setting.txt error";
-    table[5] = "th line";
-    table[6] = "no colorchip";
+    table[kMsgSettingError] = "setting.txt error";
+    table[kMsgLineNumberSuffix] = "th line";
+    table[kMsgNoColorChip] = "no colorchip";
     EXPECT_EQ(LineErrorMessage(table, 12, "  bad,line // note"),
               "setting.txt error\n12th line\n  bad,line // note");
     EXPECT_EQ(ColorChipMessage(table), "setting.txt error\nno colorchip");

@@ -143,7 +143,8 @@ TEST(IniFile, AFileThatCannotBeReadIsNeverReplaced) {
     ::chmod(p.c_str(), 0);
     if (::access(p.c_str(), R_OK) == 0) {
         ::chmod(p.c_str(), 0644);
-        GTEST_SKIP() << "this user reads every file (root)";
+        GTEST_SKIP() << "run as root, who reads every file: no unreadable settings file can be "
+                        "made; an ordinary user runs this test";
     }
     IniFile ini(p);
     ini.WriteInteger("Main", "Top", 1);

@@ -280,12 +280,13 @@ ReadLayoutResult ReadLayoutLines(const std::vector<AnsiString>& lines, LayoutMod
         }
         try {
             reader.Apply(line);
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
             // Whatever went wrong while a line was read, it is that line's error.
             model.ColorChipIndex = -1;
             result.status = ReadLayoutResult::Status::LineError;
             result.lineNumber = int(i + 1);
             result.rawLine = lines[i];
+            result.reason = e.what();
             return result;
         }
     }

@@ -396,13 +396,7 @@ void TKelvaneForm::S2Click(MenuItem&) {
             set[w.Name] = {w.Left, w.Top, w.Visible};
         }
         try {
-            IniFile ini(settingsFile_);
-            const std::string section = "Set" + std::to_string(t + 1);
-            for (const vWindow& w : V.Layout.Windows) {
-                ini.WriteString(section, w.Name,
-                                std::to_string(w.Left) + "," + std::to_string(w.Top) + "," +
-                                    (w.Visible ? "1" : "0"));
-            }
+            SaveLayoutSet(settingsFile_, t, V.Layout.Windows);
         } catch (const IniWriteError&) {
             host_.ShowMessage("ini Write Error");
         }
@@ -602,6 +596,7 @@ void TKelvaneForm::FormClose() {
         ini.WriteInteger(kMain, "ZWidth", ZoomForm ? ZoomForm->Width : 371);
         ini.WriteInteger(kMain, "ZHeight", ZoomForm ? ZoomForm->Height : 282);
         ini.WriteString(kMain, "Language", LanguageName);
+        ini.Commit();
     } catch (const IniWriteError&) {
         host_.ShowMessage("ini Write Error");
     }

@@ -141,6 +141,10 @@ private:
     }
 
     void SelectionLine(std::string_view name) {
+        // A window may be named with the empty text, but an empty selection selects nothing.
+        if (name.empty()) {
+            throw BadLine("a window selection line needs a name");
+        }
         const auto found = windowNames_.find(name);
         if (found == windowNames_.end()) {
             throw BadLine("no window of this name above");

@@ -73,6 +73,7 @@ void TZoomForm::SaveINI() {
         ini.WriteInteger("Main", "ZHeight", Height);
         ini.WriteInteger("Main", "zoom", ZoomFactor);
         ini.WriteBool("Main", "ZWtop", StaysOnTop());
+        ini.Commit();
     } catch (const IniWriteError&) {
         host_.ShowMessage(Sjis(u8"iniファイル書き込みエラーだよん"));
     }

@@ -267,12 +267,15 @@ TEST(ReadLayoutLines, LineErrors) {
         {"", ".W=1+1,2", "not an integer: \"1+1\""},
         {"", ".W=2147483648,2", "not an integer: \"2147483648\""},
         // Window selection lines.
-        {"", "*", "no window of this name above"},
-        {"", "*   ", "no window of this name above"},
+        {"", "*", "a window selection line needs a name"},
+        {"", "*   ", "a window selection line needs a name"},
         {"", "*Nope", "no window of this name above"},
         {"", "*main", "no window of this name above"},
         {"", "*After", "no window of this name above"}, // defined only below
         {".My Win=1,1\n", "*My Win", "no window of this name above"},
+        // A window may have the empty name; the empty rest is still an error.
+        {". =1,1\n", "*", "a window selection line needs a name"},
+        {".=1,1,0,0,3\n", "*   ", "a window selection line needs a name"},
         // Colorchip lines.
         {"", "@", "no file or keyword of this name above"},
         {"", "@nothere", "no file or keyword of this name above"},

@@ -286,7 +286,8 @@ void TKelvaneForm::LoadSkin() {
         SkinDir[2]};
     const auto& lists = V.Layout.FileList;
     const int total = int(lists[0].size() + lists[1].size() + lists[2].size());
-    std::unique_ptr<Progress> progress = host_.NewProgress(224, 156, 297, 21, total);
+    std::unique_ptr<Progress> progress =
+        host_.NewProgress(kProgressTop, kProgressLeft, kProgressWidth, kProgressHeight, total);
 
     MenuItem& check = Item("N256C1");
     bool fileCheck = check.Checked();
@@ -591,10 +592,10 @@ void TKelvaneForm::FormClose() {
         ini.WriteString(kMain, "OpenDir2", OpenDir2);
         ini.WriteBool(kMain, "Text", Item("M2").Checked());
         ini.WriteBool(kMain, "Check", Item("N256C1").Checked());
-        ini.WriteInteger(kMain, "ZTop", ZoomForm ? ZoomForm->Top : 368);
-        ini.WriteInteger(kMain, "ZLeft", ZoomForm ? ZoomForm->Left : 194);
-        ini.WriteInteger(kMain, "ZWidth", ZoomForm ? ZoomForm->Width : 371);
-        ini.WriteInteger(kMain, "ZHeight", ZoomForm ? ZoomForm->Height : 282);
+        ini.WriteInteger(kMain, "ZTop", ZoomForm ? ZoomForm->Top : TZoomForm::kDefaultTop);
+        ini.WriteInteger(kMain, "ZLeft", ZoomForm ? ZoomForm->Left : TZoomForm::kDefaultLeft);
+        ini.WriteInteger(kMain, "ZWidth", ZoomForm ? ZoomForm->Width : TZoomForm::kDefaultWidth);
+        ini.WriteInteger(kMain, "ZHeight", ZoomForm ? ZoomForm->Height : TZoomForm::kDefaultHeight);
         ini.WriteString(kMain, "Language", LanguageName);
         ini.Commit();
     } catch (const IniWriteError&) {

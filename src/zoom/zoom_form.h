@@ -12,6 +12,12 @@
 
 class TZoomForm {
 public:
+    // The designed outer geometry, kept until the settings file or the person changes it.
+    static constexpr int kDefaultLeft = 194;
+    static constexpr int kDefaultTop = 368;
+    static constexpr int kDefaultWidth = 371;
+    static constexpr int kDefaultHeight = 282;
+
     // `view` is the main window's view, which the magnifier copies from.
     TZoomForm(Host& host, std::filesystem::path settingsFile, const QImage& view);
 
@@ -19,10 +25,10 @@ public:
     // them current when the person moves or resizes the window.
     QString Caption;
     MenuItem MainMenu1;
-    int Left = 194;
-    int Top = 368;
-    int Width = 371;
-    int Height = 282;
+    int Left = kDefaultLeft;
+    int Top = kDefaultTop;
+    int Width = kDefaultWidth;
+    int Height = kDefaultHeight;
     int ZoomFactor = 2;
     // The enlarged view, the size of the client area (Image1).
     QImage Picture;

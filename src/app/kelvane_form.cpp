@@ -592,10 +592,13 @@ void TKelvaneForm::FormClose() {
         ini.WriteString(kMain, "OpenDir2", OpenDir2);
         ini.WriteBool(kMain, "Text", Item("M2").Checked());
         ini.WriteBool(kMain, "Check", Item("N256C1").Checked());
+        const QSize zoomSize =
+            ZoomForm ? ZoomForm->OuterSize()
+                     : QSize(TZoomForm::kDesignClientWidth, TZoomForm::kDesignClientHeight);
         ini.WriteInteger(kMain, "ZTop", ZoomForm ? ZoomForm->Top : TZoomForm::kDefaultTop);
         ini.WriteInteger(kMain, "ZLeft", ZoomForm ? ZoomForm->Left : TZoomForm::kDefaultLeft);
-        ini.WriteInteger(kMain, "ZWidth", ZoomForm ? ZoomForm->Width : TZoomForm::kDefaultWidth);
-        ini.WriteInteger(kMain, "ZHeight", ZoomForm ? ZoomForm->Height : TZoomForm::kDefaultHeight);
+        ini.WriteInteger(kMain, "ZWidth", zoomSize.width());
+        ini.WriteInteger(kMain, "ZHeight", zoomSize.height());
         ini.WriteString(kMain, "Language", LanguageName);
         ini.Commit();
     } catch (const IniWriteError&) {

@@ -143,11 +143,26 @@ TEST(IniFile, AFileThatCannotBeReadIsNeverReplaced) {
     ::chmod(p.c_str(), 0);
     if (::access(p.c_str(), R_OK) == 0) {
         ::chmod(p.c_str(), 0644);
-        GTEST_SKIP() << "this user reads every file (root)";
+        GTEST_SKIP() << "run as root, who reads every file: no unreadable settings file can be "
+                        "made; an ordinary user runs this test";
     }
     IniFile ini(p);
     ini.WriteInteger("Main", "Top", 1);
     EXPECT_THROW(ini.Commit(), IniWriteError);
     ::chmod(p.c_str(), 0644);
     EXPECT_EQ(ReadAll(p), "[Set1]\r\nA=1,2,1\r\n");
+}
+
+TEST(IniFile, ALinkIsFollowedToATargetNotMadeYet) {
+    TempDir dir;
+    std::filesystem::create_directories(dir / "real");
+    // A chain of two links, the second one relative to its own folder.
+    std::filesystem::create_symlink("k.ini", dir / "real" / "link.ini");
+    std::filesystem::create_symlink(dir / "real" / "link.ini", dir / "k.ini");
+    IniFile ini(dir / "k.ini");
+    ini.WriteInteger("Main", "Top", 4);
+    ini.Commit();
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "k.ini"));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "real" / "link.ini"));
+    EXPECT_EQ(ReadAll(dir / "real" / "k.ini"), "[Main]\r\nTop=4\r\n");
 }

@@ -96,6 +96,7 @@ int TrackPointer(Viewer& viewer, Host& host, const MsgTable& msgs, int x, int y,
         return w;
     }
     BringToFront(viewer, unsigned(w));
+    viewer.HotLook = action;
     DrawWindow(viewer, host, msgs, w, int(i), action, false);
     return -1;
 }

@@ -33,6 +33,8 @@ struct Data {
 struct vWindow {
     AnsiString Name;
     std::vector<Data> DataList;
+    // The line of the description (1-based) that made each element, same index as DataList.
+    std::vector<int32_t> DataLines;
     int32_t Left = 0;
     int32_t Top = 0;
     int32_t Width = 0;
@@ -88,4 +90,6 @@ struct LayoutModel {
     FileLists FileList;
     int32_t ColorChipIndex = -1; // -1: no description has been read successfully
     LayoutSets Sets;
+    // The lines of the description last read, as in the file.
+    std::vector<AnsiString> Lines;
 };

@@ -68,7 +68,8 @@ public:
     Reader(LayoutModel& model, std::vector<ShowItem>& showItems)
         : model_(model), showItems_(showItems) {}
 
-    void Apply(std::string_view line) {
+    void Apply(std::string_view line, int32_t lineNumber) {
+        lineNumber_ = lineNumber;
         switch (line.front()) {
         case '-':
             SectionLine(line);
@@ -203,6 +204,7 @@ private:
             element.Arg4 = int32_t(model_.Fonts.size());
             model_.Fonts.push_back(std::move(font));
             window.DataList.push_back(element);
+            window.DataLines.push_back(lineNumber_);
             return;
         }
 
@@ -218,6 +220,7 @@ private:
         const int32_t arg3 = EvalExpression(fields.Next());
         const int32_t arg4 = EvalExpression(fields.Next());
         window.DataList.push_back(Data{file, x, y, mode, arg1, arg2, arg3, arg4});
+        window.DataLines.push_back(lineNumber_);
     }
 
     // The line without blanks, in a buffer that is reused from line to line.
@@ -255,6 +258,7 @@ private:
     size_t fileList_ = 0;
     int32_t currentWindow_ = -1;
     int32_t fileCounter_ = 0;
+    int32_t lineNumber_ = 0;
 };
 
 } // namespace
@@ -267,6 +271,7 @@ ReadLayoutResult ReadLayoutLines(const std::vector<AnsiString>& lines, LayoutMod
         list.clear();
     }
     model.ColorChipIndex = -1;
+    model.Lines = lines;
 
     Reader reader(model, result.showItems);
     for (size_t i = 0; i < lines.size(); ++i) {
@@ -275,7 +280,7 @@ ReadLayoutResult ReadLayoutLines(const std::vector<AnsiString>& lines, LayoutMod
             continue;
         }
         try {
-            reader.Apply(line);
+            reader.Apply(line, int32_t(i + 1));
         } catch (const std::exception&) {
             // Whatever went wrong while a line was read, it is that line's error.
             model.ColorChipIndex = -1;

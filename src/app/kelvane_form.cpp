@@ -70,6 +70,7 @@ TKelvaneForm::TKelvaneForm(Host& host, std::filesystem::path programDir,
     Caption = DecodeSjis(TitleText);
 
     ReadLanguageFile();
+    AddAuthorOptions();
 
     {
         const IniFile ini(settingsFile_);
@@ -82,6 +83,8 @@ TKelvaneForm::TKelvaneForm(Host& host, std::filesystem::path programDir,
         Item("M2").SetChecked(ini.ReadBool(kMain, "Text", false));
         Item("N256C1").SetChecked(ini.ReadBool(kMain, "Check", false));
         LanguageName = ini.ReadString(kMain, "Language", LanguageName);
+        Item("LiveReload").SetChecked(ini.ReadBool(kMain, "LiveReload", true));
+        Item("PixelInfo").SetChecked(ini.ReadBool(kMain, "PixelInfo", false));
     }
     // A size beyond the limits gives the default, so a damaged file cannot keep the program
     // from starting.
@@ -151,6 +154,22 @@ void TKelvaneForm::BuildMenu() {
     Item("N4").SetChecked(true);
 }
 
+void TKelvaneForm::AddAuthorOptions() {
+    // After the languages, so that the language items keep their places.
+    MenuItem& options = Item("O1");
+    options.Add("", "-");
+    auto toggle = [this](MenuItem& item) {
+        item.SetChecked(!item.Checked());
+        host_.StateChanged(Aspect::MainMenu);
+    };
+    MenuItem& live = options.Add("LiveReload", "Live reload(&L)", "Ctrl+L");
+    live.Checkable = true;
+    live.OnClick = toggle;
+    MenuItem& info = options.Add("PixelInfo", "Pixel info(&P)", "Ctrl+P");
+    info.Checkable = true;
+    info.OnClick = toggle;
+}
+
 MenuItem& TKelvaneForm::Item(const std::string& name) {
     MenuItem* item = MainMenu1.Find(name);
     if (!item) {
@@ -218,16 +237,8 @@ void TKelvaneForm::WMDropFiles(const std::vector<std::string>& paths) {
 
 bool TKelvaneForm::ReadLayout() {
     const std::vector<AnsiString> lines = ReadLines(programDir_ / "setting.txt");
-    MenuItem& show = Item("Show1");
-    show.Clear();
     const ReadLayoutResult result = ReadLayoutLines(lines, V.Layout);
-    for (const ShowItem& s : result.showItems) {
-        MenuItem& item = show.Add("", s.caption);
-        item.Checkable = true;
-        item.SetChecked(s.checked);
-        item.Tag = s.tag;
-        item.OnClick = [this](MenuItem& i) { NShowWindowClick(i); };
-    }
+    FillShowMenu(result.showItems);
     host_.StateChanged(Aspect::MainMenu);
     switch (result.status) {
     case ReadLayoutResult::Status::LineError:
@@ -260,6 +271,18 @@ bool TKelvaneForm::ReadLayout() {
     return true;
 }
 
+void TKelvaneForm::FillShowMenu(const std::vector<ShowItem>& items) {
+    MenuItem& show = Item("Show1");
+    show.Clear();
+    for (const ShowItem& s : items) {
+        MenuItem& item = show.Add("", s.caption);
+        item.Checkable = true;
+        item.SetChecked(s.checked);
+        item.Tag = s.tag;
+        item.OnClick = [this](MenuItem& i) { NShowWindowClick(i); };
+    }
+}
+
 void TKelvaneForm::LoadSkin() {
     V.Loaded = false;
     V.SkinFiles.clear();
@@ -267,13 +290,7 @@ void TKelvaneForm::LoadSkin() {
         return;
     }
     SkinDir[2] = FindIgnoringCase(programDir_, "img").string() + "/";
-    // Skins are made on Windows: the sub-folder may be spelt in any case.
-    const std::filesystem::path skin0 = SkinDir[0];
-    const std::array<std::filesystem::path, 3> dirs = {
-        skin0,
-        SkinDir[1] == SkinDir[0] + "basic_interface/" ? FindIgnoringCase(skin0, "basic_interface")
-                                                      : std::filesystem::path(SkinDir[1]),
-        SkinDir[2]};
+    const std::array<std::filesystem::path, 3> dirs = SkinFolders();
     const auto& lists = V.Layout.FileList;
     const int total = int(lists[0].size() + lists[1].size() + lists[2].size());
     std::unique_ptr<Progress> progress = host_.NewProgress(224, 156, 297, 21, total);
@@ -299,6 +316,16 @@ void TKelvaneForm::LoadSkin() {
         host_.ShowMessage(Msg[16]);
         V.Loaded = false;
     }
+}
+
+std::array<std::filesystem::path, 3> TKelvaneForm::SkinFolders() const {
+    // Skins are made on Windows: the sub-folder may be spelt in any case.
+    const std::filesystem::path skin0 = SkinDir[0];
+    return {skin0,
+            SkinDir[1] == SkinDir[0] + "basic_interface/"
+                ? FindIgnoringCase(skin0, "basic_interface")
+                : std::filesystem::path(SkinDir[1]),
+            SkinDir[2]};
 }
 
 void TKelvaneForm::EnableLoadedCommands() {
@@ -559,6 +586,8 @@ void TKelvaneForm::FormClose() {
         ini.WriteInteger(kMain, "ZWidth", ZoomForm ? ZoomForm->Width : 371);
         ini.WriteInteger(kMain, "ZHeight", ZoomForm ? ZoomForm->Height : 282);
         ini.WriteString(kMain, "Language", LanguageName);
+        ini.WriteBool(kMain, "LiveReload", Item("LiveReload").Checked());
+        ini.WriteBool(kMain, "PixelInfo", Item("PixelInfo").Checked());
     } catch (const IniWriteError&) {
         host_.ShowMessage("ini Write Error");
     }

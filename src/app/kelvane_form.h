@@ -9,6 +9,7 @@
 #include "compose/interaction.h"
 #include "compose/viewer.h"
 #include "lang/language_file.h"
+#include "layout/reader.h"
 
 #include <QString>
 #include <array>
@@ -105,6 +106,11 @@ public:
     // The steps the commands are made of.
     void BrowseSkinFolder(int which);
     void LoadSkin();
+    // The folders of the three file lists: the skin folder, its basic_interface folder (any
+    // letter case) and the program's img folder.
+    std::array<std::filesystem::path, 3> SkinFolders() const;
+    // Makes the Show menu one check item per window line read.
+    void FillShowMenu(const std::vector<ShowItem>& items);
     bool ReadLayout();
     void ApplyCheckedSet();
     // Places, shows and hides every window as the set of this Set-menu item says and redraws.
@@ -118,6 +124,8 @@ public:
 
 private:
     void BuildMenu();
+    // Live reload and pixel info, the options for skin authors.
+    void AddAuthorOptions();
     void SetSkinFolder(const std::string& path);
     void EnableLoadedCommands();
     void Guard(const std::function<void()>& command, bool menusMayChange = true);

@@ -23,6 +23,7 @@ enum class Aspect {
     ZoomWindow,  // the magnifier: shown or hidden, place, size, stacking
     ZoomCaption, // the magnifier's caption and menu
     ZoomPicture, // the magnifier's enlarged picture
+    StatusLine,  // the status line under the view (live reload's failures)
 };
 
 class Host {

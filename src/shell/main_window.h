@@ -7,6 +7,7 @@
 
 #include <QLabel>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 class MainWindow : public QWidget {
@@ -20,6 +21,10 @@ public:
     QWidget* Client() const { return client_; }
     // Turns view pixels into the client area's coordinates.
     QRect ToClient(int left, int top, int width, int height) const;
+    // The status line under the view, hidden while empty.
+    void SetStatus(const QString& text);
+    // Called with the view point after the core has handled each mouse event on the view.
+    std::function<void(int, int)> onPointer;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -41,5 +46,6 @@ private:
     QLabel* label1_;
     QLabel* label2_;
     QLabel* startup_;
+    QLabel* status_;
     bool screenWatched_ = false;
 };

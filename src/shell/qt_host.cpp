@@ -1,5 +1,6 @@
 #include "shell/qt_host.h"
 
+#include "shell/author_tools.h"
 #include "shell/main_window.h"
 #include "shell/zoom_window.h"
 
@@ -119,6 +120,9 @@ void QtHost::StateChanged(Aspect aspect) {
             main->ShowState(aspect);
         }
         break;
+    }
+    if (tools) {
+        tools->StateChanged(aspect);
     }
 }
 

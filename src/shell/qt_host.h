@@ -3,6 +3,7 @@
 
 #include "base/host.h"
 
+class AuthorTools;
 class MainWindow;
 class ZoomWindow;
 
@@ -10,6 +11,7 @@ class QtHost : public Host {
 public:
     MainWindow* main = nullptr;
     ZoomWindow* zoom = nullptr;
+    AuthorTools* tools = nullptr;
 
     void ShowMessage(const AnsiString& text) override;
     bool AskYesNo(const AnsiString& text) override;

@@ -5,6 +5,7 @@
 #include "shell/view_widget.h"
 #include "zoom/zoom_form.h"
 
+#include <QLabel>
 #include <QWidget>
 #include <memory>
 
@@ -14,6 +15,8 @@ public:
     explicit ZoomWindow(TZoomForm& zoom);
 
     void ShowState(Aspect aspect);
+    // The status line under the picture, hidden while empty.
+    void SetStatus(const QString& text);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -27,6 +30,7 @@ private:
     QMenuBar* menuBar_;
     std::unique_ptr<MenuSync> menus_;
     ImageWidget* picture_;
+    QLabel* status_;
     bool applying_ = false;
     // The client size last given to the window, and the window manager's frame once known.
     QSize appliedClient_;

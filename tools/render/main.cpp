@@ -1,6 +1,7 @@
 // kelvane-render: the viewer's logic without a display. It loads a skin as Open would, prints
 // every message and question, and can write the composed view to a PNG file.
 #include "app/kelvane_form.h"
+#include "app/pixel_info.h"
 #include "app/settings_location.h"
 #include "base/headless_host.h"
 #include "base/paths.h"
@@ -19,12 +20,14 @@ namespace {
 constexpr const char* kUsage =
     "usage: kelvane-render [--program-dir DIR] [--skin DIR] [--set usual|fried|1..9]\n"
     "                      [--optional|--no-optional] [--check|--no-check] [--answer yes|no]\n"
-    "                      [--background FILE] [--language NAME] [--out FILE.png]\n";
+    "                      [--background FILE] [--language NAME] [--out FILE.png]\n"
+    "                      [--probe X,Y]...\n";
 
 struct Options {
     std::optional<std::string> programDir, skin, set, background, language, out;
     std::optional<bool> optional, check;
     bool answer = true;
+    std::vector<std::pair<int, int>> probes;
 };
 
 int Usage(const std::string& problem) {
@@ -79,6 +82,30 @@ std::optional<std::string> TakeValue(int& i, int argc, char** argv) {
     return std::string(argv[++i]);
 }
 
+// "X,Y" of two whole numbers.
+std::optional<std::pair<int, int>> ParsePoint(const std::string& text) {
+    const QStringList parts = QString::fromStdString(text).split(',');
+    bool okX = false;
+    bool okY = false;
+    if (parts.size() != 2) {
+        return std::nullopt;
+    }
+    const int x = parts[0].trimmed().toInt(&okX);
+    const int y = parts[1].trimmed().toInt(&okY);
+    if (!okX || !okY) {
+        return std::nullopt;
+    }
+    return std::pair(x, y);
+}
+
+// One block per point: "probe: X,Y", then the fields that apply, indented.
+void PrintProbe(const TKelvaneForm& form, int x, int y) {
+    std::cout << "probe: " << x << "," << y << "\n";
+    for (const PixelField& field : DescribePixel(form, x, y)) {
+        std::cout << "  " << field.Name << ": " << field.Value.toStdString() << "\n";
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -110,6 +137,14 @@ int main(int argc, char** argv) {
                 return Usage("--answer takes yes or no");
             }
             opt.answer = *v == "yes";
+            continue;
+        } else if (arg == "--probe") {
+            const auto v = TakeValue(i, argc, argv);
+            const std::optional<std::pair<int, int>> point = v ? ParsePoint(*v) : std::nullopt;
+            if (!point) {
+                return Usage("--probe takes a view point X,Y");
+            }
+            opt.probes.push_back(*point);
             continue;
         } else if (arg == "--help" || arg == "-h") {
             std::cout << kUsage;
@@ -203,6 +238,9 @@ int main(int argc, char** argv) {
         if (host.events.size() != before || !form->V.Loaded) {
             return 1;
         }
+    }
+    for (const auto& [x, y] : opt.probes) {
+        PrintProbe(*form, x, y);
     }
     if (opt.out) {
         if (!form->V.View.save(QString::fromStdString(*opt.out), "PNG")) {

@@ -586,8 +586,16 @@ void TKelvaneForm::FormClose() {
         ini.WriteInteger(kMain, "ZWidth", ZoomForm ? ZoomForm->Width : 371);
         ini.WriteInteger(kMain, "ZHeight", ZoomForm ? ZoomForm->Height : 282);
         ini.WriteString(kMain, "Language", LanguageName);
-        ini.WriteBool(kMain, "LiveReload", Item("LiveReload").Checked());
-        ini.WriteBool(kMain, "PixelInfo", Item("PixelInfo").Checked());
+        // The options for skin authors are written once they differ from their defaults, so
+        // that the file of someone who never changed them holds the viewer's own keys only.
+        auto writeOption = [&](const char* key, bool def) {
+            const bool value = Item(key).Checked();
+            if (value != def || !ini.ReadString(kMain, key, "").empty()) {
+                ini.WriteBool(kMain, key, value);
+            }
+        };
+        writeOption("LiveReload", true);
+        writeOption("PixelInfo", false);
     } catch (const IniWriteError&) {
         host_.ShowMessage("ini Write Error");
     }

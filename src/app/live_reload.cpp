@@ -58,7 +58,8 @@ std::vector<std::filesystem::path> LiveReload::WatchedPaths() {
     const auto dirs = form_.SkinFolders();
     for (size_t list = 0; list < dirs.size(); ++list) {
         if (std::filesystem::is_directory(dirs[list], ec)) {
-            paths.push_back(dirs[list]);
+            // Without the final separator, as the watcher names the folder back.
+            paths.push_back(dirs[list].has_filename() ? dirs[list] : dirs[list].parent_path());
         }
         for (const FileNameSize& entry : form_.V.Layout.FileList[list]) {
             const std::filesystem::path file = FindIgnoringCase(dirs[list], entry.Name + ".bmp");

@@ -55,10 +55,13 @@ TEST(LanguageFile, ParsesSectionsAndEntries) {
 TEST(Language, MenuItemsAndEnglishAppliedAtStart) {
     Program p(Section("English", "en") + Section("Deutsch", "de"));
     MenuItem& o1 = p.form->Item("O1");
-    ASSERT_EQ(o1.Count(), 7u);
+    ASSERT_EQ(o1.Count(), 10u);
     EXPECT_TRUE(o1[4].IsSeparator());
     EXPECT_EQ(o1[5].Caption, "English");
     EXPECT_EQ(o1[6].Caption, "Deutsch");
+    // The options for skin authors follow the languages.
+    EXPECT_TRUE(o1[7].IsSeparator());
+    EXPECT_EQ(o1[8].Name(), "LiveReload");
     EXPECT_TRUE(o1[5].Checked());
     EXPECT_EQ(p.form->LanguageName, "English");
     EXPECT_EQ(p.form->Label1.Caption, "en0");

@@ -43,6 +43,7 @@ MainWindow::MainWindow(TKelvaneForm& form, const QString& startupPicture)
     client_ = new QWidget(this);
     layout->addWidget(client_);
     status_ = new QLabel(this);
+    status_->setObjectName("status");
     status_->setTextFormat(Qt::PlainText);
     status_->setContentsMargins(4, 2, 4, 2);
     // A long line is cut off rather than widening the window.

@@ -15,6 +15,7 @@ ZoomWindow::ZoomWindow(TZoomForm& zoom) : QWidget(nullptr, Qt::Window), zoom_(zo
     picture_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     layout->addWidget(picture_);
     status_ = new QLabel(this);
+    status_->setObjectName("status");
     status_->setTextFormat(Qt::PlainText);
     status_->setContentsMargins(4, 2, 4, 2);
     // A long line is cut off rather than widening the window.

@@ -68,14 +68,14 @@ public:
             const bool target = int64_t(i) == element;
             if (e.Arg2 == BUFFEREXPORT && (e.Arg1 == NONFILE || target)) {
                 snapshot = buffer;
-                if (target && state == 2) {
-                    state = 1;
+                if (target && state == kLookPressed) {
+                    state = kLookHover;
                 }
             }
             int32_t src = e.File;
-            if (target && state == 1) {
+            if (target && state == kLookHover) {
                 src = e.Arg1;
-            } else if (target && state == 2) {
+            } else if (target && state == kLookPressed) {
                 src = e.Arg2;
             }
             if (e.Mode <= 4 && (src == NONFILE || (e.Mode == 4 && !viewer_.OptionalShown))) {
@@ -259,7 +259,7 @@ std::optional<PixelOrigin> FindPixelOrigin(const Viewer& viewer, int x, int y) {
             under.push_back({u, scratch});
         }
         Written kept;
-        PointReplay(viewer, int(u), px, py, scratch, true).Call(kAllElements, 0, {}, kept);
+        PointReplay(viewer, int(u), px, py, scratch, true).Call(kAllElements, kLookNormal, {}, kept);
     }
 
     // Front to back, the first window whose drawing explains the view's pixel made it.
@@ -271,7 +271,7 @@ std::optional<PixelOrigin> FindPixelOrigin(const Viewer& viewer, int x, int y) {
         PointReplay replay(viewer, u, px, py, it->scratch, false);
         // The last full draw, then the element update that gave the hot element its look.
         Written kept;
-        std::optional<Written> onView = replay.Call(kAllElements, 0, {}, kept);
+        std::optional<Written> onView = replay.Call(kAllElements, kLookNormal, {}, kept);
         if (onView && viewer.HotActive && viewer.HotWindow == u && viewer.HotElement >= 0 &&
             size_t(viewer.HotElement) < w.DataList.size()) {
             const Written before = kept;

@@ -36,7 +36,7 @@ struct Viewer {
     int HotWindow = -1;
     int HotElement = -1;
     bool HotActive = false;
-    // The look (1 hover, 2 pressed) the hot element was last drawn in; only the pixel
+    // The look (hover or pressed) the hot element was last drawn in; only the pixel
     // provenance reads it.
     int HotLook = 0;
 

@@ -259,7 +259,8 @@ std::optional<PixelOrigin> FindPixelOrigin(const Viewer& viewer, int x, int y) {
             under.push_back({u, scratch});
         }
         Written kept;
-        PointReplay(viewer, int(u), px, py, scratch, true).Call(kAllElements, kLookNormal, {}, kept);
+        PointReplay(viewer, int(u), px, py, scratch, true)
+            .Call(kAllElements, kLookNormal, {}, kept);
     }
 
     // Front to back, the first window whose drawing explains the view's pixel made it.

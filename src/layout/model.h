@@ -33,13 +33,13 @@ struct Data {
 struct vWindow {
     AnsiString Name;
     std::vector<Data> DataList;
-    // The line of the description (1-based) that made each element, same index as DataList.
-    std::vector<int32_t> DataLines;
     int32_t Left = 0;
     int32_t Top = 0;
     int32_t Width = 0;
     int32_t Height = 0;
     bool Visible = false;
+    // The line of the description (1-based) that made each element, same index as DataList.
+    std::vector<int32_t> DataLines;
 };
 
 // One text style, made by exactly one text element.

@@ -99,8 +99,18 @@ std::vector<PixelField> DescribePixel(const TKelvaneForm& form, int x, int y) {
 
 QString PixelInfoLine(const std::vector<PixelField>& fields) {
     QStringList parts;
+    QString element;
     for (const PixelField& f : fields) {
-        parts << QString::fromStdString(f.Name) + ": " + f.Value;
+        const QString part = QString::fromStdString(f.Name) + ": " + f.Value;
+        if (f.Name == "element") {
+            element = part;
+        } else {
+            parts << part;
+        }
+    }
+    // The line as written can be long: it comes last, so that a narrow window cuts it alone.
+    if (!element.isEmpty()) {
+        parts << element;
     }
     return parts.join("  ");
 }

@@ -31,5 +31,6 @@ std::vector<PixelField> DescribePixel(const TKelvaneForm& form, int x, int y);
 // "#RRGGBB" of a pixel word.
 QString HexColour(uint32_t pixel);
 
-// The fields on one line, for status lines: "name: value" joined by two blanks.
+// The fields on one line, for status lines: "name: value" joined by two blanks, the element's
+// line last.
 QString PixelInfoLine(const std::vector<PixelField>& fields);

@@ -130,8 +130,9 @@ TEST(PixelInfoInTheViewer, StatusLinesTellWhatMadeThePixelUnderThePointer) {
     v.form->Item("PixelInfo").Click();
     v.form->Item("Z1").Click();
     QTest::mouseMove(v.View(), QPoint(7, 7));
-    const QString expected = "window: Main  line: 14  element: back,0,0,0,NONFILE,NONFILE,  "
-                             "file: back.bmp  source: 2,1  colour: #FF0000  reduced: #FF0000";
+    const QString expected =
+        "window: Main  line: 14  file: back.bmp  source: 2,1  colour: #FF0000  "
+        "reduced: #FF0000  element: back,0,0,0,NONFILE,NONFILE,";
     EXPECT_TRUE(status->isVisible());
     EXPECT_EQ(status->text(), expected);
     QLabel* zoomStatus = AuthorViewer::Status(v.zoomWindow.get());

@@ -90,8 +90,8 @@ TKelvaneForm::TKelvaneForm(Host& host, std::filesystem::path programDir,
         ClientHeight = ini.ReadInteger(kMain, "Height", 564);
         OpenDir1 = ini.ReadString(kMain, "OpenDir1", "C:\\Program Files\\Halvorn\\Duskmere\\skin");
         OpenDir2 = ini.ReadString(kMain, "OpenDir2", "C:\\My Documents");
-        Item("M2").SetChecked(ini.ReadBool(kMain, "Text", false));
-        Item("N256C1").SetChecked(ini.ReadBool(kMain, "Check", false));
+        SetOptionalShown(ini.ReadBool(kMain, "Text", false));
+        SetFileCheck(ini.ReadBool(kMain, "Check", false));
         LanguageName = ini.ReadString(kMain, "Language", LanguageName);
         Item("LiveReload").SetChecked(ini.ReadBool(kMain, "LiveReload", true));
         Item("PixelInfo").SetChecked(ini.ReadBool(kMain, "PixelInfo", false));
@@ -104,7 +104,6 @@ TKelvaneForm::TKelvaneForm(Host& host, std::filesystem::path programDir,
         ClientWidth = 848;
         ClientHeight = 564;
     }
-    V.OptionalShown = Item("M2").Checked();
 
     ReapplyLanguage();
     Creating = false;
@@ -248,6 +247,7 @@ void TKelvaneForm::WMDropFiles(const std::vector<std::string>& paths) {
 bool TKelvaneForm::ReadLayout() {
     const std::vector<AnsiString> lines = ReadLines(programDir_ / "setting.txt");
     const ReadLayoutResult result = ReadLayoutLines(lines, V.Layout);
+    LayoutErrorReason = result.reason;
     FillShowMenu(result.showItems);
     host_.StateChanged(Aspect::MainMenu);
     switch (result.status) {
@@ -349,6 +349,17 @@ void TKelvaneForm::EnableLoadedCommands() {
 
 // Layout sets.
 
+void TKelvaneForm::CheckLayoutSet(int set) {
+    MenuItem& s1 = Item("S1");
+    for (size_t i = 2; i < s1.Count(); ++i) {
+        if (s1[i].Tag == set) {
+            s1[i].SetChecked(true);
+            return;
+        }
+    }
+    throw std::logic_error("no Set-menu item for set " + std::to_string(set));
+}
+
 MenuItem* TKelvaneForm::CheckedSetItem() {
     MenuItem& s1 = Item("S1");
     for (size_t i = 2; i < s1.Count(); ++i) {
@@ -412,13 +423,7 @@ void TKelvaneForm::S2Click(MenuItem&) {
             set[w.Name] = {w.Left, w.Top, w.Visible};
         }
         try {
-            IniFile ini(settingsFile_);
-            const std::string section = "Set" + std::to_string(t + 1);
-            for (const vWindow& w : V.Layout.Windows) {
-                ini.WriteString(section, w.Name,
-                                std::to_string(w.Left) + "," + std::to_string(w.Top) + "," +
-                                    (w.Visible ? "1" : "0"));
-            }
+            SaveLayoutSet(settingsFile_, t, V.Layout.Windows);
         } catch (const IniWriteError&) {
             host_.ShowMessage("ini Write Error");
         }
@@ -459,14 +464,22 @@ void TKelvaneForm::H1Click(MenuItem&) {
 }
 
 void TKelvaneForm::N256C1Click(MenuItem& item) {
-    item.SetChecked(!item.Checked());
+    SetFileCheck(!item.Checked());
     host_.StateChanged(Aspect::MainMenu);
 }
 
 void TKelvaneForm::M2Click(MenuItem& item) {
-    item.SetChecked(!item.Checked());
-    V.OptionalShown = item.Checked();
+    SetOptionalShown(!item.Checked());
     Guard([&] { ApplyCheckedSet(); });
+}
+
+void TKelvaneForm::SetOptionalShown(bool shown) {
+    Item("M2").SetChecked(shown);
+    V.OptionalShown = shown;
+}
+
+void TKelvaneForm::SetFileCheck(bool on) {
+    Item("N256C1").SetChecked(on);
 }
 
 void TKelvaneForm::H2Click(MenuItem&) {
@@ -540,14 +553,28 @@ void TKelvaneForm::ReadLanguageFile() {
     }
 }
 
-void TKelvaneForm::ReapplyLanguage() {
+MenuItem* TKelvaneForm::LanguageItem(const AnsiString& name) {
     MenuItem& options = Item("O1");
     for (size_t i = kFirstLanguageItem; i < options.Count(); ++i) {
-        if (options[i].Caption == LanguageName) {
-            NLangSetClick(options[i]);
-            return;
+        if (options[i].Caption == name) {
+            return &options[i];
         }
     }
+    return nullptr;
+}
+
+void TKelvaneForm::ReapplyLanguage() {
+    if (MenuItem* item = LanguageItem(LanguageName)) {
+        NLangSetClick(*item);
+    }
+}
+
+bool TKelvaneForm::ChooseLanguage(const AnsiString& name) {
+    MenuItem* item = LanguageItem(name);
+    if (item) {
+        NLangSetClick(*item);
+    }
+    return item != nullptr;
 }
 
 void TKelvaneForm::NLangSetClick(MenuItem& item) {
@@ -591,10 +618,13 @@ void TKelvaneForm::FormClose() {
         ini.WriteString(kMain, "OpenDir2", OpenDir2);
         ini.WriteBool(kMain, "Text", Item("M2").Checked());
         ini.WriteBool(kMain, "Check", Item("N256C1").Checked());
+        const QSize zoomSize =
+            ZoomForm ? ZoomForm->OuterSize()
+                     : QSize(TZoomForm::kDesignClientWidth, TZoomForm::kDesignClientHeight);
         ini.WriteInteger(kMain, "ZTop", ZoomForm ? ZoomForm->Top : 368);
         ini.WriteInteger(kMain, "ZLeft", ZoomForm ? ZoomForm->Left : 194);
-        ini.WriteInteger(kMain, "ZWidth", ZoomForm ? ZoomForm->Width : 371);
-        ini.WriteInteger(kMain, "ZHeight", ZoomForm ? ZoomForm->Height : 282);
+        ini.WriteInteger(kMain, "ZWidth", zoomSize.width());
+        ini.WriteInteger(kMain, "ZHeight", zoomSize.height());
         ini.WriteString(kMain, "Language", LanguageName);
         // The options for skin authors are written once they differ from their defaults, so
         // that the file of someone who never changed them holds the viewer's own keys only.
@@ -606,6 +636,7 @@ void TKelvaneForm::FormClose() {
         };
         writeOption("LiveReload", true);
         writeOption("PixelInfo", false);
+        ini.Commit();
     } catch (const IniWriteError&) {
         host_.ShowMessage("ini Write Error");
     }

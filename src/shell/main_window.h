@@ -28,7 +28,6 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void moveEvent(QMoveEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -47,5 +46,5 @@ private:
     QLabel* label2_;
     QLabel* startup_;
     QLabel* status_;
-    bool screenWatched_ = false;
+    bool placed_ = false;
 };

@@ -5,11 +5,8 @@
 #include "shell/view_widget.h"
 #include "zoom/zoom_form.h"
 
-<<<<<<< HEAD
 #include <QLabel>
-=======
 #include <QMargins>
->>>>>>> main
 #include <QWidget>
 #include <memory>
 

@@ -74,12 +74,9 @@ private:
     std::filesystem::path settingsFile_;
     const QImage& view_;
     bool visible_ = false;
-<<<<<<< HEAD
     int pointX_ = 0;
     int pointY_ = 0;
-=======
     // The settings file held no width, no height.
     bool designWidth_ = true;
     bool designHeight_ = true;
->>>>>>> main
 };

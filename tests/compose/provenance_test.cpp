@@ -5,7 +5,7 @@
 #include "compose/provenance.h"
 #include "skin/load_pass.h"
 #include "support/image_compare.h"
-#include "viewer_fixture.h"
+#include "support/viewer_fixture.h"
 
 #include <gtest/gtest.h>
 #include <string>

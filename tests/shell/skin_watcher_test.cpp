@@ -2,10 +2,10 @@
 // platform: the watcher's reports, the reload they start and the status lines.
 #include "../app/program_fixture.h"
 #include "shell/author_tools.h"
+#include "shell/image_widget.h"
 #include "shell/main_window.h"
 #include "shell/qt_host.h"
 #include "shell/skin_watcher.h"
-#include "shell/view_widget.h"
 #include "shell/zoom_window.h"
 
 #include <QApplication>

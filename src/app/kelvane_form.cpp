@@ -127,6 +127,9 @@ void TKelvaneForm::BuildMenu() {
     m2.Checkable = true;
     m2.OnClick = on(&TKelvaneForm::M2Click);
     options.Add("H2", Sjis(u8"表示文字(&D)"), "Ctrl+D").OnClick = on(&TKelvaneForm::H2Click);
+    MenuItem& report = options.Add("Report1", "Hand-out report(&E)", "Ctrl+E");
+    report.Checkable = true;
+    report.OnClick = on(&TKelvaneForm::Report1Click);
 
     MenuItem& z1 = MainMenu1.Add("Z1", Sjis(u8"スーン（・∀・）(&Z)"), "Ctrl+Z");
     z1.Enabled = false;
@@ -230,10 +233,14 @@ bool TKelvaneForm::ReadLayout() {
     }
     host_.StateChanged(Aspect::MainMenu);
     switch (result.status) {
-    case ReadLayoutResult::Status::LineError:
-        host_.ShowMessage(LineErrorMessage(Msg, result.lineNumber, result.rawLine));
+    case ReadLayoutResult::Status::LineError: {
+        const AnsiString message = LineErrorMessage(Msg, result.lineNumber, result.rawLine);
+        LastLoadStop = LoadStop{DecodeSjis(message), result.lineNumber, {}};
+        host_.ShowMessage(message);
         return false;
+    }
     case ReadLayoutResult::Status::NoColorChip:
+        LastLoadStop = LoadStop{DecodeSjis(ColorChipMessage(Msg)), 0, {}};
         host_.ShowMessage(ColorChipMessage(Msg));
         return false;
     case ReadLayoutResult::Status::Ok:
@@ -261,19 +268,36 @@ bool TKelvaneForm::ReadLayout() {
 }
 
 void TKelvaneForm::LoadSkin() {
+    LastLoadStop.reset();
+    try {
+        RunLoadPass();
+    } catch (const std::exception& e) {
+        // The standard error display shows the same text.
+        LastLoadStop = LoadStop{QString::fromStdString(e.what()), 0, {}};
+        host_.StateChanged(Aspect::SkinLoaded);
+        throw;
+    }
+    host_.StateChanged(Aspect::SkinLoaded);
+}
+
+std::array<std::filesystem::path, 3> TKelvaneForm::SkinFolders() const {
+    // Skins are made on Windows: the sub-folder may be spelt in any case.
+    const std::filesystem::path skin0 = SkinDir[0];
+    return {skin0,
+            SkinDir[1] == SkinDir[0] + "basic_interface/"
+                ? FindIgnoringCase(skin0, "basic_interface")
+                : std::filesystem::path(SkinDir[1]),
+            SkinDir[2]};
+}
+
+void TKelvaneForm::RunLoadPass() {
     V.Loaded = false;
     V.SkinFiles.clear();
     if (V.Layout.ColorChipIndex == -1 && !ReadLayout()) {
         return;
     }
     SkinDir[2] = FindIgnoringCase(programDir_, "img").string() + "/";
-    // Skins are made on Windows: the sub-folder may be spelt in any case.
-    const std::filesystem::path skin0 = SkinDir[0];
-    const std::array<std::filesystem::path, 3> dirs = {
-        skin0,
-        SkinDir[1] == SkinDir[0] + "basic_interface/" ? FindIgnoringCase(skin0, "basic_interface")
-                                                      : std::filesystem::path(SkinDir[1]),
-        SkinDir[2]};
+    const std::array<std::filesystem::path, 3> dirs = SkinFolders();
     const auto& lists = V.Layout.FileList;
     const int total = int(lists[0].size() + lists[1].size() + lists[2].size());
     std::unique_ptr<Progress> progress = host_.NewProgress(224, 156, 297, 21, total);
@@ -295,7 +319,8 @@ void TKelvaneForm::LoadSkin() {
         V.Loaded = true;
         EnableLoadedCommands();
         ApplyCheckedSet();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        LastLoadStop = LoadStop{DecodeSjis(Msg[16]), 0, QString::fromStdString(e.what())};
         host_.ShowMessage(Msg[16]);
         V.Loaded = false;
     }
@@ -442,6 +467,12 @@ void TKelvaneForm::H2Click(MenuItem&) {
     });
 }
 
+void TKelvaneForm::Report1Click(MenuItem& item) {
+    item.SetChecked(!item.Checked());
+    host_.StateChanged(Aspect::ReportWindow);
+    host_.StateChanged(Aspect::MainMenu);
+}
+
 // Magnifier.
 
 void TKelvaneForm::Z1Click(MenuItem&) {
@@ -505,7 +536,7 @@ void TKelvaneForm::ReadLanguageFile() {
 
 void TKelvaneForm::ReapplyLanguage() {
     MenuItem& options = Item("O1");
-    for (size_t i = 5; i < options.Count(); ++i) {
+    for (size_t i = 6; i < options.Count(); ++i) {
         if (options[i].Caption == LanguageName) {
             NLangSetClick(options[i]);
             return;

@@ -9,6 +9,7 @@
 #include "compose/interaction.h"
 #include "compose/viewer.h"
 #include "lang/language_file.h"
+#include "report/skin_report.h"
 
 #include <QString>
 #include <array>
@@ -67,6 +68,9 @@ public:
     LanguageFile LangTable;
     MsgTable Msg;
     Viewer V;
+    // Why the last load pass stopped; nothing when it ran to its end. The hand-out report
+    // shows it.
+    std::optional<LoadStop> LastLoadStop;
 
     // Menu items by component name.
     MenuItem& Item(const std::string& name);
@@ -87,6 +91,8 @@ public:
     void N256C1Click(MenuItem&);
     void M2Click(MenuItem&);
     void H2Click(MenuItem&);
+    // Hand-out report: shows or hides the shell's report window.
+    void Report1Click(MenuItem& item);
     void Z1Click(MenuItem&);
     void NSetClick(MenuItem& item);
     void S2Click(MenuItem&);
@@ -104,7 +110,10 @@ public:
 
     // The steps the commands are made of.
     void BrowseSkinFolder(int which);
+    // Runs the load pass; tells the host when it has ended, however it ended.
     void LoadSkin();
+    // The folders of the three file lists as a load pass uses them.
+    std::array<std::filesystem::path, 3> SkinFolders() const;
     bool ReadLayout();
     void ApplyCheckedSet();
     // Places, shows and hides every window as the set of this Set-menu item says and redraws.
@@ -120,6 +129,7 @@ private:
     void BuildMenu();
     void SetSkinFolder(const std::string& path);
     void EnableLoadedCommands();
+    void RunLoadPass();
     void Guard(const std::function<void()>& command, bool menusMayChange = true);
     // Runs a mouse handler of the view, then lets the magnifier follow the pointer.
     void OnMouse(const std::function<void()>& handler, int x, int y);

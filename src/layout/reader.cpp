@@ -68,7 +68,8 @@ public:
     Reader(LayoutModel& model, std::vector<ShowItem>& showItems)
         : model_(model), showItems_(showItems) {}
 
-    void Apply(std::string_view line) {
+    void Apply(std::string_view line, int32_t lineNumber) {
+        lineNumber_ = lineNumber;
         switch (line.front()) {
         case '-':
             SectionLine(line);
@@ -172,6 +173,7 @@ private:
         const int32_t height = EvalExpression(fields.NextOrRest());
 
         model_.FileList[fileList_].push_back(FileNameSize{AnsiString(name), width, height});
+        model_.FileLines[fileList_].push_back(lineNumber_);
         fileNames_.insert_or_assign(AnsiString(name), fileCounter_++);
     }
 
@@ -255,6 +257,7 @@ private:
     size_t fileList_ = 0;
     int32_t currentWindow_ = -1;
     int32_t fileCounter_ = 0;
+    int32_t lineNumber_ = 0;
 };
 
 } // namespace
@@ -263,8 +266,9 @@ ReadLayoutResult ReadLayoutLines(const std::vector<AnsiString>& lines, LayoutMod
     ReadLayoutResult result;
     model.Windows.clear();
     model.Fonts.clear();
-    for (auto& list : model.FileList) {
-        list.clear();
+    for (size_t i = 0; i < model.FileList.size(); ++i) {
+        model.FileList[i].clear();
+        model.FileLines[i].clear();
     }
     model.ColorChipIndex = -1;
 
@@ -275,7 +279,7 @@ ReadLayoutResult ReadLayoutLines(const std::vector<AnsiString>& lines, LayoutMod
             continue;
         }
         try {
-            reader.Apply(line);
+            reader.Apply(line, int32_t(i + 1));
         } catch (const std::exception&) {
             // Whatever went wrong while a line was read, it is that line's error.
             model.ColorChipIndex = -1;

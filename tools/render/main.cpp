@@ -1,9 +1,11 @@
 // kelvane-render: the viewer's logic without a display. It loads a skin as Open would, prints
 // every message and question, and can write the composed view to a PNG file.
+#include "app/handout_report.h"
 #include "app/kelvane_form.h"
 #include "app/settings_location.h"
 #include "base/headless_host.h"
 #include "base/paths.h"
+#include "report/report_format.h"
 #include "zoom/zoom_form.h"
 
 #include <QGuiApplication>
@@ -19,12 +21,17 @@ namespace {
 constexpr const char* kUsage =
     "usage: kelvane-render [--program-dir DIR] [--skin DIR] [--set usual|fried|1..9]\n"
     "                      [--optional|--no-optional] [--check|--no-check] [--answer yes|no]\n"
-    "                      [--background FILE] [--language NAME] [--out FILE.png]\n";
+    "                      [--background FILE] [--language NAME] [--out FILE.png]\n"
+    "                      [--report [--format text|json] [--near N]]\n";
 
 struct Options {
     std::optional<std::string> programDir, skin, set, background, language, out;
     std::optional<bool> optional, check;
     bool answer = true;
+    // The hand-out report instead of the messages and questions.
+    bool report = false;
+    bool json = false;
+    int nearDistance = kDefaultNearDistance;
 };
 
 int Usage(const std::string& problem) {
@@ -79,6 +86,32 @@ std::optional<std::string> TakeValue(int& i, int argc, char** argv) {
     return std::string(argv[++i]);
 }
 
+// The background picture and the PNG of the view, once the skin is loaded.
+int AfterLoad(const Options& opt, TKelvaneForm& form, HeadlessHost& host) {
+    if (opt.background) {
+        const size_t before = host.events.size();
+        host.pictures.push_back(*opt.background);
+        form.Item("H1").Click();
+        if (host.events.size() != before || !form.V.Loaded) {
+            return 1;
+        }
+    }
+    if (opt.out) {
+        if (!form.V.View.save(QString::fromStdString(*opt.out), "PNG")) {
+            host.ShowError(QString::fromStdString("cannot write " + *opt.out));
+            return 1;
+        }
+    }
+    return form.V.Loaded ? 0 : 1;
+}
+
+void PrintReport(const Options& opt, const std::filesystem::path& programDir,
+                 const std::vector<Finding>& findings) {
+    std::cout << (opt.json ? ReportJson(*opt.skin, programDir.string(), findings, opt.nearDistance)
+                           : ReportText(findings));
+    std::cout.flush();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -111,6 +144,24 @@ int main(int argc, char** argv) {
             }
             opt.answer = *v == "yes";
             continue;
+        } else if (arg == "--report") {
+            opt.report = true;
+            continue;
+        } else if (arg == "--format") {
+            const auto v = TakeValue(i, argc, argv);
+            if (!v || (*v != "text" && *v != "json")) {
+                return Usage("--format takes text or json");
+            }
+            opt.json = *v == "json";
+            continue;
+        } else if (arg == "--near") {
+            const auto v = TakeValue(i, argc, argv);
+            if (!v || v->empty() || v->size() > 3 ||
+                v->find_first_not_of("0123456789") != std::string::npos || std::stoi(*v) > 255) {
+                return Usage("--near takes a distance from 0 to 255");
+            }
+            opt.nearDistance = std::stoi(*v);
+            continue;
         } else if (arg == "--help" || arg == "-h") {
             std::cout << kUsage;
             return 0;
@@ -126,6 +177,9 @@ int main(int argc, char** argv) {
     if (opt.set && !(setItem = SetItemName(*opt.set))) {
         return Usage("--set takes usual, fried or a number from 1 to 9");
     }
+    if (opt.report && !opt.skin) {
+        return Usage("--report needs --skin");
+    }
 
     // Texts are drawn with QtGui's fonts, which need an application but no display.
     if (!std::getenv("QT_QPA_PLATFORM")) {
@@ -137,13 +191,20 @@ int main(int argc, char** argv) {
         opt.programDir ? std::filesystem::path(*opt.programDir) : ExecutableDir();
     HeadlessHost host;
     host.defaultAnswer = opt.answer;
-    host.onEvent = PrintEvent;
+    // The report says what the load's messages say, as findings.
+    host.onEvent = opt.report ? nullptr : PrintEvent;
 
     std::unique_ptr<TKelvaneForm> form;
     try {
         form =
             std::make_unique<TKelvaneForm>(host, programDir, FindSettingsFile(programDir, false));
     } catch (const std::exception& e) {
+        if (opt.report) {
+            Finding stop;
+            stop.message = QString::fromStdString(e.what());
+            PrintReport(opt, programDir, {stop});
+            return 1;
+        }
         host.ShowError(QString::fromStdString(e.what()));
         return 1;
     }
@@ -154,7 +215,7 @@ int main(int argc, char** argv) {
         MenuItem& options = form->Item("O1");
         MenuItem* chosen = nullptr;
         const AnsiString name = EncodeSjis(QString::fromStdString(*opt.language));
-        for (size_t i = 5; i < options.Count() && !chosen; ++i) {
+        for (size_t i = 6; i < options.Count() && !chosen; ++i) {
             if (options[i].Caption == name) {
                 chosen = &options[i];
             }
@@ -175,6 +236,10 @@ int main(int argc, char** argv) {
     if (opt.check) {
         form->Item("N256C1").SetChecked(*opt.check);
     }
+    if (opt.report) {
+        // The report asks nothing: it tells every problem at once.
+        form->Item("N256C1").SetChecked(false);
+    }
 
     if (!opt.skin) {
         std::cout << "caption: " << form->Caption.toStdString() << "\n";
@@ -192,23 +257,22 @@ int main(int argc, char** argv) {
     }
     host.folders.push_back(skin);
     form->Item("Open1").Click();
+    if (opt.report) {
+        const std::vector<Finding> findings = HandOutReport(*form, opt.nearDistance);
+        PrintReport(opt, programDir, findings);
+        if (!form->V.Loaded) {
+            return 1;
+        }
+        // What goes wrong after the load is no finding: it goes to standard error.
+        host.onEvent = [](const HeadlessHost::Event& e) {
+            std::cerr << "kelvane-render: " << e.text.toStdString() << "\n";
+        };
+        const int rest = AfterLoad(opt, *form, host);
+        return rest != 0 || !findings.empty() ? 1 : 0;
+    }
     std::cout << "caption: " << form->Caption.toStdString() << "\n";
     if (!form->V.Loaded) {
         return 1;
     }
-    if (opt.background) {
-        const size_t before = host.events.size();
-        host.pictures.push_back(*opt.background);
-        form->Item("H1").Click();
-        if (host.events.size() != before || !form->V.Loaded) {
-            return 1;
-        }
-    }
-    if (opt.out) {
-        if (!form->V.View.save(QString::fromStdString(*opt.out), "PNG")) {
-            std::cout << "message:\n  cannot write " << *opt.out << "\n";
-            return 1;
-        }
-    }
-    return form->V.Loaded ? 0 : 1;
+    return AfterLoad(opt, *form, host);
 }

@@ -39,19 +39,42 @@ QString Prefix(const std::array<std::filesystem::path, 3>& dirs, size_t list) {
 
 struct StoredBitmap {
     BmpHeader header;
+    // Null when no pixel can break a key rule.
     QImage pixels;
 };
 
-// Reads the file as the loader does, but keeps its colours as stored. Raises BMPFileError with
-// the reason, without the folder.
-StoredBitmap ReadStored(const std::filesystem::path& path) {
+// Whether a palette file can hold a pixel that a key rule picks: only when one of its entries
+// does (pixels beyond the palette are black).
+bool PaletteHasKeyColour(std::span<const uint8_t> file, const BmpHeader& h, int nearDistance) {
+    const size_t entrySize = h.CoreHeader ? 3 : 4;
+    for (uint32_t i = 0; i < h.PaletteEntries; ++i) {
+        const size_t at = h.PaletteOffset + i * entrySize;
+        if (at + 3 > file.size()) {
+            break;
+        }
+        const uint32_t pixel =
+            (uint32_t(file[at + 2]) << 16) | (uint32_t(file[at + 1]) << 8) | file[at];
+        if (ClassifyKeyPixel(pixel, nearDistance) != KeyClass::None) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Reads the file as the loader does, but keeps its colours as stored; the pixels are decoded
+// only when a key rule may pick one of them, unless `allPixels`. Raises BMPFileError with the
+// reason, without the folder.
+StoredBitmap ReadStored(const std::filesystem::path& path, int nearDistance, bool allPixels) {
     try {
         const std::string bytes = ReadFileBytes(path, limits::kMaxBmpFileBytes);
         const std::span<const uint8_t> file(reinterpret_cast<const uint8_t*>(bytes.data()),
                                             bytes.size());
         StoredBitmap stored;
         stored.header = ReadBmpHeader(file);
-        stored.pixels = DecodeBmpPixels(file, stored.header);
+        if (allPixels || stored.header.BitsPerPixel > 8 ||
+            PaletteHasKeyColour(file, stored.header, nearDistance)) {
+            stored.pixels = DecodeBmpPixels(file, stored.header);
+        }
         return stored;
     } catch (const FileReadError& e) {
         std::string why = e.what();
@@ -129,7 +152,7 @@ void ReportFile(std::vector<Finding>& out, const ReportRequest& request, const M
     }
     StoredBitmap stored;
     try {
-        stored = ReadStored(found);
+        stored = ReadStored(found, request.nearDistance, false);
     } catch (const BMPFileError& e) {
         cannotOpen(QString::fromStdString(e.what()));
         return;
@@ -137,7 +160,7 @@ void ReportFile(std::vector<Finding>& out, const ReportRequest& request, const M
     if (stored.header.BitsPerPixel != 8 && stored.header.BitsPerPixel != 24) {
         add(FindingKind::Depth).bitsPerPixel = stored.header.BitsPerPixel;
     }
-    const int w = stored.pixels.width(), h = stored.pixels.height();
+    const int w = stored.header.Width, h = stored.header.Height;
     if (entry.Width != 0 && entry.Height != 0 && (w != entry.Width || h != entry.Height)) {
         Finding& f = add(FindingKind::Size);
         f.expectedWidth = entry.Width;
@@ -256,7 +279,7 @@ QString ReportSummary(const std::vector<Finding>& findings) {
 
 QImage ReadStoredPixels(const std::filesystem::path& path) {
     try {
-        return ReadStored(path).pixels;
+        return ReadStored(path, 0, true).pixels;
     } catch (const BMPFileError&) {
         return QImage();
     }

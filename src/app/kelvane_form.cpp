@@ -13,6 +13,7 @@
 #include "zoom/zoom_form.h"
 
 #include <QPainter>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -20,14 +21,23 @@ namespace {
 // The settings' section of the main window.
 constexpr const char* kMain = "Main";
 
-// The texts a language replaces, by entry: the main window's menu items 1..25.
+// The texts a language replaces, in entry order: the program's name, the main window's menu
+// items, the magnifier's caption and menu items, then the message table.
 const char* const kMainMenuEntries[] = {
     "File1", "Open1", "W1",    "Exit1", "O1",  "H1",  "N256C1", "M2", "H2",
     "Z1",    "R1",    "Show1", "S1",    "S2",  "N4",  "N5",     "N6", "N7",
     "N8",    "N9",    "N10",   "N11",   "N12", "N13", "N14",
 };
-// The magnifier's menu items 27..33 (26 is its caption).
 const char* const kZoomMenuEntries[] = {"O1", "W1", "Close1", "N1", "N2", "N3", "N4"};
+constexpr int kProgramNameEntry = 0;
+constexpr int kFirstMainMenuEntry = kProgramNameEntry + 1;
+constexpr int kZoomCaptionEntry = kFirstMainMenuEntry + int(std::size(kMainMenuEntries));
+constexpr int kFirstZoomMenuEntry = kZoomCaptionEntry + 1;
+constexpr int kFirstMessageEntry = kFirstZoomMenuEntry + int(std::size(kZoomMenuEntries));
+static_assert(kFirstMessageEntry + kMsgCount == kLanguageEntries);
+
+// The Options menu's items before the languages: H1, N256C1, M2, H2, Report1 and the separator.
+constexpr size_t kFirstLanguageItem = 6;
 
 // The sets' menu items S1[2..12]: name, caption, shortcut, tag.
 struct SetItem {
@@ -191,7 +201,7 @@ void TKelvaneForm::SetSkinFolder(const std::string& path) {
 
 void TKelvaneForm::BrowseSkinFolder(int which) {
     std::string& openDir = which == 1 ? OpenDir1 : OpenDir2;
-    const std::optional<std::string> path = host_.ChooseFolder(Msg[0], openDir);
+    const std::optional<std::string> path = host_.ChooseFolder(Msg[kMsgChooseSkinFolder], openDir);
     if (!path) {
         return;
     }
@@ -320,8 +330,9 @@ void TKelvaneForm::RunLoadPass() {
         EnableLoadedCommands();
         ApplyCheckedSet();
     } catch (const std::exception& e) {
-        LastLoadStop = LoadStop{DecodeSjis(Msg[16]), 0, QString::fromStdString(e.what())};
-        host_.ShowMessage(Msg[16]);
+        LastLoadStop =
+            LoadStop{DecodeSjis(Msg[kMsgLoadFailed]), 0, QString::fromStdString(e.what())};
+        host_.ShowMessage(Msg[kMsgLoadFailed]);
         V.Loaded = false;
     }
 }
@@ -392,7 +403,7 @@ void TKelvaneForm::S2Click(MenuItem&) {
         }
         const int t = checked->Tag;
         if (t > 8) {
-            host_.ShowMessage(Msg[3]);
+            host_.ShowMessage(Msg[kMsgCannotSaveThere]);
             return;
         }
         LayoutSet& set = V.Layout.Sets.at(size_t(t));
@@ -460,7 +471,7 @@ void TKelvaneForm::M2Click(MenuItem& item) {
 void TKelvaneForm::H2Click(MenuItem&) {
     Guard([&] {
         QString text = Label2.Caption;
-        if (host_.InputQuery(Msg[1], Msg[2], text)) {
+        if (host_.InputQuery(Msg[kMsgDisplayTextCaption], Msg[kMsgDisplayTextPrompt], text)) {
             Label2.Caption = text;
             host_.StateChanged(Aspect::Labels);
         }
@@ -536,7 +547,7 @@ void TKelvaneForm::ReadLanguageFile() {
 
 void TKelvaneForm::ReapplyLanguage() {
     MenuItem& options = Item("O1");
-    for (size_t i = 6; i < options.Count(); ++i) {
+    for (size_t i = kFirstLanguageItem; i < options.Count(); ++i) {
         if (options[i].Caption == LanguageName) {
             NLangSetClick(options[i]);
             return;
@@ -548,18 +559,18 @@ void TKelvaneForm::NLangSetClick(MenuItem& item) {
     item.SetChecked(true);
     LanguageName = item.Caption;
     auto text = [&](int entry) { return LanguageText(LangTable, LanguageName, entry); };
-    Label1.Caption = DecodeSjis(text(0));
+    Label1.Caption = DecodeSjis(text(kProgramNameEntry));
     ApplicationTitle = Label1.Caption;
-    for (int e = 1; e <= 25; ++e) {
-        Item(kMainMenuEntries[e - 1]).Caption = text(e);
+    for (size_t i = 0; i < std::size(kMainMenuEntries); ++i) {
+        Item(kMainMenuEntries[i]).Caption = text(kFirstMainMenuEntry + int(i));
     }
-    for (int e = 34; e <= 50; ++e) {
-        Msg[size_t(e - 34)] = text(e);
+    for (size_t i = 0; i < Msg.size(); ++i) {
+        Msg[i] = text(kFirstMessageEntry + int(i));
     }
     if (!Creating && ZoomForm) {
-        ZoomForm->Caption = DecodeSjis(text(26));
-        for (int e = 27; e <= 33; ++e) {
-            ZoomForm->Item(kZoomMenuEntries[e - 27]).Caption = text(e);
+        ZoomForm->Caption = DecodeSjis(text(kZoomCaptionEntry));
+        for (size_t i = 0; i < std::size(kZoomMenuEntries); ++i) {
+            ZoomForm->Item(kZoomMenuEntries[i]).Caption = text(kFirstZoomMenuEntry + int(i));
         }
         host_.StateChanged(Aspect::ZoomCaption);
     }

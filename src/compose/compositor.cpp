@@ -223,7 +223,7 @@ void DrawWindow(Viewer& viewer, Host& host, const MsgTable& msgs, int window, in
             FillRect(buffer, {0, 0, buffer.width(), buffer.height()}, kFuchsia);
         }
         if (fullRebuild) {
-            state = 0;
+            state = kLookNormal;
         } else {
             const Rect own = WindowRect(win);
             CopyRect(viewer.View, own.Left, own.Top, viewer.BackBitmap, own);
@@ -256,14 +256,14 @@ void DrawWindow(Viewer& viewer, Host& host, const MsgTable& msgs, int window, in
         const bool target = int64_t(i) == element;
         if (e.Arg2 == kSnapshotPoint && (e.Arg1 == kNone || target)) {
             snapshot = buffer;
-            if (target && state == 2) {
-                state = 1;
+            if (target && state == kLookPressed) {
+                state = kLookHover;
             }
         }
         int32_t src = e.File;
-        if (target && state == 1) {
+        if (target && state == kLookHover) {
             src = e.Arg1;
-        } else if (target && state == 2) {
+        } else if (target && state == kLookPressed) {
             src = e.Arg2;
         }
         if (e.Mode <= 4 && (src == kNone || (e.Mode == 4 && !viewer.OptionalShown))) {
@@ -273,7 +273,8 @@ void DrawWindow(Viewer& viewer, Host& host, const MsgTable& msgs, int window, in
             continue;
         }
         if (e.Mode > kHighestMode) {
-            host.ShowMessage(msgs[4] + msgs[7] + "\n" + msgs[8]);
+            host.ShowMessage(msgs[kMsgSettingError] + msgs[kMsgEditedIt] + "\n" +
+                             msgs[kMsgModeRange]);
             viewer.Loaded = false;
             ReportViewChange(viewer, host, changed);
             return;
@@ -293,7 +294,7 @@ void RedrawAllWindows(Viewer& viewer, Host& host, const MsgTable& msgs) {
                                        [](const vWindow& w) { return w.Visible; });
     const std::unique_ptr<Progress> progress = host.NewProgress(224, 156, 297, 21, int(visible));
     for (auto it = viewer.ZOrder.rbegin(); it != viewer.ZOrder.rend(); ++it) {
-        DrawWindow(viewer, host, msgs, int(*it), kAllElements, kFullRebuild, true);
+        RebuildWindow(viewer, host, msgs, int(*it));
         if (progress) {
             progress->Step();
         }

@@ -11,17 +11,33 @@
 constexpr int kAllElements = -2;
 // The state argument that, together with kAllElements and restore on, selects the full rebuild.
 constexpr int kFullRebuild = -2;
+// The looks of an image element, as the state argument: its File, Arg1 and Arg2 images.
+constexpr int kLookNormal = 0;
+constexpr int kLookHover = 1;
+constexpr int kLookPressed = 2;
 
-// Draws window `window` and puts it on the view. The three call shapes in use:
-//   (w, kAllElements, kFullRebuild, true)  full rebuild: clear the buffer, draw every element
-//   (w, kAllElements, 0, true)             refresh: also restore the view under the window and
-//                                          redraw the other visible windows first
-//   (w, i, s, false), s = 0, 1, 2          element i in its normal, hover or pressed look over
-//                                          the existing buffer, with the overlay elements
+// Draws window `window` and puts it on the view. Its callers use it in the three shapes below.
 // The changed part of the view is reported once through host.ViewChanged. A mode above 11
 // shows the layout error, clears viewer.Loaded and stops the call.
 void DrawWindow(Viewer& viewer, Host& host, const MsgTable& msgs, int window, int element,
                 int state, bool restore);
+
+// Full rebuild: clears the buffer and draws every element; nothing else on the view is touched.
+inline void RebuildWindow(Viewer& viewer, Host& host, const MsgTable& msgs, int window) {
+    DrawWindow(viewer, host, msgs, window, kAllElements, kFullRebuild, true);
+}
+
+// Refresh: also restores the view under the window and redraws the other visible windows first.
+inline void RefreshWindow(Viewer& viewer, Host& host, const MsgTable& msgs, int window) {
+    DrawWindow(viewer, host, msgs, window, kAllElements, kLookNormal, true);
+}
+
+// Element update: element `element` in look `look` over the existing buffer, with the overlay
+// elements.
+inline void DrawElementLook(Viewer& viewer, Host& host, const MsgTable& msgs, int window,
+                            int element, int look) {
+    DrawWindow(viewer, host, msgs, window, element, look, false);
+}
 
 // Draws every window in full from the back of the z-order to its front, under a progress bar
 // that steps once per window. The view is expected to show the background already.

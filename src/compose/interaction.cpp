@@ -4,6 +4,9 @@
 
 #include <algorithm>
 
+// The action doubles as the look it shows: a move shows the hover look, a press the pressed one.
+static_assert(kPointerMove == kLookHover && kPointerPress == kLookPressed);
+
 namespace {
 
 bool Inside(const vWindow& w, int x, int y) {
@@ -80,14 +83,14 @@ int TrackPointer(Viewer& viewer, Host& host, const MsgTable& msgs, int x, int y,
     x -= win.Left;
     y -= win.Top;
     if (action == kPointerReset) {
-        DrawWindow(viewer, host, msgs, w, kAllElements, 0, true);
+        RefreshWindow(viewer, host, msgs, w);
         return -1;
     }
 
     const size_t i = FindElement(win, x, y, action);
     const bool found = i < win.DataList.size();
     if (viewer.HotActive && (w != viewer.HotWindow || int64_t(i) != viewer.HotElement)) {
-        DrawWindow(viewer, host, msgs, viewer.HotWindow, viewer.HotElement, 0, false);
+        DrawElementLook(viewer, host, msgs, viewer.HotWindow, viewer.HotElement, kLookNormal);
     }
     viewer.HotWindow = w;
     viewer.HotElement = int(i);
@@ -96,7 +99,7 @@ int TrackPointer(Viewer& viewer, Host& host, const MsgTable& msgs, int x, int y,
         return w;
     }
     BringToFront(viewer, unsigned(w));
-    DrawWindow(viewer, host, msgs, w, int(i), action, false);
+    DrawElementLook(viewer, host, msgs, w, int(i), action);
     return -1;
 }
 

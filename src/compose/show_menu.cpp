@@ -24,5 +24,5 @@ void NShowWindowClick(Viewer& viewer, Host& host, const MsgTable& msgs, MenuItem
     }
     ReportViewChange(viewer, host, viewer.DragRect);
     // Rebuilds the buffer, so a window shown again comes back in its normal look.
-    DrawWindow(viewer, host, msgs, int(w), kAllElements, 0, true);
+    RefreshWindow(viewer, host, msgs, int(w));
 }

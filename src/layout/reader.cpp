@@ -296,9 +296,10 @@ ReadLayoutResult ReadLayoutLines(const std::vector<AnsiString>& lines, LayoutMod
 }
 
 AnsiString LineErrorMessage(const MsgTable& messages, int lineNumber, const AnsiString& rawLine) {
-    return messages[4] + "\n" + std::to_string(lineNumber) + messages[5] + "\n" + rawLine;
+    return messages[kMsgSettingError] + "\n" + std::to_string(lineNumber) +
+           messages[kMsgLineNumberSuffix] + "\n" + rawLine;
 }
 
 AnsiString ColorChipMessage(const MsgTable& messages) {
-    return messages[4] + "\n" + messages[6];
+    return messages[kMsgSettingError] + "\n" + messages[kMsgNoColorChip];
 }

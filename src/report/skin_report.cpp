@@ -119,6 +119,7 @@ void ReportFile(std::vector<Finding>& out, const ReportRequest& request, const M
         Finding& f = out.emplace_back();
         f.kind = kind;
         f.file = Prefix(request.dirs, list) + DisplayName(onDisk);
+        f.path = found;
         f.line = entryIndex < lines.size() ? lines[entryIndex] : 0;
         f.fileIndex = fileIndex;
         return f;
@@ -126,7 +127,7 @@ void ReportFile(std::vector<Finding>& out, const ReportRequest& request, const M
     auto cannotOpen = [&](const QString& reason) {
         if (list == 2) {
             Finding& f = add(FindingKind::Img);
-            f.message = DecodeSjis(msg[9] + "\n" + entry.Name);
+            f.message = DecodeSjis(msg[kMsgImgFileUnreadable] + "\n" + entry.Name);
             f.reason = reason;
         } else {
             add(FindingKind::Unreadable).reason = reason;
@@ -197,6 +198,7 @@ void ReportFolder(std::vector<Finding>& out, const ReportRequest& request, size_
         Finding& f = out.emplace_back();
         f.kind = kind;
         f.file = prefix + DisplayName(name);
+        f.path = dir / name;
         return f;
     };
     if (listsRead) {

@@ -4,6 +4,7 @@
 #include "base/paths.h"
 #include "shell/main_window.h"
 #include "shell/qt_host.h"
+#include "shell/report_window.h"
 #include "shell/zoom_window.h"
 #include "zoom/zoom_form.h"
 
@@ -43,6 +44,8 @@ int main(int argc, char** argv) {
     form->ZoomForm = &zoom;
     ZoomWindow zoomWindow(zoom);
     host.zoom = &zoomWindow;
+    ReportWindow report(*form, host, window.View());
+    host.report = &report;
     window.show();
     return QApplication::exec();
 }

@@ -1,6 +1,7 @@
 #include "shell/qt_host.h"
 
 #include "shell/main_window.h"
+#include "shell/report_window.h"
 #include "shell/zoom_window.h"
 
 #include <QApplication>
@@ -103,6 +104,9 @@ void QtHost::ViewChanged(int x, int y, int w, int h) {
     if (main) {
         main->ShowView(x, y, w, h);
     }
+    if (report) {
+        report->ViewChanged();
+    }
 }
 
 void QtHost::StateChanged(Aspect aspect) {
@@ -112,6 +116,12 @@ void QtHost::StateChanged(Aspect aspect) {
     case Aspect::ZoomPicture:
         if (zoom) {
             zoom->ShowState(aspect);
+        }
+        break;
+    case Aspect::SkinLoaded:
+    case Aspect::ReportWindow:
+        if (report) {
+            report->ShowState(aspect);
         }
         break;
     default:

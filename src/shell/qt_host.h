@@ -4,12 +4,14 @@
 #include "base/host.h"
 
 class MainWindow;
+class ReportWindow;
 class ZoomWindow;
 
 class QtHost : public Host {
 public:
     MainWindow* main = nullptr;
     ZoomWindow* zoom = nullptr;
+    ReportWindow* report = nullptr;
 
     void ShowMessage(const AnsiString& text) override;
     bool AskYesNo(const AnsiString& text) override;

@@ -32,20 +32,27 @@ void LoadSkinFiles(Host& host, const MsgTable& msg, const FileLists& lists,
                                entry.Height);
             } catch (const BMPFileError&) {
                 if (i == 2) {
-                    host.ShowMessage(msg[9] + "\n" + entry.Name);
+                    host.ShowMessage(msg[kMsgImgFileUnreadable] + "\n" + entry.Name);
                 } else if (fileCheck) {
-                    Ask(host, msg[10] + "\n" + entry.Name + "\n" + msg[11], fileCheck);
+                    Ask(host,
+                        msg[kMsgFileUnreadable] + "\n" + entry.Name + "\n" +
+                            msg[kMsgContinueChecking],
+                        fileCheck);
                 }
             } catch (int code) {
                 if (fileCheck) {
                     if (code & BadDepth) {
-                        Ask(host, msg[12] + "\n" + entry.Name + "\n" + msg[11], fileCheck);
+                        Ask(host,
+                            msg[kMsgWrongDepth] + "\n" + entry.Name + "\n" +
+                                msg[kMsgContinueChecking],
+                            fileCheck);
                     }
                     // Asked even when the depth question was just answered No.
                     if (code & BadSize) {
                         Ask(host,
-                            msg[13] + "\n" + entry.Name + "\n W=" + std::to_string(entry.Width) +
-                                "dot H=" + std::to_string(entry.Height) + "dot\n" + msg[11],
+                            msg[kMsgWrongSize] + "\n" + entry.Name +
+                                "\n W=" + std::to_string(entry.Width) + "dot H=" +
+                                std::to_string(entry.Height) + "dot\n" + msg[kMsgContinueChecking],
                             fileCheck);
                     }
                 }
@@ -63,7 +70,10 @@ void CheckThumbsDb(Host& host, const MsgTable& msg, const std::filesystem::path&
     for (const auto& dir : {dir0, dir1}) {
         std::error_code ec;
         if (std::filesystem::is_regular_file(FindIgnoringCase(dir, "Thumbs.db"), ec)) {
-            Ask(host, msg[14] + "\n" + msg[15] + "\n\n" + msg[11], fileCheck);
+            Ask(host,
+                msg[kMsgThumbsDb] + "\n" + msg[kMsgDeleteBeforeHandingOut] + "\n\n" +
+                    msg[kMsgContinueChecking],
+                fileCheck);
             return;
         }
     }

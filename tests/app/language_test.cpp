@@ -65,8 +65,8 @@ TEST(Language, MenuItemsAndEnglishAppliedAtStart) {
     EXPECT_EQ(p.form->ApplicationTitle, "en0");
     EXPECT_EQ(p.form->Item("File1").Caption, "en1");
     EXPECT_EQ(p.form->Item("N14").Caption, "en25");
-    EXPECT_EQ(p.form->Msg[0], "en34");
-    EXPECT_EQ(p.form->Msg[16], "en50");
+    EXPECT_EQ(p.form->Msg[kMsgChooseSkinFolder], "en34");
+    EXPECT_EQ(p.form->Msg[kMsgLoadFailed], "en50");
     // The magnifier did not exist while the language was restored.
     EXPECT_NE(p.zoom->Caption, "en26");
 }
@@ -82,7 +82,7 @@ TEST(Language, ChoosingALanguageSwitchesBothWindows) {
     EXPECT_EQ(p.zoom->Item("Close1").Caption, "de29");
     EXPECT_EQ(p.zoom->Item("N4").Caption, "de33");
     // Entries the section lacks become empty.
-    EXPECT_EQ(p.form->Msg[16], "");
+    EXPECT_EQ(p.form->Msg[kMsgLoadFailed], "");
 }
 
 TEST(Language, MagnifierCommandReappliesTheLanguage) {

@@ -109,7 +109,7 @@ TEST(LoadPass, MissingImgFileIsReportedEvenWithTheCheckOff) {
     f.Start();
     f.Open(f.Skin());
     ASSERT_EQ(f.host.Texts().size(), 1u);
-    EXPECT_EQ(f.host.Texts()[0], f.form->Msg[9] + "\nlogo");
+    EXPECT_EQ(f.host.Texts()[0], f.form->Msg[kMsgImgFileUnreadable] + "\nlogo");
     EXPECT_TRUE(f.form->V.Loaded);
 }
 

@@ -76,11 +76,11 @@ TEST(Sjis, BuiltInTextsKeepTheirBytes) {
     const MsgTable& t = BuiltInMessages();
     // Half-width katakana are single bytes; the wave dash and the ideographic space are the
     // code page's double-byte forms.
-    EXPECT_EQ(t[4], "setting.txt\xB4\xD7\xB0");
-    EXPECT_EQ(t[7].substr(0, 2), "\x81\x40");
-    EXPECT_EQ(t[8], " \xD3\xB0\xC4\xDE\x82\xCD"
-                    "0\x81\x60"
-                    "8\x82\xE6");
+    EXPECT_EQ(t[kMsgSettingError], "setting.txt\xB4\xD7\xB0");
+    EXPECT_EQ(t[kMsgEditedIt].substr(0, 2), "\x81\x40");
+    EXPECT_EQ(t[kMsgModeRange], " \xD3\xB0\xC4\xDE\x82\xCD"
+                                "0\x81\x60"
+                                "8\x82\xE6");
     for (const AnsiString& text : t) {
         EXPECT_EQ(text.find('?'), std::string::npos) << "a character is missing in Shift-JIS";
         EXPECT_EQ(EncodeSjis(DecodeSjis(text)), text);

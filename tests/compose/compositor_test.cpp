@@ -13,7 +13,7 @@ const MsgTable& Msgs() {
 }
 
 void FullRebuild(Viewer& v, Host& host, int w) {
-    DrawWindow(v, host, Msgs(), w, kAllElements, kFullRebuild, true);
+    RebuildWindow(v, host, Msgs(), w);
 }
 
 // The palette holds colour values 0x00BBGGRR.
@@ -195,7 +195,7 @@ TEST(DrawWindow, UnselectedElementAboveModeElevenRaisesNoError) {
     const int h = AddSkin(v, Solid(1, 1, G));
     AddWindow(v, 0, 0, 2, 1, {Image(n, 0, 0, 0, h), Fill(12, 0, 0, 1, 1, 0)});
     RecordingHost host;
-    DrawWindow(v, host, Msgs(), 0, 0, 1, false);
+    DrawElementLook(v, host, Msgs(), 0, 0, kLookHover);
     EXPECT_TRUE(host.Messages.empty());
     EXPECT_TRUE(v.Loaded);
     EXPECT_TRUE(PixelsAre(v.View, 0, 0, 2, 1, {G, Bg}));
@@ -256,8 +256,8 @@ TEST(DrawWindow, HoverIndexOutOfRangeDrawsNothingForThatElement) {
     AddWindow(v, 0, 0, 2, 1, {Image(n, 0, 0, 0, 5, -3)});
     RecordingHost host;
     FullRebuild(v, host, 0);
-    DrawWindow(v, host, Msgs(), 0, 0, 1, false);
-    DrawWindow(v, host, Msgs(), 0, 0, 2, false);
+    DrawElementLook(v, host, Msgs(), 0, 0, kLookHover);
+    DrawElementLook(v, host, Msgs(), 0, 0, kLookPressed);
     EXPECT_TRUE(PixelsAre(v.View, 0, 0, 2, 1, {R, Bg}));
 }
 
@@ -321,15 +321,16 @@ TEST(DrawWindow, ElementUpdateDrawsTheLookAsked) {
     EXPECT_TRUE(PixelsAre(v.View, 0, 0, 3, 1, {R, Bg, Y}));
 
     struct Step {
-        int state;
+        int look;
         std::initializer_list<uint32_t> view;
         int right;
     };
-    for (const Step& s : {Step{1, {G, G, Y}, 2}, Step{2, {B, G, Y}, 1}, Step{0, {R, G, Y}, 1}}) {
+    for (const Step& s : {Step{kLookHover, {G, G, Y}, 2}, Step{kLookPressed, {B, G, Y}, 1},
+                          Step{kLookNormal, {R, G, Y}, 1}}) {
         host.ViewChanges.clear();
-        DrawWindow(v, host, Msgs(), 0, 0, s.state, false);
-        EXPECT_TRUE(PixelsAre(v.View, 0, 0, 3, 1, s.view)) << "state " << s.state;
-        EXPECT_EQ(v.Layout.Windows[0].DataList[0].Arg3, s.right) << "state " << s.state;
+        DrawElementLook(v, host, Msgs(), 0, 0, s.look);
+        EXPECT_TRUE(PixelsAre(v.View, 0, 0, 3, 1, s.view)) << "look " << s.look;
+        EXPECT_EQ(v.Layout.Windows[0].DataList[0].Arg3, s.right) << "look " << s.look;
         EXPECT_EQ(host.ViewChanges, (std::vector<Rect>{{0, 0, 3, 1}}));
     }
 }
@@ -347,9 +348,9 @@ TEST(DrawWindow, ElementUpdateRedrawsOverlayElementsAndKeepsTheBufferAsItWas) {
     FullRebuild(v, host, 0);
     EXPECT_TRUE(PixelsAre(v.WindowBuffers[0], 0, 0, 3, 1, {R, Y, C}));
 
-    for (const int state : {1, 2}) { // pressed shows the hover look
+    for (const int state : {kLookHover, kLookPressed}) { // pressed shows the hover look
         FillRect(v.View, {0, 0, 3, 1}, Bg);
-        DrawWindow(v, host, Msgs(), 0, 1, state, false);
+        DrawElementLook(v, host, Msgs(), 0, 1, state);
         EXPECT_TRUE(PixelsAre(v.View, 0, 0, 3, 1, {G, Y, C})) << state;
         EXPECT_TRUE(PixelsAre(v.WindowBuffers[0], 0, 0, 3, 1, {R, Y, C})) << state;
     }
@@ -367,7 +368,7 @@ TEST(DrawWindow, ElementUpdateOfAnOptionalImageWhileHiddenStillShowsTheOverlays)
     EXPECT_TRUE(PixelsAre(v.View, 0, 0, 2, 1, {Bg, Y}));
     FillRect(v.View, {0, 0, 2, 1}, C);
     host.ViewChanges.clear();
-    DrawWindow(v, host, Msgs(), 0, 1, 1, false);
+    DrawElementLook(v, host, Msgs(), 0, 1, kLookHover);
     EXPECT_TRUE(PixelsAre(v.View, 0, 0, 2, 1, {C, Y}));
     EXPECT_EQ(host.ViewChanges, (std::vector<Rect>{{0, 0, 2, 1}}));
 }
@@ -377,7 +378,7 @@ TEST(DrawWindow, ElementUpdateOfAHiddenWindowDoesNothing) {
     const int n = AddSkin(v, Solid(1, 1, R));
     AddWindow(v, 0, 0, 2, 1, {Image(n, 0, 0, 0, n)}, false);
     RecordingHost host;
-    DrawWindow(v, host, Msgs(), 0, 0, 1, false);
+    DrawElementLook(v, host, Msgs(), 0, 0, kLookHover);
     EXPECT_TRUE(PixelsAre(v.View, 0, 0, 2, 1, {Bg, Bg}));
     EXPECT_TRUE(PixelsAre(v.WindowBuffers[0], 0, 0, 2, 1, {F, F}));
     EXPECT_TRUE(host.ViewChanges.empty());
@@ -405,7 +406,7 @@ TEST_F(Refresh, FullRedrawDrawsTheFrontWindowLast) {
 
 TEST_F(Refresh, OfAHiddenWindowShowsWhatLiesUnderItAndKeepsItsBuffer) {
     v.Layout.Windows[0].Visible = false;
-    DrawWindow(v, host, Msgs(), 0, kAllElements, 0, true);
+    RefreshWindow(v, host, Msgs(), 0);
     EXPECT_TRUE(PixelsAre(v.View, 0, 0, 6, 1, {Bg, Bg, G, G, G, Bg}));
     EXPECT_TRUE(PixelsAre(v.WindowBuffers[0], 0, 0, 3, 1, {R, R, R}));
     EXPECT_EQ(host.ViewChanges, (std::vector<Rect>{{0, 0, 5, 1}}));
@@ -413,7 +414,7 @@ TEST_F(Refresh, OfAHiddenWindowShowsWhatLiesUnderItAndKeepsItsBuffer) {
 
 TEST_F(Refresh, OfAVisibleWindowRebuildsItAndPutsItOnTop) {
     FillRect(v.WindowBuffers[1], {0, 0, 3, 1}, B); // a look drawn over the buffer
-    DrawWindow(v, host, Msgs(), 1, kAllElements, 0, true);
+    RefreshWindow(v, host, Msgs(), 1);
     EXPECT_TRUE(PixelsAre(v.View, 0, 0, 6, 1, {R, R, G, G, G, Bg}));
     EXPECT_TRUE(PixelsAre(v.WindowBuffers[1], 0, 0, 3, 1, {G, G, G}));
     EXPECT_EQ(host.ViewChanges, (std::vector<Rect>{{0, 0, 5, 1}}));

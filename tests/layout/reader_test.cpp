@@ -499,9 +499,9 @@ TEST(ReadLayoutLines, HostileInputStopsAtTheRightLine) {
 
 TEST(ReadLayoutLines, Messages) {
     MsgTable table;
-    table[4] = "setting.txt error";
-    table[5] = "th line";
-    table[6] = "no colorchip";
+    table[kMsgSettingError] = "setting.txt error";
+    table[kMsgLineNumberSuffix] = "th line";
+    table[kMsgNoColorChip] = "no colorchip";
     EXPECT_EQ(LineErrorMessage(table, 12, "  bad,line // note"),
               "setting.txt error\n12th line\n  bad,line // note");
     EXPECT_EQ(ColorChipMessage(table), "setting.txt error\nno colorchip");

@@ -62,10 +62,11 @@ protected:
         return {Kind::Question, text};
     }
     AnsiString DepthQuestion(const AnsiString& name) const {
-        return msg[12] + "\n" + name + "\n" + msg[11];
+        return msg[kMsgWrongDepth] + "\n" + name + "\n" + msg[kMsgContinueChecking];
     }
     AnsiString SizeQuestion(const AnsiString& name, const std::string& sizeLine) const {
-        return msg[13] + "\n" + name + "\n" + sizeLine + "\n" + msg[11];
+        return msg[kMsgWrongSize] + "\n" + name + "\n" + sizeLine + "\n" +
+               msg[kMsgContinueChecking];
     }
 };
 
@@ -126,7 +127,8 @@ TEST_F(LoadPass, UnreadableSkinFileIsReportedOnlyWithTheCheckOn) {
             File(list, "next", 1, 1);
             Run();
             if (check) {
-                EXPECT_EQ(Events(), (std::vector{Question(msg[10] + "\ngone\n" + msg[11])}));
+                EXPECT_EQ(Events(), (std::vector{Question(msg[kMsgFileUnreadable] + "\ngone\n" +
+                                                          msg[kMsgContinueChecking])}));
             } else {
                 EXPECT_TRUE(host.events.empty());
             }
@@ -146,8 +148,8 @@ TEST_F(LoadPass, UnreadableImgFileIsAlwaysReported) {
         fileCheck = check;
         File(2, "cursor", 5, 5, 0);
         Run();
-        EXPECT_EQ(Events(),
-                  (std::vector<std::pair<Kind, AnsiString>>{{Kind::Message, msg[9] + "\ncursor"}}));
+        EXPECT_EQ(Events(), (std::vector<std::pair<Kind, AnsiString>>{
+                                {Kind::Message, msg[kMsgImgFileUnreadable] + "\ncursor"}}));
         EXPECT_EQ(fileCheck, check);
     }
 }
@@ -167,13 +169,14 @@ TEST_F(LoadPass, FindsFilesWithAnyLetterCaseAndShiftJisNames) {
     File(2, Sjis(u8"無い"), 2, 2, 0);
     Run();
     EXPECT_EQ(Events(), (std::vector<std::pair<Kind, AnsiString>>{
-                            {Kind::Message, msg[9] + "\n" + Sjis(u8"無い")}}));
+                            {Kind::Message, msg[kMsgImgFileUnreadable] + "\n" + Sjis(u8"無い")}}));
     EXPECT_EQ(table[0].Bounds, (Rect{0, 0, 3, 3}));
     EXPECT_EQ(table[1].Bounds, (Rect{0, 0, 2, 2}));
 }
 
 TEST_F(LoadPass, ThumbsDbIsAskedAboutOnceInTheSkinFolders) {
-    const AnsiString question = msg[14] + "\n" + msg[15] + "\n\n" + msg[11];
+    const AnsiString question = msg[kMsgThumbsDb] + "\n" + msg[kMsgDeleteBeforeHandingOut] +
+                                "\n\n" + msg[kMsgContinueChecking];
     struct Case {
         const char* name;
         std::vector<std::filesystem::path> files;

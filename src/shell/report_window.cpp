@@ -24,6 +24,8 @@ ReportWindow::ReportWindow(TKelvaneForm& form, Host& host, QWidget* view)
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->verticalHeader()->hide();
     table_->horizontalHeader()->setStretchLastSection(true);
+    // The load's order until the author clicks a column.
+    table_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     table_->setWordWrap(false);
     layout->addWidget(table_);
     resize(720, 320);

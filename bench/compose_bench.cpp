@@ -1,9 +1,11 @@
 // The compositor, a drag step and the magnifier, each against a memcpy of the same pixels in
 // the same process.
 #include "base/bitmap.h"
+#include "base/headless_host.h"
 #include "base/msg_table.h"
 #include "compose/compositor.h"
 #include "compose/interaction.h"
+#include "support/viewer_fixture.h"
 #include "zoom/magnify.h"
 
 #include <benchmark/benchmark.h>
@@ -14,22 +16,6 @@ namespace {
 
 constexpr int kViewW = 848;
 constexpr int kViewH = 564;
-
-class NullHost : public Host {
-public:
-    void ShowMessage(const AnsiString&) override {}
-    bool AskYesNo(const AnsiString&) override { return false; }
-    bool InputQuery(const AnsiString&, const AnsiString&, QString&) override { return false; }
-    void ShowError(const QString&) override {}
-    std::optional<std::string> ChooseFolder(const AnsiString&, const std::string&) override {
-        return std::nullopt;
-    }
-    std::optional<std::string> ChoosePicture(const AnsiString&) override { return std::nullopt; }
-    std::unique_ptr<Progress> NewProgress(int, int, int, int, int) override { return nullptr; }
-    void ViewChanged(int, int, int, int) override {}
-    void StateChanged(Aspect) override {}
-    void CloseMainWindow() override {}
-};
 
 // A skin piece with a transparent one-pixel frame and a pattern inside.
 QImage Piece(int w, int h, uint32_t seed) {
@@ -43,35 +29,6 @@ QImage Piece(int w, int h, uint32_t seed) {
     return img;
 }
 
-Viewer MakeViewer() {
-    Viewer v;
-    v.View = NewBitmap(kViewW, kViewH, 0x404040);
-    v.BackBitmap = NewBitmap(kViewW, kViewH, 0x404040);
-    v.Loaded = true;
-    v.OptionalShown = true;
-    return v;
-}
-
-void AddSkin(Viewer& v, QImage img) {
-    SkinFile f;
-    f.Bounds = {0, 0, img.width(), img.height()};
-    f.Bitmap = std::make_unique<QImage>(std::move(img));
-    v.SkinFiles.push_back(std::move(f));
-}
-
-void AddWindow(Viewer& v, int left, int top, int w, int h, std::vector<Data> elements) {
-    vWindow win;
-    win.Left = left;
-    win.Top = top;
-    win.Width = w;
-    win.Height = h;
-    win.Visible = true;
-    win.DataList = std::move(elements);
-    v.Layout.Windows.push_back(std::move(win));
-    v.WindowBuffers.push_back(NewBitmap(w, h));
-    v.ZOrder.push_back(unsigned(v.Layout.Windows.size() - 1));
-}
-
 // 50 windows of 40 image elements each: 8 x 5 pieces of 32 x 24, spread over the view.
 constexpr int kWindows = 50;
 constexpr int kCols = 8;
@@ -80,7 +37,7 @@ constexpr int kPieceW = 32;
 constexpr int kPieceH = 24;
 
 Viewer MakeRedrawViewer() {
-    Viewer v = MakeViewer();
+    Viewer v = MakeViewer(kViewW, kViewH);
     for (uint32_t s = 0; s < 8; ++s) {
         AddSkin(v, Piece(kPieceW, kPieceH, s));
     }
@@ -99,9 +56,12 @@ Viewer MakeRedrawViewer() {
 
 void BM_RedrawAll_50x40(benchmark::State& state) {
     Viewer v = MakeRedrawViewer();
-    NullHost host;
+    HeadlessHost host;
     for (auto _ : state) {
         RedrawAllWindows(v, host, BuiltInMessages());
+        // What the host records would otherwise grow with the run.
+        host.viewChanges.clear();
+        host.progress.clear();
         benchmark::ClobberMemory();
     }
 }
@@ -128,16 +88,17 @@ BENCHMARK(BM_RedrawAll_50x40_MemcpyBaseline);
 
 // One drag step of a window as large as the view, to and fro by one pixel.
 void BM_DragMove(benchmark::State& state) {
-    Viewer v = MakeViewer();
+    Viewer v = MakeViewer(kViewW, kViewH);
     AddSkin(v, Piece(kViewW, kViewH, 7));
     AddWindow(v, 0, 0, kViewW, kViewH, {{0, 0, 0, 0, NONFILE, NONFILE, 0, 0}});
-    NullHost host;
+    HeadlessHost host;
     RedrawAllWindows(v, host, BuiltInMessages());
     ViewMouseDown(v, host, BuiltInMessages(), MouseButton::Left, 400, 300);
     int dx = 0;
     for (auto _ : state) {
         dx ^= 1;
         ViewMouseMove(v, host, BuiltInMessages(), true, 400 + dx, 300);
+        host.viewChanges.clear();
         benchmark::ClobberMemory();
     }
 }

@@ -331,6 +331,7 @@ std::string SettingsResult(std::span<const uint8_t> data) {
     try {
         IniFile ini(file);
         ini.WriteString("Set1", "Window1", "12,34,1");
+        ini.Commit();
     } catch (const IniWriteError& e) {
         return std::string("a write failed: ") + e.what();
     }

@@ -89,8 +89,8 @@ TKelvaneForm::TKelvaneForm(Host& host, std::filesystem::path programDir,
         ClientHeight = ini.ReadInteger(kMain, "Height", 564);
         OpenDir1 = ini.ReadString(kMain, "OpenDir1", "C:\\Program Files\\Halvorn\\Duskmere\\skin");
         OpenDir2 = ini.ReadString(kMain, "OpenDir2", "C:\\My Documents");
-        Item("M2").SetChecked(ini.ReadBool(kMain, "Text", false));
-        Item("N256C1").SetChecked(ini.ReadBool(kMain, "Check", false));
+        SetOptionalShown(ini.ReadBool(kMain, "Text", false));
+        SetFileCheck(ini.ReadBool(kMain, "Check", false));
         LanguageName = ini.ReadString(kMain, "Language", LanguageName);
     }
     // A size beyond the limits gives the default, so a damaged file cannot keep the program
@@ -101,7 +101,6 @@ TKelvaneForm::TKelvaneForm(Host& host, std::filesystem::path programDir,
         ClientWidth = 848;
         ClientHeight = 564;
     }
-    V.OptionalShown = Item("M2").Checked();
 
     ReapplyLanguage();
     Creating = false;
@@ -234,6 +233,7 @@ bool TKelvaneForm::ReadLayout() {
     MenuItem& show = Item("Show1");
     show.Clear();
     const ReadLayoutResult result = ReadLayoutLines(lines, V.Layout);
+    LayoutErrorReason = result.reason;
     for (const ShowItem& s : result.showItems) {
         MenuItem& item = show.Add("", s.caption);
         item.Checkable = true;
@@ -245,7 +245,7 @@ bool TKelvaneForm::ReadLayout() {
     switch (result.status) {
     case ReadLayoutResult::Status::LineError: {
         const AnsiString message = LineErrorMessage(Msg, result.lineNumber, result.rawLine);
-        LastLoadStop = LoadStop{DecodeSjis(message), result.lineNumber, {}};
+        LastLoadStop = LoadStop{DecodeSjis(message), result.lineNumber, DecodeSjis(result.reason)};
         host_.ShowMessage(message);
         return false;
     }
@@ -348,6 +348,17 @@ void TKelvaneForm::EnableLoadedCommands() {
 
 // Layout sets.
 
+void TKelvaneForm::CheckLayoutSet(int set) {
+    MenuItem& s1 = Item("S1");
+    for (size_t i = 2; i < s1.Count(); ++i) {
+        if (s1[i].Tag == set) {
+            s1[i].SetChecked(true);
+            return;
+        }
+    }
+    throw std::logic_error("no Set-menu item for set " + std::to_string(set));
+}
+
 MenuItem* TKelvaneForm::CheckedSetItem() {
     MenuItem& s1 = Item("S1");
     for (size_t i = 2; i < s1.Count(); ++i) {
@@ -411,13 +422,7 @@ void TKelvaneForm::S2Click(MenuItem&) {
             set[w.Name] = {w.Left, w.Top, w.Visible};
         }
         try {
-            IniFile ini(settingsFile_);
-            const std::string section = "Set" + std::to_string(t + 1);
-            for (const vWindow& w : V.Layout.Windows) {
-                ini.WriteString(section, w.Name,
-                                std::to_string(w.Left) + "," + std::to_string(w.Top) + "," +
-                                    (w.Visible ? "1" : "0"));
-            }
+            SaveLayoutSet(settingsFile_, t, V.Layout.Windows);
         } catch (const IniWriteError&) {
             host_.ShowMessage("ini Write Error");
         }
@@ -458,14 +463,22 @@ void TKelvaneForm::H1Click(MenuItem&) {
 }
 
 void TKelvaneForm::N256C1Click(MenuItem& item) {
-    item.SetChecked(!item.Checked());
+    SetFileCheck(!item.Checked());
     host_.StateChanged(Aspect::MainMenu);
 }
 
 void TKelvaneForm::M2Click(MenuItem& item) {
-    item.SetChecked(!item.Checked());
-    V.OptionalShown = item.Checked();
+    SetOptionalShown(!item.Checked());
     Guard([&] { ApplyCheckedSet(); });
+}
+
+void TKelvaneForm::SetOptionalShown(bool shown) {
+    Item("M2").SetChecked(shown);
+    V.OptionalShown = shown;
+}
+
+void TKelvaneForm::SetFileCheck(bool on) {
+    Item("N256C1").SetChecked(on);
 }
 
 void TKelvaneForm::H2Click(MenuItem&) {
@@ -545,14 +558,28 @@ void TKelvaneForm::ReadLanguageFile() {
     }
 }
 
-void TKelvaneForm::ReapplyLanguage() {
+MenuItem* TKelvaneForm::LanguageItem(const AnsiString& name) {
     MenuItem& options = Item("O1");
     for (size_t i = kFirstLanguageItem; i < options.Count(); ++i) {
-        if (options[i].Caption == LanguageName) {
-            NLangSetClick(options[i]);
-            return;
+        if (options[i].Caption == name) {
+            return &options[i];
         }
     }
+    return nullptr;
+}
+
+void TKelvaneForm::ReapplyLanguage() {
+    if (MenuItem* item = LanguageItem(LanguageName)) {
+        NLangSetClick(*item);
+    }
+}
+
+bool TKelvaneForm::ChooseLanguage(const AnsiString& name) {
+    MenuItem* item = LanguageItem(name);
+    if (item) {
+        NLangSetClick(*item);
+    }
+    return item != nullptr;
 }
 
 void TKelvaneForm::NLangSetClick(MenuItem& item) {
@@ -596,11 +623,15 @@ void TKelvaneForm::FormClose() {
         ini.WriteString(kMain, "OpenDir2", OpenDir2);
         ini.WriteBool(kMain, "Text", Item("M2").Checked());
         ini.WriteBool(kMain, "Check", Item("N256C1").Checked());
+        const QSize zoomSize =
+            ZoomForm ? ZoomForm->OuterSize()
+                     : QSize(TZoomForm::kDesignClientWidth, TZoomForm::kDesignClientHeight);
         ini.WriteInteger(kMain, "ZTop", ZoomForm ? ZoomForm->Top : 368);
         ini.WriteInteger(kMain, "ZLeft", ZoomForm ? ZoomForm->Left : 194);
-        ini.WriteInteger(kMain, "ZWidth", ZoomForm ? ZoomForm->Width : 371);
-        ini.WriteInteger(kMain, "ZHeight", ZoomForm ? ZoomForm->Height : 282);
+        ini.WriteInteger(kMain, "ZWidth", zoomSize.width());
+        ini.WriteInteger(kMain, "ZHeight", zoomSize.height());
         ini.WriteString(kMain, "Language", LanguageName);
+        ini.Commit();
     } catch (const IniWriteError&) {
         host_.ShowMessage("ini Write Error");
     }

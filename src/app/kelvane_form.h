@@ -68,6 +68,8 @@ public:
     LanguageFile LangTable;
     MsgTable Msg;
     Viewer V;
+    // Why the last reading of setting.txt stopped at a line; empty when it did not.
+    std::string LayoutErrorReason;
     // Why the last load pass stopped; nothing when it ran to its end. The hand-out report
     // shows it.
     std::optional<LoadStop> LastLoadStop;
@@ -122,6 +124,17 @@ public:
     void ReadLanguageFile();
     void ReapplyLanguage();
 
+    // Options a shell sets before the first load; none of them redraws.
+    // The optional images and texts (M2).
+    void SetOptionalShown(bool shown);
+    // The file check during loads (N256C1).
+    void SetFileCheck(bool on);
+    // Checks the Set-menu item of layout set `set` (0 to 8 the user's, kPresetUsual,
+    // kPresetFried), so that the next load applies it.
+    void CheckLayoutSet(int set);
+    // Switches to the language of language.txt with this name; false when it has none.
+    bool ChooseLanguage(const AnsiString& name);
+
     const std::filesystem::path& ProgramDir() const { return programDir_; }
     const std::filesystem::path& SettingsFile() const { return settingsFile_; }
 
@@ -134,6 +147,7 @@ private:
     // Runs a mouse handler of the view, then lets the magnifier follow the pointer.
     void OnMouse(const std::function<void()>& handler, int x, int y);
     MenuItem* CheckedSetItem();
+    MenuItem* LanguageItem(const AnsiString& name);
     void ViewChangedWhole();
 
     Host& host_;

@@ -8,6 +8,13 @@
 
 using AnsiString = std::string;
 
+// Whether a byte begins a character of two bytes in Shift-JIS; the byte after it belongs to the
+// same character, whatever it looks like on its own.
+inline bool IsSjisLeadByte(char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
+
 // Decodes Shift-JIS bytes for display. Bytes that do not form a character become U+FFFD.
 QString DecodeSjis(std::string_view bytes);
 

@@ -79,8 +79,8 @@ std::unique_ptr<Progress> HeadlessHost::NewProgress(int top, int left, int width
     return std::make_unique<RecordedProgress>(progress, progress.size() - 1);
 }
 
-void HeadlessHost::ViewChanged(int, int, int, int) {
-    ++viewChanges;
+void HeadlessHost::ViewChanged(int x, int y, int w, int h) {
+    viewChanges.push_back({x, y, x + w, y + h});
 }
 
 void HeadlessHost::StateChanged(Aspect aspect) {

@@ -1,7 +1,9 @@
-// A host without a display: it records every message, question and progress bar, and answers
-// questions and dialogs from a script. The tests and kelvane-render run the program through it.
+// A host without a display: it records every message, question, progress bar and change of the
+// view, and answers questions and dialogs from a script. The tests and kelvane-render run the
+// program through it.
 #pragma once
 
+#include "base/bitmap.h"
 #include "base/host.h"
 
 #include <deque>
@@ -37,7 +39,8 @@ public:
 
     std::vector<Event> events;
     std::vector<ProgressRecord> progress;
-    int viewChanges = 0;
+    // Every ViewChanged as a rectangle, in call order.
+    std::vector<Rect> viewChanges;
     std::vector<Aspect> stateChanges;
     bool closeRequested = false;
 

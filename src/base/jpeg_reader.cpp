@@ -8,6 +8,9 @@
 #include <jpeglib.h>
 #include <string>
 
+// The message codes; it needs jpeglib.h before it.
+#include <jerror.h>
+
 // libjpeg reports errors through a callback that must not return. It jumps back with longjmp
 // into the small C-style steps below, which hold no object with a destructor; ReadJpeg turns
 // their failure into a JpegError after they have returned.
@@ -32,8 +35,15 @@ void OnError(j_common_ptr cinfo) {
     std::longjmp(err->jump, 1);
 }
 
-// Warnings (a cut-short file, a doubtful scan order) are not shown; the picture goes on.
-void OnMessage(j_common_ptr, int) {}
+// A file that ends early is refused: libjpeg only warns and fills the missing rest with grey.
+// Other warnings (a doubtful scan order, stray bytes) are not shown; the picture goes on.
+void OnMessage(j_common_ptr cinfo, int level) {
+    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) {
+        auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+        std::snprintf(err->message, sizeof err->message, "the file is cut short");
+        std::longjmp(err->jump, 1);
+    }
+}
 
 // A progressive file may hold any number of scans, each costing a pass over the whole picture.
 void OnProgress(j_common_ptr cinfo) {

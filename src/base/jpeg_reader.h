@@ -13,6 +13,6 @@ public:
 
 // The picture as a Format_RGB32 image. Raises JpegError for a missing, empty or damaged file,
 // for one larger than the limits of limits.h (file size and pixels, both checked before
-// anything is allocated) and for one with more progressive scans than the limit. A file that
-// ends inside its picture data is not an error: libjpeg fills the rest with grey.
+// anything is allocated), for one with more progressive scans than the limit and for one that
+// ends before its picture does ("cut short").
 QImage ReadJpeg(const std::filesystem::path& path);

@@ -1,5 +1,6 @@
 #include "layout/layout_sets.h"
 
+#include "base/ini_file.h"
 #include "base/text_file.h"
 #include "layout/text.h"
 
@@ -55,4 +56,15 @@ void ReadLayoutSets(const std::filesystem::path& settingsFile, LayoutSets& sets)
     } catch (const std::exception&) {
         // A missing file or a malformed line ends the reading; what was stored stays.
     }
+}
+
+void SaveLayoutSet(const std::filesystem::path& settingsFile, int set, const WindowList& windows) {
+    IniFile ini(settingsFile);
+    const std::string section = "Set" + std::to_string(set + 1);
+    for (const vWindow& w : windows) {
+        ini.WriteString(section, w.Name,
+                        std::to_string(w.Left) + "," + std::to_string(w.Top) + "," +
+                            (w.Visible ? "1" : "0"));
+    }
+    ini.Commit();
 }

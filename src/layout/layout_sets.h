@@ -1,4 +1,4 @@
-// Reads the user's layout sets back from the settings file.
+// The user's layout sets in the settings file.
 #pragma once
 
 #include "layout/model.h"
@@ -10,3 +10,8 @@
 // header or entry ends the reading silently, keeping what was stored before it. Sets 9 and 10
 // are never touched.
 void ReadLayoutSets(const std::filesystem::path& settingsFile, LayoutSets& sets);
+
+// Writes the place and visibility of every window into the section of user set `set` (0 to 8,
+// "[Set1]" to "[Set9]"), one entry per window, replacing entries of the same names and keeping
+// the others; the file is replaced once. Raises IniWriteError when it is not.
+void SaveLayoutSet(const std::filesystem::path& settingsFile, int set, const WindowList& windows);

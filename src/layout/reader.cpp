@@ -142,6 +142,10 @@ private:
     }
 
     void SelectionLine(std::string_view name) {
+        // A window may be named with the empty text, but an empty selection selects nothing.
+        if (name.empty()) {
+            throw BadLine("a window selection line needs a name");
+        }
         const auto found = windowNames_.find(name);
         if (found == windowNames_.end()) {
             throw BadLine("no window of this name above");
@@ -280,12 +284,13 @@ ReadLayoutResult ReadLayoutLines(const std::vector<AnsiString>& lines, LayoutMod
         }
         try {
             reader.Apply(line, int32_t(i + 1));
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
             // Whatever went wrong while a line was read, it is that line's error.
             model.ColorChipIndex = -1;
             result.status = ReadLayoutResult::Status::LineError;
             result.lineNumber = int(i + 1);
             result.rawLine = lines[i];
+            result.reason = e.what();
             return result;
         }
     }

@@ -5,6 +5,7 @@
 #include "base/msg_table.h"
 #include "layout/model.h"
 
+#include <string>
 #include <vector>
 
 // One item of the Show menu, made for each window line.
@@ -21,6 +22,7 @@ struct ReadLayoutResult {
     Status status = Status::Ok;
     int lineNumber = 0; // 1-based; only for LineError
     AnsiString rawLine; // the bad line as in the file, comment included; only for LineError
+    std::string reason; // what is wrong with the line, for its author; only for LineError
     std::vector<ShowItem> showItems; // one per window line read, in order
 };
 

@@ -1,5 +1,8 @@
 #include "shell/main_window.h"
 
+#include "shell/window_place.h"
+#include "shell/window_title.h"
+
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -73,7 +76,6 @@ MainWindow::MainWindow(TKelvaneForm& form, const QString& startupPicture)
 
     menus_ = std::make_unique<MenuSync>(menuBar_, form_.MainMenu1);
     setAcceptDrops(true);
-    move(form_.Left, form_.Top);
     ShowState(Aspect::MainCaption);
     ShowState(Aspect::Labels);
 }
@@ -96,7 +98,7 @@ void MainWindow::PlaceLabels() {
 void MainWindow::ShowState(Aspect aspect) {
     switch (aspect) {
     case Aspect::MainCaption:
-        setWindowTitle(form_.Caption);
+        ShowTitle(this, form_.Caption);
         // The application title names the program in the titles of its message boxes.
         QGuiApplication::setApplicationName(form_.ApplicationTitle);
         break;
@@ -112,17 +114,12 @@ void MainWindow::ShowState(Aspect aspect) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    form_.Left = frameGeometry().x();
-    form_.Top = frameGeometry().y();
+    const QPoint place = FramePosition(this);
+    form_.Left = place.x();
+    form_.Top = place.y();
     form_.FormClose();
     event->accept();
     QGuiApplication::quit();
-}
-
-void MainWindow::moveEvent(QMoveEvent* event) {
-    QWidget::moveEvent(event);
-    form_.Left = frameGeometry().x();
-    form_.Top = frameGeometry().y();
 }
 
 namespace {
@@ -158,8 +155,12 @@ void MainWindow::dropEvent(QDropEvent* event) {
 
 void MainWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (!screenWatched_ && windowHandle()) {
-        screenWatched_ = true;
+    if (!placed_ && windowHandle()) {
+        placed_ = true;
+        // Placed at the first show, when the window's size is final and it is not mapped yet.
+        PlaceFrame(this, form_.Left, form_.Top);
+        // The native window exists only now.
+        ShowTitle(this, form_.Caption);
         // One view pixel stays one device pixel when the window moves to another screen.
         connect(windowHandle(), &QWindow::screenChanged, this, [this] { FitToScreen(); });
     }

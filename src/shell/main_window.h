@@ -25,7 +25,6 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void moveEvent(QMoveEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -43,5 +42,5 @@ private:
     QLabel* label1_;
     QLabel* label2_;
     QLabel* startup_;
-    bool screenWatched_ = false;
+    bool placed_ = false;
 };

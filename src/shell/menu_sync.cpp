@@ -29,6 +29,13 @@ QAction* MenuSync::ActionFor(QWidget* menu, MenuItem& item) {
             target->Click();
             Sync();
         });
+        if (item.RadioItem) {
+            QActionGroup*& group = radioGroups_[item.Parent()];
+            if (!group) {
+                group = new QActionGroup(menu);
+            }
+            action->setActionGroup(group);
+        }
     }
     if (!item.Shortcut.empty()) {
         action->setShortcut(QKeySequence::fromString(QString::fromStdString(item.Shortcut)));

@@ -3,6 +3,7 @@
 
 #include "base/menu.h"
 
+#include <QActionGroup>
 #include <QMenu>
 #include <QMenuBar>
 #include <functional>
@@ -24,4 +25,6 @@ private:
     QMenuBar* bar_;
     MenuItem& root_;
     std::map<const MenuItem*, QAction*> actions_;
+    // The radio items of one menu form one exclusive group, so that they look like radio items.
+    std::map<const MenuItem*, QActionGroup*> radioGroups_;
 };

@@ -1,8 +1,20 @@
 #include "shell/zoom_window.h"
 
+#include "shell/window_place.h"
+
+#include <QApplication>
 #include <QCloseEvent>
 #include <QMenuBar>
 #include <QVBoxLayout>
+#include <QWindow>
+
+namespace {
+
+QSize Extent(const QMargins& m) {
+    return QSize(m.left() + m.right(), m.top() + m.bottom());
+}
+
+} // namespace
 
 ZoomWindow::ZoomWindow(TZoomForm& zoom) : QWidget(nullptr, Qt::Window), zoom_(zoom) {
     auto* layout = new QVBoxLayout(this);
@@ -16,47 +28,83 @@ ZoomWindow::ZoomWindow(TZoomForm& zoom) : QWidget(nullptr, Qt::Window), zoom_(zo
     layout->addWidget(picture_);
     menus_ = std::make_unique<MenuSync>(menuBar_, zoom_.MainMenu1);
     setWindowTitle(zoom_.Caption);
+    // The designed client area lies below the menu bar.
+    zoom_.OuterSizeFor = [this](QSize client) {
+        return client + QSize(0, menuBar_->sizeHint().height()) + Extent(Frame());
+    };
+}
+
+QMargins ZoomWindow::Frame() const {
+    if (!frame_.isNull()) {
+        return frame_;
+    }
+    for (const QWidget* w : QApplication::topLevelWidgets()) {
+        if (w != this && w->isVisible() && w->windowHandle()) {
+            return w->windowHandle()->frameMargins();
+        }
+    }
+    return {};
+}
+
+QSize ZoomWindow::ClientFor(QSize outer) const {
+    const QSize client = outer - Extent(Frame());
+    return QSize(std::max(client.width(), 1), std::max(client.height(), 1));
 }
 
 void ZoomWindow::Remember() {
-    if (applying_ || !isVisible()) {
+    if (applying_ || !isVisible() || !windowHandle()) {
         return;
     }
-    const QRect outer = frameGeometry();
-    zoom_.Left = outer.x();
-    zoom_.Top = outer.y();
-    const QSize frame = outer.size() - geometry().size();
+    const QMargins frame = windowHandle()->frameMargins();
     if (!frame.isNull()) {
         frame_ = frame;
     }
-    // The window manager adds its frame only after the window is shown: while the client keeps
-    // the size we gave it, the stored outer size stands, so it does not grow with every start.
-    if (geometry().size() != appliedClient_) {
-        zoom_.Width = geometry().width() + frame_.width();
-        zoom_.Height = geometry().height() + frame_.height();
+    if (frame_ != appliedFrame_) {
+        // The frame is known only now, and differs from the one the show assumed: keep the
+        // stored outer size.
+        appliedFrame_ = frame_;
+        appliedClient_ = ClientFor(QSize(zoom_.Width, zoom_.Height));
+        applying_ = true;
+        resize(appliedClient_);
+        applying_ = false;
+        return;
+    }
+    const QPoint place = FramePosition(this);
+    zoom_.Left = place.x();
+    zoom_.Top = place.y();
+    // While the window keeps the size its show gave it, the stored outer size stands.
+    if (size() != appliedClient_) {
+        zoom_.Width = width() + Extent(frame_).width();
+        zoom_.Height = height() + Extent(frame_).height();
     }
 }
 
 void ZoomWindow::ShowState(Aspect aspect) {
     switch (aspect) {
     case Aspect::ZoomWindow: {
-        applying_ = true;
         const bool onTop = zoom_.StaysOnTop();
-        if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) != onTop) {
-            setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
-        }
         if (zoom_.Visible()) {
-            // The stored size is the outer size; take the frame off for the client size.
-            appliedClient_ = QSize(std::max(zoom_.Width - frame_.width(), 1),
-                                   std::max(zoom_.Height - frame_.height(), 1));
-            move(zoom_.Left, zoom_.Top);
+            applying_ = true;
+            if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) != onTop) {
+                setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+            }
+            appliedFrame_ = Frame();
+            appliedClient_ = ClientFor(QSize(zoom_.Width, zoom_.Height));
             resize(appliedClient_);
+            PlaceFrame(this, zoom_.Left, zoom_.Top);
             show();
             raise();
+            applying_ = false;
         } else {
+            // The place as the window manager has it now, for the settings written at the hide.
+            Remember();
+            applying_ = true;
             hide();
+            if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) != onTop) {
+                setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+            }
+            applying_ = false;
         }
-        applying_ = false;
         menus_->Sync();
         break;
     }
@@ -73,7 +121,6 @@ void ZoomWindow::ShowState(Aspect aspect) {
 }
 
 void ZoomWindow::closeEvent(QCloseEvent* event) {
-    Remember();
     event->accept();
     zoom_.FormClose();
 }

@@ -5,6 +5,7 @@
 #include "shell/view_widget.h"
 #include "zoom/zoom_form.h"
 
+#include <QMargins>
 #include <QWidget>
 #include <memory>
 
@@ -21,14 +22,22 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Takes the window's place and size into the core, once the window manager has framed it.
     void Remember();
+    // The window manager's frame: this window's own once known, else that of another window of
+    // the program, which the same window manager framed alike.
+    QMargins Frame() const;
+    // The size of the window (menu bar and picture) whose frame has the stored outer size.
+    QSize ClientFor(QSize outer) const;
 
     TZoomForm& zoom_;
     QMenuBar* menuBar_;
     std::unique_ptr<MenuSync> menus_;
     ImageWidget* picture_;
     bool applying_ = false;
-    // The client size last given to the window, and the window manager's frame once known.
+    // The size given to the window at its show, and the frame it was worked out with.
     QSize appliedClient_;
-    QSize frame_;
+    QMargins appliedFrame_;
+    // This window's frame, once the window manager has reported it.
+    QMargins frame_;
 };

@@ -25,11 +25,9 @@ void LoadSkinFiles(Host& host, const MsgTable& msg, const FileLists& lists,
     for (size_t i = 0; i < lists.size(); ++i) {
         for (const FileNameSize& entry : lists[i]) {
             table.emplace_back();
-            // Names in the description are Shift-JIS; the file system wants them decoded.
-            const std::string name = DecodeSjis(entry.Name).toStdString() + ".bmp";
             try {
-                LoadSkinBitmap(table.back(), FindIgnoringCase(dirs[i], name), entry.Width,
-                               entry.Height);
+                LoadSkinBitmap(table.back(), FindIgnoringCase(dirs[i], entry.Name + ".bmp"),
+                               entry.Width, entry.Height);
             } catch (const BMPFileError&) {
                 if (i == 2) {
                     host.ShowMessage(msg[kMsgImgFileUnreadable] + "\n" + entry.Name);

@@ -22,6 +22,19 @@ TZoomForm::TZoomForm(Host& host, std::filesystem::path settingsFile, const QImag
         n.Tag = 2 * (i + 1);
         n.OnClick = [this](MenuItem& item) { NClick(item); };
     }
+    const IniFile ini(settingsFile_);
+    Top = ini.ReadInteger("Main", "ZTop", Top);
+    Left = ini.ReadInteger("Main", "ZLeft", Left);
+    designWidth_ = ini.ReadString("Main", "ZWidth", "").empty();
+    designHeight_ = ini.ReadString("Main", "ZHeight", "").empty();
+    Width = ini.ReadInteger("Main", "ZWidth", Width);
+    Height = ini.ReadInteger("Main", "ZHeight", Height);
+}
+
+QSize TZoomForm::OuterSize() const {
+    const QSize design(kDesignClientWidth, kDesignClientHeight);
+    const QSize outer = OuterSizeFor ? OuterSizeFor(design) : design;
+    return {designWidth_ ? outer.width() : Width, designHeight_ ? outer.height() : Height};
 }
 
 MenuItem& TZoomForm::Item(const std::string& name) {
@@ -56,6 +69,8 @@ void TZoomForm::FormShow() {
     Left = ini.ReadInteger("Main", "ZLeft", 30);
     Width = ini.ReadInteger("Main", "ZWidth", 350);
     Height = ini.ReadInteger("Main", "ZHeight", 350);
+    designWidth_ = false;
+    designHeight_ = false;
     ZoomFactor = ini.ReadInteger("Main", "Zoom", 2);
     Item("W1").SetChecked(ini.ReadBool("Main", "ZWtop", false));
 }
@@ -73,6 +88,7 @@ void TZoomForm::SaveINI() {
         ini.WriteInteger("Main", "ZHeight", Height);
         ini.WriteInteger("Main", "zoom", ZoomFactor);
         ini.WriteBool("Main", "ZWtop", StaysOnTop());
+        ini.Commit();
     } catch (const IniWriteError&) {
         host_.ShowMessage(Sjis(u8"iniファイル書き込みエラーだよん"));
     }

@@ -9,23 +9,36 @@
 #include <QImage>
 #include <QString>
 #include <filesystem>
+#include <functional>
 
 class TZoomForm {
 public:
     // `view` is the main window's view, which the magnifier copies from.
     TZoomForm(Host& host, std::filesystem::path settingsFile, const QImage& view);
 
-    // What the shell shows. Left, Top, Width and Height are the outer geometry; the shell keeps
-    // them current when the person moves or resizes the window.
+    // The client area (Image1) as designed.
+    static constexpr int kDesignClientWidth = 371;
+    static constexpr int kDesignClientHeight = 282;
+
+    // What the shell shows. Left, Top, Width and Height are the outer geometry, taken from the
+    // settings file at start-up so that a close without a show writes back what was stored; the
+    // shell keeps them current when the person moves or resizes the window.
     QString Caption;
     MenuItem MainMenu1;
     int Left = 194;
     int Top = 368;
-    int Width = 371;
-    int Height = 282;
+    int Width = kDesignClientWidth;
+    int Height = kDesignClientHeight;
     int ZoomFactor = 2;
     // The enlarged view, the size of the client area (Image1).
     QImage Picture;
+
+    // The outer size of a window whose client area has the given size. Only the shell knows its
+    // frame and menu bar; without a shell the two sizes are the same.
+    std::function<QSize(QSize)> OuterSizeFor;
+    // Width and Height, where a size that was neither stored nor shown yet is the outer size of
+    // the designed client area.
+    QSize OuterSize() const;
 
     bool Visible() const { return visible_; }
     bool StaysOnTop() const { return W1().Checked(); }
@@ -58,4 +71,7 @@ private:
     std::filesystem::path settingsFile_;
     const QImage& view_;
     bool visible_ = false;
+    // The settings file held no width, no height.
+    bool designWidth_ = true;
+    bool designHeight_ = true;
 };

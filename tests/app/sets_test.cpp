@@ -2,6 +2,7 @@
 #include "support/image_compare.h"
 
 #include <QImageWriter>
+#include <cstring>
 #include <gtest/gtest.h>
 
 namespace {
@@ -89,6 +90,34 @@ TEST(Sets, SavedSetsSurviveARestart) {
     EXPECT_EQ(p.Window("Other").Left, 30);
 }
 
+TEST(Sets, SaveKeepsWindowsWhoseNamesDifferInTheSecondByteOfACharacter) {
+    // ア is 83 41 and ヂ is 83 61: their second bytes differ as "A" and "a" do.
+    const AnsiString a = Sjis(u8"ア");
+    const AnsiString di = Sjis(u8"ヂ");
+    std::string layout = kFixtureLayout;
+    for (const auto& [from, to] : {std::pair{"Main", a}, std::pair{"Other", di}}) {
+        for (size_t at = layout.find(from); at != std::string::npos; at = layout.find(from)) {
+            layout.replace(at, std::strlen(from), to);
+        }
+    }
+    ProgramFixture p(layout);
+    p.Start();
+    p.Open(p.Skin());
+    p.form->Item("N6").SetChecked(true);
+    ASSERT_EQ(p.form->V.Layout.Windows.size(), 2u);
+    p.form->V.Layout.Windows[0].Left = 11;
+    p.form->V.Layout.Windows[1].Left = 22;
+    p.form->Item("S2").Click();
+    EXPECT_TRUE(p.host.events.empty());
+    p.form->FormClose();
+    p.Start();
+    p.Open(p.Skin());
+    const LayoutSet& saved = p.form->V.Layout.Sets[0];
+    ASSERT_EQ(saved.size(), 2u);
+    EXPECT_EQ(saved.at(a).Left, 11);
+    EXPECT_EQ(saved.at(di).Left, 22);
+}
+
 TEST(Options, OptionalImagesSwitchRedraws) {
     std::string layout = kFixtureLayout;
     layout += "*Main\r\nbtn,10,2,4,NONFILE,NONFILE,\r\n";
@@ -167,6 +196,36 @@ TEST(Background, AnUnreadablePictureLeavesTheBackground) {
     ASSERT_EQ(p.host.events.size(), 1u);
     EXPECT_EQ(p.host.events[0].kind, HeadlessHost::Event::Kind::Error);
     EXPECT_TRUE(p.host.events[0].text.contains("bad.jpg"));
+    EXPECT_TRUE(SameImage(p.form->V.BackBitmap, before));
+}
+
+// A picture cut short is refused as a whole: the background does not take its grey rest.
+TEST(Background, APictureCutShortLeavesTheBackground) {
+    if (!QImageWriter::supportedImageFormats().contains("jpeg")) {
+        GTEST_SKIP() << "QtGui has no JPEG writer here";
+    }
+    LoadedProgram p;
+    // Noise, so that the picture data and not the tables fill most of the file.
+    QImage picture(200, 100, QImage::Format_RGB32);
+    uint32_t noise = 1;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            noise = noise * 1664525u + 1013904223u;
+            picture.setPixel(x, y, noise >> 8);
+        }
+    }
+    const auto whole = p.dir / "whole.jpg";
+    ASSERT_TRUE(picture.save(QString::fromStdString(whole.string()), "JPEG", 90));
+    const std::string bytes = ReadAll(whole);
+    ASSERT_GT(bytes.size(), 10000u);
+    const auto file = p.dir.Write("cut.jpg", bytes.substr(0, bytes.size() / 2));
+    const QImage before = p.form->V.BackBitmap;
+    p.host.pictures.push_back(file.string());
+    p.form->Item("H1").Click();
+    ASSERT_EQ(p.host.events.size(), 1u);
+    EXPECT_EQ(p.host.events[0].kind, HeadlessHost::Event::Kind::Error);
+    EXPECT_TRUE(p.host.events[0].text.contains("cut.jpg")) << p.host.events[0].text.toStdString();
+    EXPECT_TRUE(p.host.events[0].text.contains("cut short")) << p.host.events[0].text.toStdString();
     EXPECT_TRUE(SameImage(p.form->V.BackBitmap, before));
 }
 

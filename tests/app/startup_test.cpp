@@ -15,6 +15,17 @@ std::vector<std::string> Names(MenuItem& parent) {
     return names;
 }
 
+// The value of a key of section Main in the settings file, or "" when it is missing.
+std::string MainValue(const std::filesystem::path& ini, const std::string& key) {
+    const std::string text = ReadAll(ini);
+    const size_t at = text.find("\r\n" + key + "=");
+    if (at == std::string::npos) {
+        return "";
+    }
+    const size_t begin = at + key.size() + 3;
+    return text.substr(begin, text.find("\r\n", begin) - begin);
+}
+
 } // namespace
 
 TEST(Startup, CaptionComesFromTheFirstLineOfTheLayoutDescription) {
@@ -114,6 +125,41 @@ TEST(Closing, WritesTheMainKeysInOrder) {
               "Text=0\r\nCheck=0\r\nZTop=368\r\nZLeft=194\r\nZWidth=371\r\nZHeight=282\r\n"
               "Language=Japanese\r\n");
     EXPECT_TRUE(host.events.empty());
+}
+
+TEST(Closing, WritesBackTheMagnifiersStoredPlaceWhenItWasNeverShown) {
+    struct Case {
+        const char* settings;
+        const char* top;
+        const char* left;
+        const char* width;
+        const char* height;
+    };
+    // The shell's frame and menu bar add 10 x 40 pixels to the designed client area 371 x 282.
+    const Case cases[] = {
+        {"[Main]\r\nZTop=11\r\nZLeft=-22\r\nZWidth=333\r\nZHeight=244\r\n", "11", "-22", "333",
+         "244"},
+        {"", "368", "194", "381", "322"},
+        {"[Main]\r\nZWidth=500\r\n", "368", "194", "500", "322"},
+        {"[Main]\r\nZTop=7\r\nZHeight=90\r\n", "7", "194", "381", "90"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.settings);
+        TempDir dir;
+        if (*c.settings) {
+            dir.Write("kelvane.ini", c.settings);
+        }
+        HeadlessHost host;
+        TKelvaneForm form(host, dir.path(), dir / "kelvane.ini");
+        TZoomForm zoom(host, form.SettingsFile(), form.V.View);
+        zoom.OuterSizeFor = [](QSize client) { return client + QSize(10, 40); };
+        form.ZoomForm = &zoom;
+        form.FormClose();
+        EXPECT_EQ(MainValue(dir / "kelvane.ini", "ZTop"), c.top);
+        EXPECT_EQ(MainValue(dir / "kelvane.ini", "ZLeft"), c.left);
+        EXPECT_EQ(MainValue(dir / "kelvane.ini", "ZWidth"), c.width);
+        EXPECT_EQ(MainValue(dir / "kelvane.ini", "ZHeight"), c.height);
+    }
 }
 
 TEST(Closing, AFailedWriteIsReported) {

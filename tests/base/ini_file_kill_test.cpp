@@ -71,6 +71,7 @@ TEST(IniFileKilled, LeavesAWholeOldOrNewFile) {
                 IniFile ini(file);
                 for (int64_t k = last + 1;; ++k) {
                     ini.WriteString("Main", "Data", DataValue(k));
+                    ini.Commit();
                     if (write(done[1], "w", 1) != 1) {
                         break;
                     }

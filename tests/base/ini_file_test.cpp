@@ -26,6 +26,39 @@ TEST(IniFile, ReadsValuesWithoutRegardToCase) {
     EXPECT_EQ(ini.ReadString("Main", "Name", ""), "a=b ");
 }
 
+TEST(IniFile, CaseIsFoldedOnlyInCharactersOfOneByte) {
+    struct Case {
+        std::u8string_view stored;
+        std::u8string_view asked;
+        bool same;
+    };
+    const Case cases[] = {
+        {u8"Window", u8"WINDOW", true},
+        // Second bytes 41 and 61.
+        {u8"ア", u8"ヂ", false},
+        {u8"ヂ", u8"ア", false},
+        // Second bytes 5A and 7A.
+        {u8"セ", u8"ホ", false},
+        // A letter behind a character of two bytes is a character of its own.
+        {u8"アB", u8"アb", true},
+        // Half-width katakana are single bytes, and no letters.
+        {u8"ｱA", u8"ｱa", true},
+        {u8"Ａ", u8"ａ", false},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        const AnsiString stored = Sjis(c.stored);
+        const AnsiString asked = Sjis(c.asked);
+        const auto p = dir.Write("k.ini", "[Set1]\r\n" + stored + "=1,2,1\r\n");
+        EXPECT_EQ(IniFile(p).ReadString("set1", asked, "none"), c.same ? "1,2,1" : "none")
+            << DecodeSjis(stored).toStdString() << " asked as " << DecodeSjis(asked).toStdString();
+        // Section names follow the same rule.
+        const auto q = dir.Write("s.ini", "[" + stored + "]\r\nKey=3\r\n");
+        EXPECT_EQ(IniFile(q).ReadInteger(asked, "key", 0), c.same ? 3 : 0)
+            << DecodeSjis(stored).toStdString() << " asked as " << DecodeSjis(asked).toStdString();
+    }
+}
+
 TEST(IniFile, IntegerForms) {
     struct Case {
         const char* value;
@@ -73,6 +106,9 @@ TEST(IniFile, WritesReplaceAndAddKeepingOtherLines) {
     ini.WriteInteger("Main", "zoom", 8);
     ini.WriteString("Set3", "B", "10,20,0");
     ini.WriteBool("New", "Flag", true);
+    // Nothing reaches the file before the commit.
+    EXPECT_EQ(ReadAll(p), "[Main]\r\nZoom=2\r\nKeep=yes\r\n[Set3]\r\nA=1,2,1\r\n");
+    ini.Commit();
     EXPECT_EQ(ReadAll(p), "[Main]\r\nZoom=8\r\nKeep=yes\r\n[Set3]\r\nA=1,2,1\r\nB=10,20,0\r\n\r\n"
                           "[New]\r\nFlag=1\r\n");
     const IniFile again(p);
@@ -82,7 +118,8 @@ TEST(IniFile, WritesReplaceAndAddKeepingOtherLines) {
 TEST(IniFile, FailedWriteRaisesAndLeavesNoFile) {
     TempDir dir;
     IniFile ini(dir / "missing-folder" / "k.ini");
-    EXPECT_THROW(ini.WriteInteger("Main", "Top", 1), IniWriteError);
+    ini.WriteInteger("Main", "Top", 1);
+    EXPECT_THROW(ini.Commit(), IniWriteError);
     EXPECT_FALSE(std::filesystem::exists(dir / "missing-folder"));
 }
 
@@ -91,6 +128,7 @@ TEST(IniFile, WriteLeavesNoTemporaryFiles) {
     IniFile ini(dir / "k.ini");
     for (int i = 0; i < 5; ++i) {
         ini.WriteInteger("Main", "Top", i);
+        ini.Commit();
     }
     int files = 0;
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) {
@@ -105,10 +143,26 @@ TEST(IniFile, AFileThatCannotBeReadIsNeverReplaced) {
     ::chmod(p.c_str(), 0);
     if (::access(p.c_str(), R_OK) == 0) {
         ::chmod(p.c_str(), 0644);
-        GTEST_SKIP() << "this user reads every file (root)";
+        GTEST_SKIP() << "run as root, who reads every file: no unreadable settings file can be "
+                        "made; an ordinary user runs this test";
     }
     IniFile ini(p);
-    EXPECT_THROW(ini.WriteInteger("Main", "Top", 1), IniWriteError);
+    ini.WriteInteger("Main", "Top", 1);
+    EXPECT_THROW(ini.Commit(), IniWriteError);
     ::chmod(p.c_str(), 0644);
     EXPECT_EQ(ReadAll(p), "[Set1]\r\nA=1,2,1\r\n");
+}
+
+TEST(IniFile, ALinkIsFollowedToATargetNotMadeYet) {
+    TempDir dir;
+    std::filesystem::create_directories(dir / "real");
+    // A chain of two links, the second one relative to its own folder.
+    std::filesystem::create_symlink("k.ini", dir / "real" / "link.ini");
+    std::filesystem::create_symlink(dir / "real" / "link.ini", dir / "k.ini");
+    IniFile ini(dir / "k.ini");
+    ini.WriteInteger("Main", "Top", 4);
+    ini.Commit();
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "k.ini"));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "real" / "link.ini"));
+    EXPECT_EQ(ReadAll(dir / "real" / "k.ini"), "[Main]\r\nTop=4\r\n");
 }

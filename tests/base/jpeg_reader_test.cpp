@@ -101,20 +101,38 @@ TEST(ReadJpeg, ReadsGreyscalePictures) {
     EXPECT_TRUE(PixelsAre(img, 3, 3, 1, 1, {0x606060}));
 }
 
-// A file cut inside its picture data decodes to a picture of the full size; libjpeg fills
-// the rest.
-TEST(ReadJpeg, DataCutShortStillGivesTheWholePicture) {
+// A file that ends before its picture does is refused, not shown with its missing part grey:
+// cut inside the data of the only scan, or, for a progressive file, between two scans or inside
+// the last one.
+TEST(ReadJpeg, RefusesAFileCutShort) {
     if (!CanWriteJpeg()) {
         GTEST_SKIP() << "QtGui has no JPEG plugin here to write the test pictures";
     }
     TempDir dir;
-    const std::string bytes = JpegBytes(dir, Quadrants(64, 48));
-    const std::vector<Segment> segments = Segments(bytes);
-    ASSERT_FALSE(segments.empty());
-    ASSERT_EQ(segments.back().marker, 0xDA);
-    const size_t cut = (segments.back().start + segments.back().end) / 2;
-    const QImage img = ReadJpeg(dir.Write("cut.jpg", bytes.substr(0, cut)));
-    EXPECT_EQ(img.size(), QSize(64, 48));
+    for (bool progressive : {false, true}) {
+        const std::string bytes = JpegBytes(dir, Quadrants(64, 48), progressive);
+        const std::vector<Segment> segments = Segments(bytes);
+        ASSERT_FALSE(segments.empty());
+        const Segment& last = segments.back();
+        ASSERT_EQ(last.marker, 0xDA);
+        std::vector<size_t> cuts = {(last.start + last.end) / 2};
+        if (progressive) {
+            cuts.push_back(last.start);
+        }
+        for (size_t cut : cuts) {
+            SCOPED_TRACE((progressive ? "progressive, cut at " : "baseline, cut at ") +
+                         std::to_string(cut));
+            const auto path = dir.Write("cut picture.jpg", bytes.substr(0, cut));
+            try {
+                ReadJpeg(path);
+                ADD_FAILURE() << "accepted";
+            } catch (const JpegError& e) {
+                const std::string what = e.what();
+                EXPECT_NE(what.find("cut picture.jpg"), std::string::npos) << what;
+                EXPECT_NE(what.find("cut short"), std::string::npos) << what;
+            }
+        }
+    }
 }
 
 TEST(ReadJpeg, RefusesBadFilesWithAReasonNamingTheFile) {
@@ -155,7 +173,7 @@ TEST(ReadJpeg, RefusesBadFilesWithAReasonNamingTheFile) {
         {"missing", std::nullopt, "cannot open"},
         {"empty", "", "empty"},
         {"not a JPEG", "BM and a bitmap", "Not a JPEG"},
-        {"cut inside the header", good.substr(0, 30), "JPEG"},
+        {"cut inside the header", good.substr(0, 30), "cut short"},
         {"huge dimensions", huge, "larger than"},
         {"too many scans", manyScans, "scans"},
     };

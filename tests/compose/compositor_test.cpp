@@ -1,8 +1,8 @@
+#include "base/headless_host.h"
 #include "base/msg_table.h"
 #include "compose/compositor.h"
-#include "recording_host.h"
 #include "support/image_compare.h"
-#include "viewer_fixture.h"
+#include "support/viewer_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +28,7 @@ TEST(DrawWindow, ModeZeroDrawsTheImageWithFuchsiaTransparentAndNotesItsEdges) {
     SetPalette(v, 0, B);
     const int img = AddSkin(v, ImageFromGrid(2, 2, {R, F, F, G}));
     const int w = AddWindow(v, 1, 1, 4, 3, {Fill(6, 0, 0, 4, 3, 0), Image(img, 1, 1)});
-    RecordingHost host;
+    HeadlessHost host;
     FullRebuild(v, host, w);
 
     EXPECT_TRUE(PixelsAre(v.WindowBuffers[0], 0, 0, 4, 3, {B, B, B, B, B, R, B, B, B, B, G, B}));
@@ -38,7 +38,7 @@ TEST(DrawWindow, ModeZeroDrawsTheImageWithFuchsiaTransparentAndNotesItsEdges) {
                                                Bg, B,  B,  G,  B,  Bg}));
     EXPECT_EQ(v.Layout.Windows[0].DataList[1].Arg3, 3);
     EXPECT_EQ(v.Layout.Windows[0].DataList[1].Arg4, 3);
-    EXPECT_EQ(host.ViewChanges, (std::vector<Rect>{{1, 1, 5, 4}}));
+    EXPECT_EQ(host.viewChanges, (std::vector<Rect>{{1, 1, 5, 4}}));
 }
 
 TEST(DrawWindow, WindowWithoutDrawnElementsStaysTransparent) {
@@ -47,7 +47,7 @@ TEST(DrawWindow, WindowWithoutDrawnElementsStaysTransparent) {
     AddWindow(v, 0, 0, 4, 2, {});
     AddWindow(v, 0, 0, 4, 2, {Image(NONFILE, 0, 0), Image(NONFILE, 1, 0, 4)});
     FillRect(v.WindowBuffers[0], {0, 0, 4, 2}, R); // left over from an earlier skin
-    RecordingHost host;
+    HeadlessHost host;
     FullRebuild(v, host, 0);
     FullRebuild(v, host, 1);
     EXPECT_TRUE(PixelsAre(v.WindowBuffers[0], 0, 0, 4, 2, {F, F, F, F, F, F, F, F}));
@@ -62,7 +62,7 @@ TEST(DrawWindow, PieceGroupCopiesPiecesWithFuchsiaAndLaysTheGroupOverTheWindow) 
     const int p2 = AddSkin(v, ImageFromGrid(2, 1, {F, G}));
     AddWindow(v, 0, 0, 4, 2,
               {Fill(6, 0, 0, 4, 2, 0), Image(p1, 0, 0, 1), Image(p2, 1, 0, 2), Image(p2, 2, 1, 3)});
-    RecordingHost host;
+    HeadlessHost host;
     FullRebuild(v, host, 0);
     // The second piece's fuchsia replaced red in the scratch image, so blue shows through.
     EXPECT_TRUE(PixelsAre(v.WindowBuffers[0], 0, 0, 4, 2, {R, B, G, B, B, B, B, G}));
@@ -79,7 +79,7 @@ TEST(DrawWindow, PiecesWithoutGroupStartUseTheScratchImageAsTheLastGroupLeftIt) 
     const int p2 = AddSkin(v, ImageFromGrid(2, 1, {F, G}));
     AddWindow(v, 0, 0, 4, 2, {Fill(6, 0, 0, 4, 2, 0), Image(p2, 0, 0, 3)});
     AddWindow(v, 0, 0, 4, 2, {Image(p1, 0, 1, 3)});
-    RecordingHost host;
+    HeadlessHost host;
     FullRebuild(v, host, 0);
     EXPECT_TRUE(PixelsAre(v.WindowBuffers[0], 0, 0, 4, 2, {B, G, B, B, B, B, B, B}));
     FullRebuild(v, host, 1);
@@ -96,7 +96,7 @@ TEST(DrawWindow, NegativeModeIsAPieceOfTheGroup) {
     AddWindow(
         v, 0, 0, 4, 1,
         {Fill(6, 0, 0, 4, 1, 0), Image(p1, 0, 0, 1), Image(p2, 1, 0, -7), Image(p2, 9, 9, 3)});
-    RecordingHost host;
+    HeadlessHost host;
     FullRebuild(v, host, 0);
     EXPECT_TRUE(PixelsAre(v.WindowBuffers[0], 0, 0, 4, 1, {R, B, G, B}));
 }
@@ -107,7 +107,7 @@ TEST(DrawWindow, FuchsiaPaletteColourIsSkippedByModeFiveAndCutsAHoleWithModeSix)
     v.ColorChip[3] = kFuchsia;
     AddWindow(v, 0, 0, 3, 1,
               {Fill(6, 0, 0, 3, 1, 0), Fill(5, 0, 0, 1, 1, 3), Fill(6, 2, 0, 3, 1, 3)});
-    RecordingHost host;
+    HeadlessHost host;
     FullRebuild(v, host, 0);
     EXPECT_TRUE(PixelsAre(v.WindowBuffers[0], 0, 0, 3, 1, {B, B, F}));
     EXPECT_TRUE(PixelsAre(v.View, 0, 0, 3, 1, {B, B, Bg}));
@@ -120,7 +120,7 @@ TEST(DrawWindow, FillsConvertColourValuesAndPixelWordsAsTheirModesSay) {
     AddWindow(v, 0, 0, 6, 1,
               {Fill(5, 0, 0, 1, 1, 1), Fill(7, 1, 0, 2, 1, 1), Fill(8, 2, 0, 3, 1, 1, 0),
                Fill(9, 3, 0, 4, 1, 1, 0), Fill(8, 4, 0, 5, 1, 0, 1), Fill(6, 5, 0, 6, 1, 1)});
-    RecordingHost host;
+    HeadlessHost host;
     FullRebuild(v, host, 0);
     EXPECT_TRUE(PixelsAre(v.WindowBuffers[0], 0, 0, 6, 1,
                           {
@@ -145,7 +145,7 @@ TEST(DrawWindow, TextColoursOfModesTenAndEleven) {
         v.Layout.ColorChipIndex = AddSkin(v, ImageFromGrid(2, 1, {0, 0xAABBCC}));
         v.Layout.Fonts.push_back({"", "HX", 0x332211, 1, 0});
         AddWindow(v, 0, 0, 40, 24, {Text(c.mode, 2, 2, 12, 0)});
-        RecordingHost host;
+        HeadlessHost host;
         FullRebuild(v, host, 0);
         int ink = 0;
         const QImage& buf = v.WindowBuffers[0];
@@ -167,14 +167,14 @@ TEST(DrawWindow, ModeAboveElevenShowsTheLayoutErrorAndStops) {
     SetPalette(v, 1, G);
     AddWindow(v, 0, 0, 2, 1,
               {Fill(6, 0, 0, 2, 1, 0), Fill(12, 0, 0, 1, 1, 0), Fill(6, 0, 0, 2, 1, 1)});
-    RecordingHost host;
+    HeadlessHost host;
     FullRebuild(v, host, 0);
-    EXPECT_EQ(host.Messages,
+    EXPECT_EQ(host.Texts(),
               std::vector<AnsiString>{Sjis(u8"setting.txtｴﾗｰ　書き換えましたね？\n ﾓｰﾄﾞは0～8よ")});
     EXPECT_FALSE(v.Loaded);
     EXPECT_TRUE(PixelsAre(v.WindowBuffers[0], 0, 0, 2, 1, {R, R}));
     EXPECT_TRUE(PixelsAre(v.View, 0, 0, 2, 1, {Bg, Bg}));
-    EXPECT_TRUE(host.ViewChanges.empty());
+    EXPECT_TRUE(host.viewChanges.empty());
 }
 
 TEST(DrawWindow, LayoutErrorIsShownOncePerWindowOfAFullRedraw) {
@@ -182,11 +182,11 @@ TEST(DrawWindow, LayoutErrorIsShownOncePerWindowOfAFullRedraw) {
     AddWindow(v, 0, 0, 2, 1, {Fill(13, 0, 0, 1, 1, 0)});
     AddWindow(v, 0, 0, 2, 1, {});
     AddWindow(v, 0, 0, 2, 1, {Fill(99, 0, 0, 1, 1, 0)});
-    RecordingHost host;
+    HeadlessHost host;
     RedrawAllWindows(v, host, Msgs());
-    EXPECT_EQ(host.Messages.size(), 2u);
-    ASSERT_EQ(host.Progresses.size(), 1u);
-    EXPECT_EQ(host.Progresses[0]->Steps, 3);
+    EXPECT_EQ(host.Texts().size(), 2u);
+    ASSERT_EQ(host.progress.size(), 1u);
+    EXPECT_EQ(host.progress[0].steps, 3);
 }
 
 TEST(DrawWindow, UnselectedElementAboveModeElevenRaisesNoError) {
@@ -194,9 +194,9 @@ TEST(DrawWindow, UnselectedElementAboveModeElevenRaisesNoError) {
     const int n = AddSkin(v, Solid(1, 1, R));
     const int h = AddSkin(v, Solid(1, 1, G));
     AddWindow(v, 0, 0, 2, 1, {Image(n, 0, 0, 0, h), Fill(12, 0, 0, 1, 1, 0)});
-    RecordingHost host;
+    HeadlessHost host;
     DrawElementLook(v, host, Msgs(), 0, 0, kLookHover);
-    EXPECT_TRUE(host.Messages.empty());
+    EXPECT_TRUE(host.Texts().empty());
     EXPECT_TRUE(v.Loaded);
     EXPECT_TRUE(PixelsAre(v.View, 0, 0, 2, 1, {G, Bg}));
 }
@@ -231,10 +231,10 @@ TEST(DrawWindow, OutOfRangeIndicesDrawNothing) {
         v.SkinFiles.emplace_back(); // a slot whose bitmap was never loaded
         v.Layout.Fonts.push_back({"", "X", 0, 5, 5});
         AddWindow(v, 0, 0, 2, 2, {c.element});
-        RecordingHost host;
+        HeadlessHost host;
         FullRebuild(v, host, 0);
         EXPECT_TRUE(PixelsAre(v.WindowBuffers[0], 0, 0, 2, 2, {F, F, F, F})) << c.what;
-        EXPECT_TRUE(host.Messages.empty()) << c.what;
+        EXPECT_TRUE(host.Texts().empty()) << c.what;
     }
 }
 
@@ -244,7 +244,7 @@ TEST(DrawWindow, ChipFillsDrawNothingWhenTheColorchipIsNotInTheTable) {
         AddSkin(v, Solid(2, 2, R));
         v.Layout.ColorChipIndex = chipIndex;
         AddWindow(v, 0, 0, 2, 1, {Fill(8, 0, 0, 2, 1, 0, 0), Fill(9, 0, 0, 2, 1, 0, 0)});
-        RecordingHost host;
+        HeadlessHost host;
         FullRebuild(v, host, 0);
         EXPECT_TRUE(PixelsAre(v.WindowBuffers[0], 0, 0, 2, 1, {F, F})) << chipIndex;
     }
@@ -254,7 +254,7 @@ TEST(DrawWindow, HoverIndexOutOfRangeDrawsNothingForThatElement) {
     Viewer v = MakeViewer(2, 1);
     const int n = AddSkin(v, Solid(1, 1, R));
     AddWindow(v, 0, 0, 2, 1, {Image(n, 0, 0, 0, 5, -3)});
-    RecordingHost host;
+    HeadlessHost host;
     FullRebuild(v, host, 0);
     DrawElementLook(v, host, Msgs(), 0, 0, kLookHover);
     DrawElementLook(v, host, Msgs(), 0, 0, kLookPressed);
@@ -275,7 +275,7 @@ TEST(DrawWindow, OptionalImagesAndTextsFollowTheOption) {
         }
         return n;
     };
-    RecordingHost host;
+    HeadlessHost host;
     v.OptionalShown = false;
     FullRebuild(v, host, 0);
     EXPECT_EQ(countNotFuchsia(), 0);
@@ -290,7 +290,7 @@ TEST(DrawWindow, SnapshotPointKeepsOnlyTheElementsBeforeItInTheBuffer) {
     const int r = AddSkin(v, Solid(1, 1, R));
     const int g = AddSkin(v, Solid(1, 1, G));
     AddWindow(v, 0, 0, 3, 1, {Image(r, 0, 0), SnapshotPoint(), Image(g, 1, 0)});
-    RecordingHost host;
+    HeadlessHost host;
     FullRebuild(v, host, 0);
     EXPECT_TRUE(PixelsAre(v.WindowBuffers[0], 0, 0, 3, 1, {R, F, F}));
     EXPECT_TRUE(PixelsAre(v.View, 0, 0, 3, 1, {R, G, Bg}));
@@ -303,7 +303,7 @@ TEST(DrawWindow, SecondSnapshotPointReplacesTheFirst) {
     const int b = AddSkin(v, Solid(1, 1, B));
     AddWindow(v, 0, 0, 3, 1,
               {Image(r, 0, 0), SnapshotPoint(), Image(g, 1, 0), SnapshotPoint(), Image(b, 2, 0)});
-    RecordingHost host;
+    HeadlessHost host;
     FullRebuild(v, host, 0);
     EXPECT_TRUE(PixelsAre(v.WindowBuffers[0], 0, 0, 3, 1, {R, G, F}));
     EXPECT_TRUE(PixelsAre(v.View, 0, 0, 3, 1, {R, G, B}));
@@ -316,7 +316,7 @@ TEST(DrawWindow, ElementUpdateDrawsTheLookAsked) {
     const int p = AddSkin(v, Solid(1, 1, B));
     const int other = AddSkin(v, Solid(1, 1, Y));
     AddWindow(v, 0, 0, 3, 1, {Image(n, 0, 0, 0, h, p), Image(other, 2, 0)});
-    RecordingHost host;
+    HeadlessHost host;
     FullRebuild(v, host, 0);
     EXPECT_TRUE(PixelsAre(v.View, 0, 0, 3, 1, {R, Bg, Y}));
 
@@ -327,11 +327,11 @@ TEST(DrawWindow, ElementUpdateDrawsTheLookAsked) {
     };
     for (const Step& s : {Step{kLookHover, {G, G, Y}, 2}, Step{kLookPressed, {B, G, Y}, 1},
                           Step{kLookNormal, {R, G, Y}, 1}}) {
-        host.ViewChanges.clear();
+        host.viewChanges.clear();
         DrawElementLook(v, host, Msgs(), 0, 0, s.look);
         EXPECT_TRUE(PixelsAre(v.View, 0, 0, 3, 1, s.view)) << "look " << s.look;
         EXPECT_EQ(v.Layout.Windows[0].DataList[0].Arg3, s.right) << "look " << s.look;
-        EXPECT_EQ(host.ViewChanges, (std::vector<Rect>{{0, 0, 3, 1}}));
+        EXPECT_EQ(host.viewChanges, (std::vector<Rect>{{0, 0, 3, 1}}));
     }
 }
 
@@ -344,7 +344,7 @@ TEST(DrawWindow, ElementUpdateRedrawsOverlayElementsAndKeepsTheBufferAsItWas) {
     // The button's pressed look is a snapshot point: what follows it is drawn over every look.
     AddWindow(v, 0, 0, 3, 1,
               {Fill(6, 2, 0, 3, 1, 0), Image(n, 0, 0, 0, h, BUFFEREXPORT), Image(overlay, 1, 0)});
-    RecordingHost host;
+    HeadlessHost host;
     FullRebuild(v, host, 0);
     EXPECT_TRUE(PixelsAre(v.WindowBuffers[0], 0, 0, 3, 1, {R, Y, C}));
 
@@ -363,25 +363,25 @@ TEST(DrawWindow, ElementUpdateOfAnOptionalImageWhileHiddenStillShowsTheOverlays)
     const int overlay = AddSkin(v, Solid(1, 1, Y));
     AddWindow(v, 0, 0, 2, 1, {SnapshotPoint(), Image(n, 0, 0, 4, h), Image(overlay, 1, 0)});
     v.OptionalShown = false;
-    RecordingHost host;
+    HeadlessHost host;
     FullRebuild(v, host, 0);
     EXPECT_TRUE(PixelsAre(v.View, 0, 0, 2, 1, {Bg, Y}));
     FillRect(v.View, {0, 0, 2, 1}, C);
-    host.ViewChanges.clear();
+    host.viewChanges.clear();
     DrawElementLook(v, host, Msgs(), 0, 1, kLookHover);
     EXPECT_TRUE(PixelsAre(v.View, 0, 0, 2, 1, {C, Y}));
-    EXPECT_EQ(host.ViewChanges, (std::vector<Rect>{{0, 0, 2, 1}}));
+    EXPECT_EQ(host.viewChanges, (std::vector<Rect>{{0, 0, 2, 1}}));
 }
 
 TEST(DrawWindow, ElementUpdateOfAHiddenWindowDoesNothing) {
     Viewer v = MakeViewer(2, 1);
     const int n = AddSkin(v, Solid(1, 1, R));
     AddWindow(v, 0, 0, 2, 1, {Image(n, 0, 0, 0, n)}, false);
-    RecordingHost host;
+    HeadlessHost host;
     DrawElementLook(v, host, Msgs(), 0, 0, kLookHover);
     EXPECT_TRUE(PixelsAre(v.View, 0, 0, 2, 1, {Bg, Bg}));
     EXPECT_TRUE(PixelsAre(v.WindowBuffers[0], 0, 0, 2, 1, {F, F}));
-    EXPECT_TRUE(host.ViewChanges.empty());
+    EXPECT_TRUE(host.viewChanges.empty());
 }
 
 class Refresh : public ::testing::Test {
@@ -393,11 +393,11 @@ protected:
         AddWindow(v, 0, 0, 3, 1, {Fill(6, 0, 0, 3, 1, 0)});
         AddWindow(v, 2, 0, 3, 1, {Fill(6, 0, 0, 3, 1, 1)});
         RedrawAllWindows(v, host, Msgs());
-        host.ViewChanges.clear();
+        host.viewChanges.clear();
     }
 
     Viewer v = MakeViewer(6, 1);
-    RecordingHost host;
+    HeadlessHost host;
 };
 
 TEST_F(Refresh, FullRedrawDrawsTheFrontWindowLast) {
@@ -409,7 +409,7 @@ TEST_F(Refresh, OfAHiddenWindowShowsWhatLiesUnderItAndKeepsItsBuffer) {
     RefreshWindow(v, host, Msgs(), 0);
     EXPECT_TRUE(PixelsAre(v.View, 0, 0, 6, 1, {Bg, Bg, G, G, G, Bg}));
     EXPECT_TRUE(PixelsAre(v.WindowBuffers[0], 0, 0, 3, 1, {R, R, R}));
-    EXPECT_EQ(host.ViewChanges, (std::vector<Rect>{{0, 0, 5, 1}}));
+    EXPECT_EQ(host.viewChanges, (std::vector<Rect>{{0, 0, 5, 1}}));
 }
 
 TEST_F(Refresh, OfAVisibleWindowRebuildsItAndPutsItOnTop) {
@@ -417,7 +417,7 @@ TEST_F(Refresh, OfAVisibleWindowRebuildsItAndPutsItOnTop) {
     RefreshWindow(v, host, Msgs(), 1);
     EXPECT_TRUE(PixelsAre(v.View, 0, 0, 6, 1, {R, R, G, G, G, Bg}));
     EXPECT_TRUE(PixelsAre(v.WindowBuffers[1], 0, 0, 3, 1, {G, G, G}));
-    EXPECT_EQ(host.ViewChanges, (std::vector<Rect>{{0, 0, 5, 1}}));
+    EXPECT_EQ(host.viewChanges, (std::vector<Rect>{{0, 0, 5, 1}}));
 }
 
 TEST(RedrawAllWindows, StepsOncePerWindowWithTheVisibleOnesAsMaximum) {
@@ -427,15 +427,15 @@ TEST(RedrawAllWindows, StepsOncePerWindowWithTheVisibleOnesAsMaximum) {
     AddWindow(v, 1, 0, 1, 1, {Fill(6, 0, 0, 1, 1, 0)});
     AddWindow(v, 2, 0, 1, 1, {Fill(6, 0, 0, 1, 1, 0)}, false);
     AddWindow(v, 3, 0, 1, 1, {Fill(6, 0, 0, 1, 1, 0)});
-    RecordingHost host;
+    HeadlessHost host;
     RedrawAllWindows(v, host, Msgs());
-    ASSERT_EQ(host.Progresses.size(), 1u);
-    const auto& bar = *host.Progresses[0];
-    EXPECT_EQ((std::vector<int>{bar.Top, bar.Left, bar.Width, bar.Height}),
+    ASSERT_EQ(host.progress.size(), 1u);
+    const auto& bar = host.progress[0];
+    EXPECT_EQ((std::vector<int>{bar.top, bar.left, bar.width, bar.height}),
               (std::vector<int>{224, 156, 297, 21}));
-    EXPECT_EQ(bar.Max, 2);
-    EXPECT_EQ(bar.Steps, 4);
-    EXPECT_FALSE(bar.Alive);
+    EXPECT_EQ(bar.max, 2);
+    EXPECT_EQ(bar.steps, 4);
+    EXPECT_FALSE(bar.open);
     EXPECT_TRUE(PixelsAre(v.View, 0, 0, 4, 1, {Bg, R, Bg, R}));
 }
 
@@ -448,7 +448,7 @@ TEST(RedrawAllWindows, DrawsFromTheBackOfTheZOrderToItsFront) {
     AddWindow(v, 0, 0, 2, 1, {Fill(6, 0, 0, 2, 1, 1)});
     AddWindow(v, 0, 0, 2, 1, {Fill(6, 0, 0, 2, 1, 2)});
     v.ZOrder = {1, 0, 2};
-    RecordingHost host;
+    HeadlessHost host;
     RedrawAllWindows(v, host, Msgs());
     EXPECT_TRUE(PixelsAre(v.View, 0, 0, 2, 1, {G, G}));
 }

@@ -1,8 +1,8 @@
+#include "base/headless_host.h"
 #include "compose/compositor.h"
 #include "compose/interaction.h"
-#include "recording_host.h"
 #include "support/image_compare.h"
-#include "viewer_fixture.h"
+#include "support/viewer_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +37,7 @@ protected:
         AddWindow(v, 1, 1, 5, 4, {Fill(6, 0, 0, 5, 4, 0), Image(n, 1, 1, 0, h, p)});
         AddWindow(v, 4, 2, 5, 3, {Fill(6, 0, 0, 5, 3, 1), Image(plain, 1, 0, 0, hover1)});
         RedrawAllWindows(v, host, Msgs());
-        host.ViewChanges.clear();
+        host.viewChanges.clear();
     }
 
     ::testing::AssertionResult ViewIs(std::initializer_list<uint32_t> pixels) {
@@ -47,7 +47,7 @@ protected:
     int Track(int x, int y, int action) { return TrackPointer(v, host, Msgs(), x, y, action); }
 
     Viewer v = MakeViewer(12, 6);
-    RecordingHost host;
+    HeadlessHost host;
 };
 
 constexpr std::initializer_list<uint32_t> kStartView = {
@@ -156,7 +156,7 @@ TEST_F(Pointer, NothingHappensWithoutALoadedSkin) {
     EXPECT_EQ(v.DragWindow, -1);
     EXPECT_EQ(v.ZOrder, (std::list<unsigned>{0, 1}));
     EXPECT_FALSE(v.HotActive);
-    EXPECT_TRUE(host.ViewChanges.empty());
+    EXPECT_TRUE(host.viewChanges.empty());
     EXPECT_TRUE(ViewIs(kStartView));
 }
 
@@ -168,7 +168,7 @@ TEST(PointerElements, FirstListedElementWinsAndOneWithoutTheLookIsSkipped) {
     // Element 0 has no hover look, 1 and 2 both have one: 1 wins.
     AddWindow(v, 0, 0, 4, 4,
               {Image(plain, 0, 0), Image(plain, 0, 0, 0, first), Image(plain, 0, 0, 0, second)});
-    RecordingHost host;
+    HeadlessHost host;
     RedrawAllWindows(v, host, BuiltInMessages());
     EXPECT_EQ(TrackPointer(v, host, BuiltInMessages(), 1, 1, kPointerMove), -1);
     EXPECT_EQ(v.HotElement, 1);
@@ -180,7 +180,7 @@ TEST(PointerElements, OptionalImageWithAHoverLookIsFoundWhileHidden) {
     const int img = AddSkin(v, Solid(3, 2, R));
     AddWindow(v, 0, 0, 2, 2, {});
     AddWindow(v, 0, 0, 4, 2, {Image(img, 0, -1, 4, img)});
-    RecordingHost host;
+    HeadlessHost host;
     // Drawn once while shown, so that its hit rectangle is known; then hidden.
     RedrawAllWindows(v, host, BuiltInMessages());
     v.OptionalShown = false;
@@ -196,7 +196,7 @@ TEST_F(Pointer, DragMovesTheWindowOverAnIntactBackgroundAndOtherWindows) {
     ViewMouseDown(v, host, Msgs(), MouseButton::Left, 1, 1);
     ASSERT_EQ(v.DragWindow, 0);
     ASSERT_TRUE(v.DragBackground);
-    host.ViewChanges.clear();
+    host.viewChanges.clear();
     ViewMouseMove(v, host, Msgs(), true, 6, 3);
 
     EXPECT_EQ((std::pair{v.Layout.Windows[0].Left, v.Layout.Windows[0].Top}), (std::pair{6, 3}));
@@ -208,7 +208,7 @@ TEST_F(Pointer, DragMovesTheWindowOverAnIntactBackgroundAndOtherWindows) {
         Bg, Bg, Bg, Bg, G,  G,  R,  Y,  Y,  Y,  R,  Bg, //
         Bg, Bg, Bg, Bg, Bg, Bg, R,  Y,  Y,  Y,  R,  Bg, //
     }));
-    EXPECT_EQ(host.ViewChanges, (std::vector<Rect>{{1, 1, 6, 5}, {6, 3, 11, 6}}));
+    EXPECT_EQ(host.viewChanges, (std::vector<Rect>{{1, 1, 6, 5}, {6, 3, 11, 6}}));
     EXPECT_EQ(v.DragRect, (Rect{6, 3, 11, 7}));
 
     ViewMouseUp(v, host, Msgs(), MouseButton::Left, 6, 3);

@@ -1,9 +1,9 @@
+#include "base/headless_host.h"
 #include "compose/compositor.h"
 #include "compose/interaction.h"
 #include "compose/show_menu.h"
-#include "recording_host.h"
 #include "support/image_compare.h"
-#include "viewer_fixture.h"
+#include "support/viewer_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +29,7 @@ protected:
     void Click(int w) { NShowWindowClick(v, host, BuiltInMessages(), *items[size_t(w)]); }
 
     Viewer v = MakeViewer(6, 2);
-    RecordingHost host;
+    HeadlessHost host;
     std::vector<std::unique_ptr<MenuItem>> items;
 };
 

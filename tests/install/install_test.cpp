@@ -161,10 +161,12 @@ TEST_F(Installed, DesktopEntryStartsTheLauncherWithAnInstalledIcon) {
 }
 
 TEST_F(Installed, DesktopEntryPassesTheValidator) {
-    if (!KELVANE_INSTALLS_VIEWER ||
-        std::system("command -v desktop-file-validate >/dev/null") != 0) {
-        GTEST_SKIP() << "no viewer or no desktop-file-validate (Debian's desktop-file-utils)";
+    if (!KELVANE_INSTALLS_VIEWER) {
+        GTEST_SKIP() << "this build has no viewer";
     }
+    // scripts/dev installs it; a missing validator is no reason to pass unchecked.
+    ASSERT_EQ(std::system("command -v desktop-file-validate >/dev/null"), 0)
+        << "desktop-file-validate is missing (Debian's desktop-file-utils)";
     const CommandRun run =
         RunCommand("desktop-file-validate " +
                    Quote(Prefix() / "share/applications/kelvane.desktop") + " 2>&1");

@@ -243,83 +243,88 @@ TEST(ReadLayoutLines, LineErrors) {
     struct Case {
         std::string setup; // lines after the preamble, before the bad line
         std::string bad;
+        std::string reason; // what the reader says is wrong with it
     };
     const Case cases[] = {
         // Section lines.
-        {"", "-D"},
-        {"", "-a"},
-        {"", "- A"},
-        {"", "-A-B"},
-        {"", "-"},
+        {"", "-D", "unknown section"},
+        {"", "-a", "unknown section"},
+        {"", "- A", "unknown section"},
+        {"", "-A-B", "unknown section"},
+        {"", "-", "unknown section"},
         // Window lines.
-        {"", ".W=1,2,3"},
-        {"", ".W=1,2,3,4"},
-        {"", ".W=1,2,3,4,5,6"},
-        {"", ".W=1,2,3,4,5,"},
-        {"", ".W1,2"},
-        {"", ".W,1=2"},
-        {"", ".W=1"},
-        {"", ".W"},
-        {"", ".W=a,2"},
-        {"", ".W=,2"},
-        {"", ".W=1,"},
-        {"", ".W=1+1,2"},
-        {"", ".W=2147483648,2"},
+        {"", ".W=1,2,3", "not an integer: \"\""},
+        {"", ".W=1,2,3,4", "not an integer: \"\""},
+        {"", ".W=1,2,3,4,5,6", "not an integer: \"5,6\""},
+        {"", ".W=1,2,3,4,5,", "not an integer: \"5,\""},
+        {"", ".W1,2", "a window line needs a name, \"=\" and \",\""},
+        {"", ".W,1=2", "a window line needs a name, \"=\" and \",\""},
+        {"", ".W=1", "a window line needs a name, \"=\" and \",\""},
+        {"", ".W", "a window line needs a name, \"=\" and \",\""},
+        {"", ".W=a,2", "not an integer: \"a\""},
+        {"", ".W=,2", "not an integer: \"\""},
+        {"", ".W=1,", "not an integer: \"\""},
+        {"", ".W=1+1,2", "not an integer: \"1+1\""},
+        {"", ".W=2147483648,2", "not an integer: \"2147483648\""},
         // Window selection lines.
-        {"", "*"},
-        {"", "*   "},
-        {"", "*Nope"},
-        {"", "*main"},
-        {"", "*After"}, // defined only below
-        {".My Win=1,1\n", "*My Win"},
+        {"", "*", "a window selection line needs a name"},
+        {"", "*   ", "a window selection line needs a name"},
+        {"", "*Nope", "no window of this name above"},
+        {"", "*main", "no window of this name above"},
+        {"", "*After", "no window of this name above"}, // defined only below
+        {".My Win=1,1\n", "*My Win", "no window of this name above"},
+        // A window may have the empty name; the empty rest is still an error.
+        {". =1,1\n", "*", "a window selection line needs a name"},
+        {".=1,1,0,0,3\n", "*   ", "a window selection line needs a name"},
         // Colorchip lines.
-        {"", "@"},
-        {"", "@nothere"},
-        {"", "@NONFILE"},
-        {"", "@BUFFEREXPORT"},
-        {"", "@STRING"},
-        {"", "@STRING2"},
-        {"", "@later"},
+        {"", "@", "no file or keyword of this name above"},
+        {"", "@nothere", "no file or keyword of this name above"},
+        {"", "@NONFILE", "the colorchip must be a file"},
+        {"", "@BUFFEREXPORT", "the colorchip must be a file"},
+        {"", "@STRING", "the colorchip must be a file"},
+        {"", "@STRING2", "the colorchip must be a file"},
+        {"", "@later", "no file or keyword of this name above"},
         // File lines.
-        {"-A\n", "f,1+,2"},
-        {"-A\n", "f,10 ,20"},
-        {"-A\n", "f,a,2"},
-        {"-A\n", "f,1,2/0"},
-        {"-A\n", "f,1,-2"},
-        {"-A\n", "f,1,99999999999"},
+        {"-A\n", "f,1+,2", "an operand is not an integer in \"1+\""},
+        {"-A\n", "f,10 ,20", "an operand is not an integer in \"10 \""},
+        {"-A\n", "f,a,2", "an operand is not an integer in \"a\""},
+        {"-A\n", "f,1,2/0", "division by zero or overflow in \"2/0\""},
+        {"-A\n", "f,1,-2", "an operand is not an integer in \"-2\""},
+        {"-A\n", "f,1,99999999999", "an operand is not an integer in \"99999999999\""},
         // Drawing-element lines: sources and names.
-        {"", "nothere,0,0,1,chip,base,,"},
-        {"", ",0,0,1,chip,base,,"},
-        {"", "base"},
-        {"", "base,0,0,1,chip"},
-        {"", "base,0,0,1,chip,,"},
-        {"", "base,0,0,1,chip,nothere,,"},
-        {"", "base,0,0,1,nothere,base,,"},
-        {"", "base,0,0,1,4/0,base,,"},
-        {"", "base,0,0,1,chip,2,,"}, // a number is not a name outside modes 8 and 9
-        {"", "base,0,0,9,1,nothere,,"},
-        {"", "later,0,0,1,chip,base,,"},
+        {"", "nothere,0,0,1,chip,base,,", "no file or keyword of this name above"},
+        {"", ",0,0,1,chip,base,,", "no file or keyword of this name above"},
+        {"", "base", "no file or keyword of this name above"},
+        {"", "base,0,0,1,chip", "no file or keyword of this name above"},
+        {"", "base,0,0,1,chip,,", "no file or keyword of this name above"},
+        {"", "base,0,0,1,chip,nothere,,", "no file or keyword of this name above"},
+        {"", "base,0,0,1,nothere,base,,", "no file or keyword of this name above"},
+        {"", "base,0,0,1,4/0,base,,", "no file or keyword of this name above"},
+        {"", "base,0,0,1,chip,2,,",
+         "no file or keyword of this name above"}, // a number is not a name outside modes 8 and 9
+        {"", "base,0,0,9,1,nothere,,", "no file or keyword of this name above"},
+        {"", "later,0,0,1,chip,base,,", "no file or keyword of this name above"},
         // Drawing-element lines: numbers.
-        {"", "base,x,0,1,chip,base,,"},
-        {"", "base,0,-1,1,chip,base,,"},
-        {"", "base,0,0,1,chip,base,5+,"},
-        {"", "base,0,0,1,chip,base,0,1/0,"},
-        {"", "base,2147483648,0,1,chip,base,,"},
-        {"", "base,0,0,8,1,chip,,"},
-        {"", "base,0,0,8,1,x,,"},
+        {"", "base,x,0,1,chip,base,,", "an operand is not an integer in \"x\""},
+        {"", "base,0,-1,1,chip,base,,", "an operand is not an integer in \"-1\""},
+        {"", "base,0,0,1,chip,base,5+,", "an operand is not an integer in \"5+\""},
+        {"", "base,0,0,1,chip,base,0,1/0,", "division by zero or overflow in \"1/0\""},
+        {"", "base,2147483648,0,1,chip,base,,", "an operand is not an integer in \"2147483648\""},
+        {"", "base,0,0,8,1,chip,,", "an operand is not an integer in \"chip\""},
+        {"", "base,0,0,8,1,x,,", "an operand is not an integer in \"x\""},
         // Text modes on an image element.
-        {"", "base,0,0,10,chip,base,,"},
-        {"", "NONFILE,0,0,11,0,NONFILE,,"},
-        {"", "base,0,0,5*2,chip,base,,"},
+        {"", "base,0,0,10,chip,base,,", "text modes need STRING or STRING2"},
+        {"", "NONFILE,0,0,11,0,NONFILE,,", "text modes need STRING or STRING2"},
+        {"", "base,0,0,5*2,chip,base,,", "text modes need STRING or STRING2"},
         // Text elements.
-        {"", "STRING,0,0,12,Font,Text,0xFF0000"},
-        {"", "STRING,0,0,12,Font,Text,red,"},
-        {"", "STRING,0,0,12,Font,Text,,"},
-        {"", "STRING,0,0,12,Font,Text"},
-        {"", "STRING,0,0,12,Font,Text,1+1,"},
-        {"", "STRING2,0,0,12,Font,Text,3,4"},
-        {"", "STRING2,0,0,12,Font,Text,3,"},
-        {"", "STRING2,0,0,1/0,Font,Text,3,4,"},
+        {"", "STRING,0,0,12,Font,Text,0xFF0000", "not an integer: \"\""},
+        {"", "STRING,0,0,12,Font,Text,red,", "not an integer: \"red\""},
+        {"", "STRING,0,0,12,Font,Text,,", "not an integer: \"\""},
+        {"", "STRING,0,0,12,Font,Text", "not an integer: \"\""},
+        {"", "STRING,0,0,12,Font,Text,1+1,", "not an integer: \"1+1\""},
+        {"", "STRING2,0,0,12,Font,Text,3,4", "not an integer: \"\""},
+        {"", "STRING2,0,0,12,Font,Text,3,", "not an integer: \"\""},
+        {"", "STRING2,0,0,1/0,Font,Text,3,4,", "division by zero or overflow in \"1/0\""},
     };
     for (const Case& c : cases) {
         const std::string before = kPreamble + c.setup;
@@ -329,6 +334,7 @@ TEST(ReadLayoutLines, LineErrors) {
         EXPECT_EQ(result.status, Status::LineError) << c.bad;
         EXPECT_EQ(result.lineNumber, LineCount(before) + 1) << c.bad;
         EXPECT_EQ(result.rawLine, raw) << c.bad;
+        EXPECT_EQ(result.reason, c.reason) << c.bad;
         EXPECT_EQ(model.ColorChipIndex, -1) << c.bad;
         EXPECT_NE(model.Windows.back().Name, "After") << c.bad;
         EXPECT_EQ(result.showItems.size(), model.Windows.size()) << c.bad;

@@ -76,7 +76,8 @@ TEST(Render, AnErrorThatStopsTheLoadExitsWithOne) {
     const CommandRun run =
         Render({"--program-dir", f.Program().string(), "--skin", f.Skin().string()});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, "message:\n  setting.txtｴﾗｰ\n  18行目\n  -D\ncaption: Blue - Test Layout\n");
+    EXPECT_EQ(run.out, "message:\n  setting.txtｴﾗｰ\n  18行目\n  -D\nreason:\n  unknown section\n"
+                       "caption: Blue - Test Layout\n");
 }
 
 // The shipped demo: the program's own data and skins, drawn as a person first sees them.

@@ -104,7 +104,7 @@ TEST(RenderReport, ALoadThatStopsIsAFinding) {
         Report({"--program-dir", f.Program().string(), "--skin", f.Skin().string()});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "setting.txt (setting.txt line 18)\n"
-                       "  layout: setting.txtｴﾗｰ / 18行目 / -D\n"
+                       "  layout: setting.txtｴﾗｰ / 18行目 / -D (unknown section)\n"
                        "1 problem in 1 file\n");
     // Without setting.txt the load stops at once.
     std::filesystem::remove(f.Program() / "setting.txt");

@@ -146,7 +146,7 @@ TEST(HandOutReport, EachKindFromASmallSkin) {
            "imgディレクトリのファイルが開けない / logo (no such file)"}}},
         {"layout",
          [](ProgramFixture&) {},
-         {{K::Layout, std::nullopt, 18, "setting.txtｴﾗｰ / 18行目 / -D"}},
+         {{K::Layout, std::nullopt, 18, "setting.txtｴﾗｰ / 18行目 / -D (unknown section)"}},
          std::string(kFixtureLayout) + "-D\r\n"},
     };
     for (const Case& c : cases) {

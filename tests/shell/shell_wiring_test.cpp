@@ -7,6 +7,7 @@
 #include "shell/view_widget.h"
 #include "shell/zoom_window.h"
 
+#include <QActionGroup>
 #include <QApplication>
 #include <QMenuBar>
 #include <QMimeData>
@@ -37,8 +38,12 @@ struct Shell {
     std::unique_ptr<ZoomWindow> zoomWindow;
     std::unique_ptr<ReportWindow> report;
 
-    Shell() {
+    // `language` becomes language.txt when not empty.
+    explicit Shell(const std::string& language = {}) {
         App();
+        if (!language.empty()) {
+            files.dir.Write("program/language.txt", language);
+        }
         form =
             std::make_unique<TKelvaneForm>(host, files.Program(), files.Program() / "kelvane.ini");
         window = std::make_unique<MainWindow>(*form, QString());
@@ -82,6 +87,42 @@ TEST(ShellWiring, MenusMirrorTheCoreAndForwardClicks) {
     check->trigger();
     EXPECT_TRUE(s.form->Item("N256C1").Checked());
     EXPECT_TRUE(check->isChecked());
+}
+
+TEST(ShellWiring, RadioItemsFormOneExclusiveGroupPerMenu) {
+    std::string language;
+    for (const char* name : {"English", "Deutsch"}) {
+        language += std::string("#") + name + "\r\n";
+        for (int i = 0; i < 51; ++i) {
+            language += name + std::to_string(i) + "\r\n";
+        }
+    }
+    Shell s(language);
+    const QString sets[] = {"English15", "English16", "English17", "English25"};
+    QActionGroup* setGroup = s.Action(sets[0])->actionGroup();
+    ASSERT_NE(setGroup, nullptr);
+    EXPECT_TRUE(setGroup->isExclusive());
+    for (const QString& text : sets) {
+        EXPECT_EQ(s.Action(text)->actionGroup(), setGroup) << text.toStdString();
+    }
+    EXPECT_EQ(setGroup->actions().size(), 11);
+    // Save is a plain item of the same menu.
+    EXPECT_EQ(s.Action("English14")->actionGroup(), nullptr);
+
+    QActionGroup* languageGroup = s.Action("English")->actionGroup();
+    ASSERT_NE(languageGroup, nullptr);
+    EXPECT_TRUE(languageGroup->isExclusive());
+    EXPECT_NE(languageGroup, setGroup);
+    EXPECT_EQ(s.Action("Deutsch")->actionGroup(), languageGroup);
+    EXPECT_EQ(languageGroup->actions().size(), 2);
+    // The check-box items of the Options menu stay check boxes.
+    EXPECT_EQ(s.Action("English7")->actionGroup(), nullptr);
+    EXPECT_TRUE(s.Action("English")->isChecked());
+
+    s.Action("Deutsch")->trigger();
+    EXPECT_EQ(s.form->LanguageName, "Deutsch");
+    EXPECT_EQ(languageGroup->checkedAction(), s.Action("Deutsch"));
+    EXPECT_FALSE(s.Action("English")->isChecked());
 }
 
 TEST(ShellWiring, TheWindowKeepsItsSize) {

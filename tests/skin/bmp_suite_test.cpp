@@ -1,30 +1,42 @@
 // The decoder over the whole public BMP suite: every good file decodes to its reference
 // rendering, every questionable, bad or related file decodes or is refused as unreadable, and
-// none of them, nor any cut-short or damaged copy of the good ones, crashes or hangs.
+// none of them, nor any cut-short or damaged copy of the good ones, crashes or hangs. The files
+// and what they must decode to lie in tests/data/bmpsuite, made by
+// scripts/make-bmpsuite-expected: the references themselves are not ours to copy, so each is
+// kept as a digest of its pixels.
 #include "skin/bmp_decoder.h"
-#include "support/image_compare.h"
 #include "support/temp_dir.h"
 
+#include <QCryptographicHash>
 #include <QImage>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <map>
 #include <sstream>
 #include <vector>
 
 namespace {
 
-const std::filesystem::path kSuite = std::filesystem::path(KELVANE_SHARED_DIR) / "bmpsuite";
+const std::filesystem::path kSuite =
+    std::filesystem::path(KELVANE_SOURCE_DIR) / "tests" / "data" / "bmpsuite";
+
+// One picture a file may decode to: its size, the SHA-256 of its pixels (three bytes each,
+// red, green, blue, rows from the top) and the pixels that count as 0, 0, 0 whatever their
+// colour, as runs of indexes into the pixels.
+struct Reference {
+    std::string name;
+    int width = 0;
+    int height = 0;
+    std::string sha256;
+    std::vector<std::pair<int64_t, int64_t>> anyColour; // first index, count
+};
 
 struct SuiteFile {
     std::string path; // relative, e.g. "g/pal8.bmp"
     int bpp = 0;
     int width = 0;
     int height = 0;
-    bool masked = false;  // BITFIELDS: channels of other widths than 8 bits
-    bool profile = false; // an ICC profile: the colours are meant to be converted, we keep them
-    std::vector<std::string> references; // files of ref/; empty when the suite gives none
+    std::vector<Reference> references; // empty when the suite gives none
 };
 
 // Test listings name the file rather than dump the record's bytes.
@@ -32,41 +44,47 @@ void PrintTo(const SuiteFile& file, std::ostream* os) {
     *os << file.path;
 }
 
-std::vector<std::vector<std::string>> ReadTsv(const std::filesystem::path& file) {
-    std::vector<std::vector<std::string>> rows;
-    std::ifstream in(file);
-    std::string line;
-    std::getline(in, line); // column names
-    while (std::getline(in, line)) {
-        std::vector<std::string> cells;
-        std::stringstream s(line);
-        for (std::string cell; std::getline(s, cell, '\t');) {
-            cells.push_back(cell);
-        }
-        if (!cells.empty()) {
-            rows.push_back(cells);
+std::vector<std::string> Split(const std::string& text, char separator) {
+    std::vector<std::string> parts;
+    std::stringstream s(text);
+    for (std::string part; std::getline(s, part, separator);) {
+        parts.push_back(part);
+    }
+    return parts;
+}
+
+Reference ParseReference(const std::string& text) {
+    const std::vector<std::string> fields = Split(text, ':');
+    if (fields.size() != 4) {
+        throw std::runtime_error("bad reference: " + text);
+    }
+    const std::vector<std::string> size = Split(fields[1], 'x');
+    Reference ref{fields[0], std::stoi(size.at(0)), std::stoi(size.at(1)), fields[2], {}};
+    if (fields[3] != "-") {
+        for (const std::string& run : Split(fields[3], ',')) {
+            const std::vector<std::string> parts = Split(run, '+');
+            ref.anyColour.emplace_back(std::stoll(parts.at(0)), std::stoll(parts.at(1)));
         }
     }
-    return rows;
+    return ref;
 }
 
 std::vector<SuiteFile> SuiteFiles() {
-    std::map<std::string, std::vector<std::string>> references;
-    for (const auto& row : ReadTsv(kSuite / "reference_map.tsv")) {
-        if (row.size() >= 2 && row[1] != "-") {
-            std::stringstream s(row[1]);
-            for (std::string ref; std::getline(s, ref, ';');) {
-                references[row[0]].push_back(ref);
+    std::vector<SuiteFile> files;
+    std::ifstream in(kSuite / "expected.tsv");
+    std::string line;
+    while (std::getline(in, line)) {
+        const std::vector<std::string> cells = Split(line, '\t');
+        if (line.starts_with("#") || cells.size() != 5 || cells[0] == "path") {
+            continue;
+        }
+        SuiteFile file{cells[0], std::stoi(cells[1]), std::stoi(cells[2]), std::stoi(cells[3]), {}};
+        if (cells[4] != "-") {
+            for (const std::string& ref : Split(cells[4], ';')) {
+                file.references.push_back(ParseReference(ref));
             }
         }
-    }
-    std::vector<SuiteFile> files;
-    for (const auto& row : ReadTsv(kSuite / "expected.tsv")) {
-        if (row.size() >= 12) {
-            files.push_back({row[0], std::stoi(row[1]), std::stoi(row[2]), std::stoi(row[3]),
-                             row[4].starts_with("3 ") || row[4].starts_with("6 "),
-                             row[11].find("ICC profile") != std::string::npos, references[row[0]]});
-        }
+        files.push_back(file);
     }
     return files;
 }
@@ -87,6 +105,22 @@ std::optional<QImage> DecodeOrRefuse(std::span<const uint8_t> bytes, std::string
     }
 }
 
+// The digest of a decoded picture as `ref` takes it.
+std::string Digest(const QImage& img, const Reference& ref) {
+    QByteArray pixels;
+    pixels.reserve(qsizetype(img.width()) * img.height() * 3);
+    for (int y = 0; y < img.height(); ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(img.constScanLine(y));
+        for (int x = 0; x < img.width(); ++x) {
+            pixels.append(char(row[x] >> 16)).append(char(row[x] >> 8)).append(char(row[x]));
+        }
+    }
+    for (const auto& [first, count] : ref.anyColour) {
+        pixels.replace(qsizetype(first * 3), qsizetype(count * 3), QByteArray(count * 3, '\0'));
+    }
+    return QCryptographicHash::hash(pixels, QCryptographicHash::Sha256).toHex().toStdString();
+}
+
 class BmpSuite : public ::testing::TestWithParam<SuiteFile> {};
 
 std::string TestName(const ::testing::TestParamInfo<SuiteFile>& info) {
@@ -99,27 +133,8 @@ std::string TestName(const ::testing::TestParamInfo<SuiteFile>& info) {
     return name;
 }
 
-// The reference where it is opaque; where it is transparent the suite shows no colour, so any
-// decoded colour is accepted there.
-QImage OpaqueReference(const std::string& ref, const QImage& decoded) {
-    QImage expected = QImage(QString::fromStdString((kSuite / "ref" / ref).string()))
-                          .convertToFormat(QImage::Format_ARGB32);
-    if (expected.size() != decoded.size()) {
-        return expected;
-    }
-    for (int y = 0; y < expected.height(); ++y) {
-        for (int x = 0; x < expected.width(); ++x) {
-            if (qAlpha(expected.pixel(x, y)) < 255) {
-                expected.setPixel(x, y, decoded.pixel(x, y));
-            }
-        }
-    }
-    return expected;
-}
-
 // Good files must decode; questionable, bad and related ones may be refused. Whatever decodes
-// has the stored size and bit depth and looks like one of its references: exactly, or within
-// one level where the suite rounds channels that are not 8 bits wide.
+// has the stored size and bit depth and the pixels of one of its references.
 TEST_P(BmpSuite, DecodesToItsReferenceOrIsRefused) {
     const SuiteFile& f = GetParam();
     const std::string bytes = ReadAll(kSuite / f.path);
@@ -135,23 +150,23 @@ TEST_P(BmpSuite, DecodesToItsReferenceOrIsRefused) {
     EXPECT_EQ(img->width(), f.width);
     EXPECT_EQ(img->height(), f.height);
     EXPECT_EQ(ReadBmpHeader(Bytes(bytes)).BitsPerPixel, f.bpp);
-    if (f.references.empty() || f.profile) {
+    if (f.references.empty()) {
         EXPECT_FALSE(f.path.starts_with("g/")) << "every good file has a reference";
         return;
     }
-    const int tolerance = (f.bpp == 16 || f.masked) ? 1 : 0;
-    ::testing::AssertionResult result = ::testing::AssertionFailure() << "no reference";
-    for (const std::string& ref : f.references) {
-        const QImage expected = OpaqueReference(ref, *img);
-        ASSERT_FALSE(expected.isNull()) << ref;
-        if (expected.size() == img->size()) {
-            result = SameImage(*img, expected, tolerance) << " (against " << ref << ")";
-            if (result) {
-                break;
+    std::string tried;
+    for (const Reference& ref : f.references) {
+        if (ref.width == img->width() && ref.height == img->height()) {
+            const std::string digest = Digest(*img, ref);
+            if (digest == ref.sha256) {
+                return;
             }
+            tried += "\n  " + ref.name + ": " + ref.sha256 + ", decoded: " + digest;
+        } else {
+            tried += "\n  " + ref.name + ": another size";
         }
     }
-    EXPECT_TRUE(result) << f.path;
+    ADD_FAILURE() << f.path << " decodes to none of its references:" << tried;
 }
 
 // Cut-short and damaged copies: a decoder that trusts a size or offset reads past the span here
@@ -175,19 +190,20 @@ TEST_P(BmpSuite, DamagedCopiesDecodeOrAreRefused) {
     }
 }
 
-std::vector<SuiteFile> SuiteFilesIfPresent() {
-    return std::filesystem::exists(kSuite / "expected.tsv") ? SuiteFiles()
-                                                            : std::vector<SuiteFile>{};
-}
-
-INSTANTIATE_TEST_SUITE_P(AllFiles, BmpSuite, ::testing::ValuesIn(SuiteFilesIfPresent()), TestName);
+INSTANTIATE_TEST_SUITE_P(AllFiles, BmpSuite, ::testing::ValuesIn(SuiteFiles()), TestName);
+// Without the data the list is empty; the test below fails then.
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(BmpSuite);
 
 TEST(BmpSuiteFolder, IsPresent) {
-    if (!std::filesystem::exists(kSuite / "expected.tsv")) {
-        GTEST_SKIP() << "the BMP suite is not at " << kSuite << "; its tests did not run";
+    ASSERT_TRUE(std::filesystem::exists(kSuite / "expected.tsv"))
+        << "the BMP suite is missing from " << kSuite;
+    const std::vector<SuiteFile> files = SuiteFiles();
+    EXPECT_GE(files.size(), 89u);
+    for (const char* group : {"g/", "q/", "b/", "x/"}) {
+        EXPECT_TRUE(std::any_of(files.begin(), files.end(), [&](const SuiteFile& f) {
+            return f.path.starts_with(group);
+        })) << group;
     }
-    EXPECT_GE(SuiteFiles().size(), 90u);
 }
 
 } // namespace

@@ -161,17 +161,22 @@ TEST_F(LoadPass, ExpectedSizeZeroNeverAsksAboutTheSize) {
     EXPECT_EQ(Events(), (std::vector{Question(DepthQuestion("wide"))}));
 }
 
-// Skins are made on Windows: names in any letter case, in Shift-JIS.
+// Skins are made on Windows: names in any letter case, full-width letters included, in
+// Shift-JIS; unpacked on Linux, their names may have stayed Shift-JIS bytes.
 TEST_F(LoadPass, FindsFilesWithAnyLetterCaseAndShiftJisNames) {
     const AnsiString japanese = Sjis(u8"ボタン");
     File(0, "button", 3, 3, 24, -1, -1, "Button.BMP");
     File(1, japanese, 2, 2);
     File(2, Sjis(u8"無い"), 2, 2, 0);
+    File(0, Sjis(u8"ＡＢ"), 4, 1, 24, -1, -1, DecodeSjis(Sjis(u8"ａｂ.bmp")).toStdString());
+    File(1, Sjis(u8"表示"), 1, 4, 24, -1, -1, Sjis(u8"表示.BMP"));
     Run();
     EXPECT_EQ(Events(), (std::vector<std::pair<Kind, AnsiString>>{
                             {Kind::Message, msg[kMsgImgFileUnreadable] + "\n" + Sjis(u8"無い")}}));
     EXPECT_EQ(table[0].Bounds, (Rect{0, 0, 3, 3}));
-    EXPECT_EQ(table[1].Bounds, (Rect{0, 0, 2, 2}));
+    EXPECT_EQ(table[1].Bounds, (Rect{0, 0, 4, 1}));
+    EXPECT_EQ(table[2].Bounds, (Rect{0, 0, 2, 2}));
+    EXPECT_EQ(table[3].Bounds, (Rect{0, 0, 1, 4}));
 }
 
 TEST_F(LoadPass, ThumbsDbIsAskedAboutOnceInTheSkinFolders) {

@@ -5,6 +5,7 @@
 #include "app/settings_location.h"
 #include "base/headless_host.h"
 #include "base/paths.h"
+#include "layout/model.h"
 #include "report/report_format.h"
 #include "zoom/zoom_form.h"
 
@@ -25,7 +26,8 @@ constexpr const char* kUsage =
     "                      [--report [--format text|json] [--near N]]\n";
 
 struct Options {
-    std::optional<std::string> programDir, skin, set, background, language, out;
+    std::optional<std::string> programDir, skin, background, language, out;
+    std::optional<int> set; // a layout set's index
     std::optional<bool> optional, check;
     bool answer = true;
     // The hand-out report instead of the messages and questions.
@@ -65,16 +67,16 @@ void PrintEvent(const HeadlessHost::Event& e) {
     std::cout.flush();
 }
 
-// The Set-menu item a --set value stands for.
-std::optional<std::string> SetItemName(const std::string& value) {
+// The layout set a --set value stands for.
+std::optional<int> SetIndex(const std::string& value) {
     if (value == "usual") {
-        return "N4";
+        return kPresetUsual;
     }
     if (value == "fried") {
-        return "N5";
+        return kPresetFried;
     }
     if (value.size() == 1 && value[0] >= '1' && value[0] <= '9') {
-        return "N" + std::to_string(value[0] - '1' + 6);
+        return value[0] - '1';
     }
     return std::nullopt;
 }
@@ -86,36 +88,9 @@ std::optional<std::string> TakeValue(int& i, int argc, char** argv) {
     return std::string(argv[++i]);
 }
 
-// The background picture and the PNG of the view, once the skin is loaded.
-int AfterLoad(const Options& opt, TKelvaneForm& form, HeadlessHost& host) {
-    if (opt.background) {
-        const size_t before = host.events.size();
-        host.pictures.push_back(*opt.background);
-        form.Item("H1").Click();
-        if (host.events.size() != before || !form.V.Loaded) {
-            return 1;
-        }
-    }
-    if (opt.out) {
-        if (!form.V.View.save(QString::fromStdString(*opt.out), "PNG")) {
-            host.ShowError(QString::fromStdString("cannot write " + *opt.out));
-            return 1;
-        }
-    }
-    return form.V.Loaded ? 0 : 1;
-}
-
-void PrintReport(const Options& opt, const std::filesystem::path& programDir,
-                 const std::vector<Finding>& findings) {
-    std::cout << (opt.json ? ReportJson(*opt.skin, programDir.string(), findings, opt.nearDistance)
-                           : ReportText(findings));
-    std::cout.flush();
-}
-
-} // namespace
-
-int main(int argc, char** argv) {
-    Options opt;
+// Reads the command line into `opt`; returns the exit code when the tool has nothing to run.
+std::optional<int> ParseOptions(int argc, char** argv, Options& opt) {
+    std::optional<std::string> setValue;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         std::optional<std::string>* valued = nullptr;
@@ -124,7 +99,7 @@ int main(int argc, char** argv) {
         } else if (arg == "--skin") {
             valued = &opt.skin;
         } else if (arg == "--set") {
-            valued = &opt.set;
+            valued = &setValue;
         } else if (arg == "--background") {
             valued = &opt.background;
         } else if (arg == "--language") {
@@ -173,20 +148,84 @@ int main(int argc, char** argv) {
             return Usage(arg + " needs a value");
         }
     }
-    std::optional<std::string> setItem;
-    if (opt.set && !(setItem = SetItemName(*opt.set))) {
+    if (setValue && !(opt.set = SetIndex(*setValue))) {
         return Usage("--set takes usual, fried or a number from 1 to 9");
     }
     if (opt.report && !opt.skin) {
         return Usage("--report needs --skin");
     }
+    return std::nullopt;
+}
 
-    // Texts are drawn with QtGui's fonts, which need an application but no display.
-    if (!std::getenv("QT_QPA_PLATFORM")) {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+void PrintReport(const Options& opt, const std::filesystem::path& programDir,
+                 const std::vector<Finding>& findings) {
+    std::cout << (opt.json ? ReportJson(*opt.skin, programDir.string(), findings, opt.nearDistance)
+                           : ReportText(findings));
+    std::cout.flush();
+}
+
+// The background picture and the PNG of the view, once the skin is loaded.
+int AfterLoad(TKelvaneForm& form, HeadlessHost& host, const Options& opt) {
+    if (opt.background) {
+        const size_t before = host.events.size();
+        host.pictures.push_back(*opt.background);
+        form.Item("H1").Click();
+        if (host.events.size() != before || !form.V.Loaded) {
+            return 1;
+        }
     }
-    QGuiApplication app(argc, argv);
+    if (opt.out) {
+        if (!form.V.View.save(QString::fromStdString(*opt.out), "PNG")) {
+            host.ShowError(QString::fromStdString("cannot write " + *opt.out));
+            return 1;
+        }
+    }
+    return form.V.Loaded ? 0 : 1;
+}
 
+// The hand-out report of the loaded skin; what goes wrong after the load is no finding and
+// goes to standard error.
+int ReportSkin(TKelvaneForm& form, HeadlessHost& host, const Options& opt) {
+    const std::vector<Finding> findings = HandOutReport(form, opt.nearDistance);
+    PrintReport(opt, form.ProgramDir(), findings);
+    if (!form.V.Loaded) {
+        return 1;
+    }
+    host.onEvent = [](const HeadlessHost::Event& e) {
+        std::cerr << "kelvane-render: " << e.text.toStdString() << "\n";
+    };
+    return AfterLoad(form, host, opt) != 0 || !findings.empty() ? 1 : 0;
+}
+
+// Opens the skin as the Open command would, then lays the background and writes the view.
+int RenderSkin(TKelvaneForm& form, HeadlessHost& host, const Options& opt) {
+    // The viewer reloads whatever it has for a dropped item that is not a folder; a script
+    // that names a wrong folder wants to hear so instead.
+    std::error_code ec;
+    if (!std::filesystem::is_directory(*opt.skin, ec)) {
+        return Usage("--skin " + *opt.skin + " is not a folder");
+    }
+    std::string skin = *opt.skin;
+    while (skin.size() > 1 && skin.back() == '/') {
+        skin.pop_back();
+    }
+    host.folders.push_back(skin);
+    form.Item("Open1").Click();
+    if (opt.report) {
+        return ReportSkin(form, host, opt);
+    }
+    if (!form.LayoutErrorReason.empty()) {
+        std::cout << "reason:\n";
+        PrintIndented(DecodeSjis(form.LayoutErrorReason));
+    }
+    std::cout << "caption: " << form.Caption.toStdString() << "\n";
+    if (!form.V.Loaded) {
+        return 1;
+    }
+    return AfterLoad(form, host, opt);
+}
+
+int Run(const Options& opt) {
     const std::filesystem::path programDir =
         opt.programDir ? std::filesystem::path(*opt.programDir) : ExecutableDir();
     HeadlessHost host;
@@ -211,68 +250,41 @@ int main(int argc, char** argv) {
     TZoomForm zoom(host, form->SettingsFile(), form->V.View);
     form->ZoomForm = &zoom;
 
-    if (opt.language) {
-        MenuItem& options = form->Item("O1");
-        MenuItem* chosen = nullptr;
-        const AnsiString name = EncodeSjis(QString::fromStdString(*opt.language));
-        for (size_t i = 6; i < options.Count() && !chosen; ++i) {
-            if (options[i].Caption == name) {
-                chosen = &options[i];
-            }
-        }
-        if (!chosen) {
-            return Usage("language.txt of " + programDir.string() + " has no language " +
-                         *opt.language);
-        }
-        chosen->Click();
+    if (opt.language && !form->ChooseLanguage(EncodeSjis(QString::fromStdString(*opt.language)))) {
+        return Usage("language.txt of " + programDir.string() + " has no language " +
+                     *opt.language);
     }
-    if (setItem) {
-        form->Item(*setItem).SetChecked(true);
+    if (opt.set) {
+        form->CheckLayoutSet(*opt.set);
     }
     if (opt.optional) {
-        form->Item("M2").SetChecked(*opt.optional);
-        form->V.OptionalShown = *opt.optional;
+        form->SetOptionalShown(*opt.optional);
     }
     if (opt.check) {
-        form->Item("N256C1").SetChecked(*opt.check);
+        form->SetFileCheck(*opt.check);
     }
     if (opt.report) {
         // The report asks nothing: it tells every problem at once.
-        form->Item("N256C1").SetChecked(false);
+        form->SetFileCheck(false);
     }
-
     if (!opt.skin) {
         std::cout << "caption: " << form->Caption.toStdString() << "\n";
         return 0;
     }
-    // The viewer reloads whatever it has for a dropped item that is not a folder; a script
-    // that names a wrong folder wants to hear so instead.
-    std::error_code ec;
-    if (!std::filesystem::is_directory(*opt.skin, ec)) {
-        return Usage("--skin " + *opt.skin + " is not a folder");
+    return RenderSkin(*form, host, opt);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Options opt;
+    if (const std::optional<int> exitCode = ParseOptions(argc, argv, opt)) {
+        return *exitCode;
     }
-    std::string skin = *opt.skin;
-    while (skin.size() > 1 && skin.back() == '/') {
-        skin.pop_back();
+    // Texts are drawn with QtGui's fonts, which need an application but no display.
+    if (!std::getenv("QT_QPA_PLATFORM")) {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
     }
-    host.folders.push_back(skin);
-    form->Item("Open1").Click();
-    if (opt.report) {
-        const std::vector<Finding> findings = HandOutReport(*form, opt.nearDistance);
-        PrintReport(opt, programDir, findings);
-        if (!form->V.Loaded) {
-            return 1;
-        }
-        // What goes wrong after the load is no finding: it goes to standard error.
-        host.onEvent = [](const HeadlessHost::Event& e) {
-            std::cerr << "kelvane-render: " << e.text.toStdString() << "\n";
-        };
-        const int rest = AfterLoad(opt, *form, host);
-        return rest != 0 || !findings.empty() ? 1 : 0;
-    }
-    std::cout << "caption: " << form->Caption.toStdString() << "\n";
-    if (!form->V.Loaded) {
-        return 1;
-    }
-    return AfterLoad(opt, *form, host);
+    QGuiApplication app(argc, argv);
+    return Run(opt);
 }

@@ -1,4 +1,4 @@
-// Viewers built in code for the compositor and interaction tests: skin bitmaps from pixel grids,
+// Viewers built in code for the compositor tests and benchmarks: skin bitmaps from pixel grids,
 // windows and elements set directly.
 #pragma once
 

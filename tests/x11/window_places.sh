@@ -1,0 +1,126 @@
+#!/usr/bin/env bash
+# Runs the real viewer under Xvfb with a small window manager (openbox) and checks that the
+# places and sizes of its two windows survive starts, shows and Quit unchanged, and that an empty
+# caption gives an empty window title.
+#   window_places.sh KELVANE SKIN_FOLDER
+# Exits 77 (skipped) only when Xvfb cannot start.
+set -euo pipefail
+
+kelvane=$1
+skin=$(realpath "$2")
+for tool in Xvfb openbox xdotool xprop xwininfo; do
+    command -v "$tool" >/dev/null || { echo "missing $tool: scripts/dev installs it" >&2; exit 1; }
+done
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    [ -z "${KELVANE_TEST_SCREENSHOT:-}" ] || import -window root "$KELVANE_TEST_SCREENSHOT"
+    exit 1
+}
+# Polls a condition for up to 20 seconds.
+until_true() {
+    local deadline=$((SECONDS + 20))
+    until "$@" >/dev/null 2>&1; do
+        ((SECONDS < deadline)) || return 1
+        sleep 0.05
+    done
+}
+
+# Xvfb picks a free display and writes its number to the descriptor.
+exec 3<> <(:)
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+if ! read -r -t 20 display <&3 || [ -z "$display" ]; then
+    echo "SKIP: Xvfb could not start: $(cat "$work/xvfb.log")"
+    exit 77
+fi
+exec 3<&-
+export DISPLAY=":$display"
+openbox >"$work/openbox.log" 2>&1 &
+pids+=($!)
+wm_ready() { xprop -root -notype _NET_SUPPORTING_WM_CHECK | grep -q "window id"; }
+until_true wm_ready || fail "openbox did not start: $(cat "$work/openbox.log")"
+
+program="$work/program"
+cp -r "$(dirname "$kelvane")" "$program"
+ini="$program/kelvane.ini"
+printf '[Main]\r\nTop=100\r\nLeft=120\r\nZTop=300\r\nZLeft=400\r\nZWidth=350\r\nZHeight=340\r\n' >"$ini"
+printf 'OpenDir1=%s\r\n' "$(dirname "$skin")" >>"$ini"
+
+value() { grep -a "^$1=" "$ini" | tr -d '\r' | cut -d= -f2; }
+# The outer frame of a window: left top width height.
+frame_of() {
+    local ext left right top bottom x y w h
+    ext=$(xprop -id "$1" -notype _NET_FRAME_EXTENTS | sed -n 's/.*= *//p' | tr -d ' ')
+    [ -n "$ext" ] || return 1
+    IFS=, read -r left right top bottom <<<"$ext"
+    x=$(xwininfo -id "$1" | sed -n 's/.*Absolute upper-left X: *//p')
+    y=$(xwininfo -id "$1" | sed -n 's/.*Absolute upper-left Y: *//p')
+    w=$(xwininfo -id "$1" | sed -n 's/.*Width: *//p')
+    h=$(xwininfo -id "$1" | sed -n 's/.*Height: *//p')
+    echo "$((x - left)) $((y - top)) $((w + left + right)) $((h + top + bottom))"
+}
+framed() { xprop -id "$1" -notype _NET_FRAME_EXTENTS | grep -q =; }
+# The visible window of the viewer whose title matches.
+window_named() { xdotool search --all --onlyvisible --pid "$viewer" --name "$1" | head -1; }
+shown() { [ -n "$(window_named "$1")" ]; }
+hidden() { [ -z "$(window_named "$1")" ]; }
+start() {
+    "$program/kelvane" >"$work/viewer.log" 2>&1 &
+    viewer=$!
+    pids+=("$viewer")
+    main=$(timeout 20 xdotool search --sync --onlyvisible --pid "$viewer" | head -1)
+    [ -n "$main" ] || fail "the viewer shows no window: $(cat "$work/viewer.log")"
+    until_true framed "$main" || fail "openbox did not frame the main window"
+}
+keys() { xdotool windowactivate --sync "$main" key "$@"; }
+quit() {
+    keys ctrl+q
+    timeout 20 tail --pid="$viewer" -f /dev/null || fail "the viewer did not quit"
+}
+expect() { [ "$2" = "$3" ] || fail "$1: expected '$3', got '$2'"; }
+
+for run in 1 2 3; do
+    start
+    expect "main window frame, run $run" "$(frame_of "$main" | cut -d' ' -f1,2)" "120 100"
+    quit
+    expect "Top after run $run" "$(value Top)" 100
+    expect "Left after run $run" "$(value Left)" 120
+done
+
+# The magnifier, shown and hidden several times, keeps its place and outer size.
+start
+keys ctrl+o
+until_true shown "skin" || fail "no folder dialog"
+xdotool windowactivate --sync "$(window_named skin)" type --delay 2 "$skin"
+xdotool key Return
+until_true shown "^$(basename "$skin") - " || fail "the skin did not load"
+for show in 1 2 3; do
+    keys ctrl+z
+    until_true shown "Magnifier" || fail "the magnifier did not show"
+    zoom=$(window_named "Magnifier")
+    until_true framed "$zoom" || fail "openbox did not frame the magnifier"
+    expect "magnifier frame, show $show" "$(frame_of "$zoom")" "400 300 350 340"
+    keys ctrl+z
+    until_true hidden "Magnifier" || fail "the magnifier did not hide"
+done
+quit
+for key in ZTop:300 ZLeft:400 ZWidth:350 ZHeight:340 Top:100 Left:120; do
+    expect "${key%%:*} after the magnifier's shows" "$(value "${key%%:*}")" "${key#*:}"
+done
+
+# An empty caption is an empty title, not the application's name.
+sed -i '1s|.*|//\r|' "$program/setting.txt"
+start
+expect "title of an empty caption" "$(xprop -id "$main" -notype _NET_WM_NAME)" "_NET_WM_NAME = "
+quit
+echo "PASS"

@@ -4,7 +4,7 @@
 #include "app/kelvane_form.h"
 #include "shell/main_window.h"
 #include "shell/qt_host.h"
-#include "shell/view_widget.h"
+#include "shell/image_widget.h"
 #include "shell/zoom_window.h"
 #include "support/temp_dir.h"
 #include "zoom/zoom_form.h"

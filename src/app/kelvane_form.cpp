@@ -310,7 +310,8 @@ void TKelvaneForm::RunLoadPass() {
     const std::array<std::filesystem::path, 3> dirs = SkinFolders();
     const auto& lists = V.Layout.FileList;
     const int total = int(lists[0].size() + lists[1].size() + lists[2].size());
-    std::unique_ptr<Progress> progress = host_.NewProgress(224, 156, 297, 21, total);
+    std::unique_ptr<Progress> progress =
+        host_.NewProgress(kProgressTop, kProgressLeft, kProgressWidth, kProgressHeight, total);
 
     MenuItem& check = Item("N256C1");
     bool fileCheck = check.Checked();
@@ -626,8 +627,8 @@ void TKelvaneForm::FormClose() {
         const QSize zoomSize =
             ZoomForm ? ZoomForm->OuterSize()
                      : QSize(TZoomForm::kDesignClientWidth, TZoomForm::kDesignClientHeight);
-        ini.WriteInteger(kMain, "ZTop", ZoomForm ? ZoomForm->Top : 368);
-        ini.WriteInteger(kMain, "ZLeft", ZoomForm ? ZoomForm->Left : 194);
+        ini.WriteInteger(kMain, "ZTop", ZoomForm ? ZoomForm->Top : TZoomForm::kDefaultTop);
+        ini.WriteInteger(kMain, "ZLeft", ZoomForm ? ZoomForm->Left : TZoomForm::kDefaultLeft);
         ini.WriteInteger(kMain, "ZWidth", zoomSize.width());
         ini.WriteInteger(kMain, "ZHeight", zoomSize.height());
         ini.WriteString(kMain, "Language", LanguageName);

@@ -61,3 +61,17 @@ AnsiString Sjis(std::u8string_view utf8) {
                    std::string_view(reinterpret_cast<const char*>(utf8.data()), utf8.size()), "?",
                    1);
 }
+
+std::string_view TrimRightBytes(std::string_view text, bool (*cut)(char)) {
+    while (!text.empty() && cut(text.back())) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+std::string_view TrimBytes(std::string_view text, bool (*cut)(char)) {
+    while (!text.empty() && cut(text.front())) {
+        text.remove_prefix(1);
+    }
+    return TrimRightBytes(text, cut);
+}

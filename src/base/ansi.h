@@ -15,6 +15,10 @@ inline bool IsSjisLeadByte(char c) {
     return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
 }
 
+// The text without the bytes for which `cut` holds at its end, or at both its ends.
+std::string_view TrimRightBytes(std::string_view text, bool (*cut)(char));
+std::string_view TrimBytes(std::string_view text, bool (*cut)(char));
+
 // Decodes Shift-JIS bytes for display. Bytes that do not form a character become U+FFFD.
 QString DecodeSjis(std::string_view bytes);
 

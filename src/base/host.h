@@ -8,7 +8,13 @@
 #include <optional>
 #include <string>
 
-// A progress bar on the main window, shown while it lives.
+// A progress bar on the main window, shown while it lives. Every bar of the program has this
+// place and size.
+constexpr int kProgressTop = 224;
+constexpr int kProgressLeft = 156;
+constexpr int kProgressWidth = 297;
+constexpr int kProgressHeight = 21;
+
 class Progress {
 public:
     virtual ~Progress() = default;

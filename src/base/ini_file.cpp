@@ -13,14 +13,12 @@
 
 namespace {
 
+bool IsBlankOrTab(char c) {
+    return c == ' ' || c == '\t';
+}
+
 std::string_view Trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) {
-        s.remove_prefix(1);
-    }
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) {
-        s.remove_suffix(1);
-    }
-    return s;
+    return TrimBytes(s, IsBlankOrTab);
 }
 
 // Folds letter case in characters of one byte only: the second byte of a Shift-JIS character may

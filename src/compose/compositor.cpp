@@ -292,7 +292,8 @@ void DrawWindow(Viewer& viewer, Host& host, const MsgTable& msgs, int window, in
 void RedrawAllWindows(Viewer& viewer, Host& host, const MsgTable& msgs) {
     const auto visible = std::count_if(viewer.Layout.Windows.begin(), viewer.Layout.Windows.end(),
                                        [](const vWindow& w) { return w.Visible; });
-    const std::unique_ptr<Progress> progress = host.NewProgress(224, 156, 297, 21, int(visible));
+    const std::unique_ptr<Progress> progress = host.NewProgress(
+        kProgressTop, kProgressLeft, kProgressWidth, kProgressHeight, int(visible));
     for (auto it = viewer.ZOrder.rbegin(); it != viewer.ZOrder.rend(); ++it) {
         RebuildWindow(viewer, host, msgs, int(*it));
         if (progress) {

@@ -46,13 +46,6 @@ private:
     std::string_view rest_;
 };
 
-std::string_view TrimRightView(std::string_view text) {
-    while (!text.empty() && static_cast<unsigned char>(text.back()) <= 0x20) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
-
 // Looked up by string_view, so that a field is never copied just to be found.
 struct NameHash {
     using is_transparent = void;

@@ -156,15 +156,11 @@ EvalFailure Evaluate(std::string_view text, int32_t& result) {
 } // namespace
 
 std::string_view TrimView(std::string_view text) {
-    size_t begin = 0;
-    size_t end = text.size();
-    while (begin < end && IsTrimmed(text[begin])) {
-        ++begin;
-    }
-    while (end > begin && IsTrimmed(text[end - 1])) {
-        --end;
-    }
-    return text.substr(begin, end - begin);
+    return TrimBytes(text, IsTrimmed);
+}
+
+std::string_view TrimRightView(std::string_view text) {
+    return TrimRightBytes(text, IsTrimmed);
 }
 
 std::string_view StripCommentView(std::string_view line) {

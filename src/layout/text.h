@@ -33,6 +33,8 @@ void StripComment(AnsiString& line);
 std::string_view StripCommentView(std::string_view line);
 // Only the trim of StripComment: drops bytes of value 0x20 or less at both ends.
 std::string_view TrimView(std::string_view text);
+// The same at the end only.
+std::string_view TrimRightView(std::string_view text);
 
 // Deletes every blank, tab and full-width blank (0x81 0x40). The pair is tested at every byte
 // position, also at the second byte of a double-byte character.

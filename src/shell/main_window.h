@@ -2,8 +2,8 @@
 #pragma once
 
 #include "app/kelvane_form.h"
+#include "shell/image_widget.h"
 #include "shell/menu_sync.h"
-#include "shell/view_widget.h"
 
 #include <QLabel>
 #include <QWidget>

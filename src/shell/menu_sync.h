@@ -11,7 +11,6 @@
 
 class MenuSync {
 public:
-    // `guard` runs a click so that a failure reaches the standard error display.
     MenuSync(QMenuBar* bar, MenuItem& root);
 
     // Brings the Qt menus in line with the core tree: items made or removed at run time are

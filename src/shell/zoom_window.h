@@ -1,8 +1,8 @@
 // The magnifier's window: its menu bar and the enlarged picture.
 #pragma once
 
+#include "shell/image_widget.h"
 #include "shell/menu_sync.h"
-#include "shell/view_widget.h"
 #include "zoom/zoom_form.h"
 
 #include <QMargins>

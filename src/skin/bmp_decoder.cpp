@@ -232,50 +232,76 @@ void DecodeRle(std::span<const uint8_t> data, const BmpHeader& h, const Palette&
     }
 }
 
-} // namespace
+// The file header: "BM", the file size, two reserved words, where the pixels start; the
+// picture's header follows it and begins with its own size.
+constexpr size_t kFileHeaderSize = 14;
+constexpr size_t kPixelOffsetAt = 10;
+constexpr size_t kHeaderSizeAt = 14;
+constexpr uint32_t kCoreHeaderSize = 12;
 
-BmpHeader ReadBmpHeader(std::span<const uint8_t> file) {
-    if (file.size() < 18) {
+// Fields of the OS/2 1.x core header, from the start of the file: 16-bit sizes.
+namespace core {
+constexpr size_t kWidth = 18, kHeight = 20, kPlanes = 22, kBitCount = 24;
+}
+// Fields of the Windows info header and the OS/2 2.x header, from the start of the file. A
+// 2.x header may stop early: it holds a field only when it reaches past the field's end.
+namespace info {
+constexpr size_t kWidth = 18, kHeight = 22, kPlanes = 26, kBitCount = 28, kCompression = 30,
+                 kClrUsed = 46;
+// The colour masks follow the 40-byte header or lie in the larger ones, always from here on.
+constexpr size_t kMasks = 54;
+constexpr uint32_t kSize = 40;
+} // namespace info
+
+bool HeaderHolds(uint32_t headerSize, size_t fieldAt) {
+    return kFileHeaderSize + headerSize >= fieldAt + 4;
+}
+
+// What the header says that the BmpHeader does not keep.
+struct HeaderFields {
+    int64_t width = 0;
+    int64_t height = 0; // negative for top-down rows
+    uint32_t planes = 0;
+    uint32_t clrUsed = 0;
+};
+
+// Checks the file header; returns the size of the picture's header.
+uint32_t CheckFileHeader(std::span<const uint8_t> file) {
+    if (file.size() < kFileHeaderSize + 4) {
         Fail("too short for a BMP file (" + std::to_string(file.size()) + " bytes)");
     }
     if (file[0] != 'B' || file[1] != 'M') {
         Fail("not a BMP file (it does not start with \"BM\")");
     }
-    const uint32_t headerSize = U32(file, 14);
+    const uint32_t headerSize = U32(file, kHeaderSizeAt);
     if (!KnownHeaderSize(headerSize)) {
         Fail("unknown BMP header size " + std::to_string(headerSize));
     }
-    if (14 + headerSize > file.size()) {
+    if (kFileHeaderSize + headerSize > file.size()) {
         Fail("the BMP header is cut short");
     }
+    return headerSize;
+}
 
-    BmpHeader h;
-    int64_t width, height;
-    uint32_t planes, clrUsed = 0;
-    if (headerSize == 12) {
-        h.CoreHeader = true;
-        width = U16(file, 18);
-        height = U16(file, 20);
-        planes = U16(file, 22);
-        h.BitsPerPixel = int(U16(file, 24));
-    } else {
-        width = int32_t(U32(file, 18));
-        height = int32_t(U32(file, 22));
-        planes = U16(file, 26);
-        h.BitsPerPixel = int(U16(file, 28));
-        if (headerSize >= 20) {
-            h.Compression = U32(file, 30);
-        }
-        if (headerSize >= 36) {
-            clrUsed = U32(file, 46);
-        }
+HeaderFields ReadCoreHeader(std::span<const uint8_t> file, BmpHeader& h) {
+    h.CoreHeader = true;
+    h.BitsPerPixel = int(U16(file, core::kBitCount));
+    return {U16(file, core::kWidth), U16(file, core::kHeight), U16(file, core::kPlanes), 0};
+}
+
+HeaderFields ReadInfoHeader(std::span<const uint8_t> file, uint32_t headerSize, BmpHeader& h) {
+    h.BitsPerPixel = int(U16(file, info::kBitCount));
+    if (HeaderHolds(headerSize, info::kCompression)) {
+        h.Compression = U32(file, info::kCompression);
     }
+    return {int32_t(U32(file, info::kWidth)), int32_t(U32(file, info::kHeight)),
+            U16(file, info::kPlanes),
+            HeaderHolds(headerSize, info::kClrUsed) ? U32(file, info::kClrUsed) : 0};
+}
+
+// The depth must be one that the compression allows.
+void CheckDepth(const BmpHeader& h, uint32_t headerSize) {
     const int bpp = h.BitsPerPixel;
-
-    if (planes != 1) {
-        Fail("a BMP has one plane, this header says " + std::to_string(planes));
-    }
-    const bool bitfields = h.Compression == kBitfields || h.Compression == kAlphaBitfields;
     bool depthFits;
     if (IsOs2V2(headerSize) && (h.Compression == 3 || h.Compression == 4)) {
         Fail("OS/2 Huffman and RLE24 compression are not supported");
@@ -302,7 +328,14 @@ BmpHeader ReadBmpHeader(std::span<const uint8_t> file) {
         Fail(std::to_string(bpp) + " bits per pixel with compression " +
              std::to_string(h.Compression));
     }
+}
 
+bool IsRle(const BmpHeader& h) {
+    return h.Compression == kRle8 || h.Compression == kRle4;
+}
+
+// Sets the picture's size and row order after checking them against the limits.
+void CheckPictureSize(BmpHeader& h, int64_t width, int64_t height) {
     if (width <= 0 || height == 0) {
         Fail("the picture is " + std::to_string(width) + " x " + std::to_string(height) +
              " pixels");
@@ -316,33 +349,44 @@ BmpHeader ReadBmpHeader(std::span<const uint8_t> file) {
     }
     h.Width = int32_t(width);
     h.Height = int32_t(height);
-    const bool rle = h.Compression == kRle8 || h.Compression == kRle4;
-    if (rle && h.TopDown) {
+    if (IsRle(h) && h.TopDown) {
         Fail("an RLE picture cannot be stored top-down");
     }
+}
 
-    // Masks follow the 40-byte header or lie in the larger ones, always from byte 54 on.
-    uint32_t maskBytesAfterHeader = 0;
-    if (bitfields) {
+// Reads or assumes the colour masks of 16 and 32 bits; returns how many bytes of masks follow
+// the header.
+uint32_t ReadMasks(std::span<const uint8_t> file, uint32_t headerSize, BmpHeader& h) {
+    const int bpp = h.BitsPerPixel;
+    if (h.Compression == kBitfields || h.Compression == kAlphaBitfields) {
         const uint32_t maskBytes = h.Compression == kAlphaBitfields ? 16 : 12;
-        maskBytesAfterHeader = headerSize < 40 + maskBytes ? 40 + maskBytes - headerSize : 0;
-        if (54 + maskBytes > file.size()) {
+        if (info::kMasks + maskBytes > file.size()) {
             Fail("the colour masks are cut short");
         }
-        h.Masks = {U32(file, 54), U32(file, 58), U32(file, 62)};
+        h.Masks = {U32(file, info::kMasks), U32(file, info::kMasks + 4),
+                   U32(file, info::kMasks + 8)};
         for (uint32_t m : h.Masks) {
             if (!Contiguous(m)) {
                 Fail("a colour mask has gaps");
             }
         }
-    } else if (bpp == 16) {
+        return headerSize < info::kSize + maskBytes ? info::kSize + maskBytes - headerSize : 0;
+    }
+    if (bpp == 16) {
         h.Masks = {0x7C00, 0x03E0, 0x001F};
     } else if (bpp == 32) {
         h.Masks = {0xFF0000, 0xFF00, 0xFF};
     }
+    return 0;
+}
 
-    h.PaletteOffset = 14 + headerSize + maskBytesAfterHeader;
-    h.PixelOffset = U32(file, 10);
+// Places the palette and the pixels: the palette follows the header and its masks and ends
+// where the pixels start; the pixels must fit in the file.
+void PlaceData(std::span<const uint8_t> file, uint32_t headerAndMaskBytes, uint32_t clrUsed,
+               BmpHeader& h) {
+    const int bpp = h.BitsPerPixel;
+    h.PaletteOffset = kFileHeaderSize + headerAndMaskBytes;
+    h.PixelOffset = U32(file, kPixelOffsetAt);
     if (h.PixelOffset < h.PaletteOffset) {
         Fail("the pixel data would start inside the header");
     }
@@ -357,15 +401,31 @@ BmpHeader ReadBmpHeader(std::span<const uint8_t> file) {
         h.PaletteEntries =
             std::min(h.PaletteEntries, (h.PixelOffset - h.PaletteOffset) / entrySize);
     }
-
-    if (!rle) {
-        const int64_t needed = RowBytes(width, bpp) * (height - 1) + (width * bpp + 7) / 8;
+    if (!IsRle(h)) {
+        const int64_t width = h.Width;
+        const int64_t needed = RowBytes(width, bpp) * (h.Height - 1) + (width * bpp + 7) / 8;
         const int64_t available = int64_t(file.size()) - h.PixelOffset;
         if (needed > available) {
             Fail("the pixel data is cut short: it needs " + std::to_string(needed) +
                  " bytes, the file has " + std::to_string(available));
         }
     }
+}
+
+} // namespace
+
+BmpHeader ReadBmpHeader(std::span<const uint8_t> file) {
+    const uint32_t headerSize = CheckFileHeader(file);
+    BmpHeader h;
+    const HeaderFields fields = headerSize == kCoreHeaderSize ? ReadCoreHeader(file, h)
+                                                              : ReadInfoHeader(file, headerSize, h);
+    if (fields.planes != 1) {
+        Fail("a BMP has one plane, this header says " + std::to_string(fields.planes));
+    }
+    CheckDepth(h, headerSize);
+    CheckPictureSize(h, fields.width, fields.height);
+    const uint32_t maskBytesAfterHeader = ReadMasks(file, headerSize, h);
+    PlaceData(file, headerSize + maskBytesAfterHeader, fields.clrUsed, h);
     return h;
 }
 

@@ -38,6 +38,7 @@ void LoadSkinFiles(Host& host, const MsgTable& msg, const FileLists& lists,
                         fileCheck);
                 }
             } catch (int code) {
+                // The loader raises its check code as a bare int, as its contract says.
                 if (fileCheck) {
                     if (code & BadDepth) {
                         Ask(host,

@@ -38,11 +38,15 @@ QSize TZoomForm::OuterSize() const {
 }
 
 MenuItem& TZoomForm::Item(const std::string& name) {
-    return *MainMenu1.Find(name);
+    MenuItem* item = MainMenu1.Find(name);
+    if (!item) {
+        throw std::logic_error("no magnifier menu item " + name);
+    }
+    return *item;
 }
 
 const MenuItem& TZoomForm::W1() const {
-    return *const_cast<MenuItem&>(MainMenu1).Find("W1");
+    return const_cast<TZoomForm*>(this)->Item("W1");
 }
 
 void TZoomForm::Show() {
@@ -86,6 +90,7 @@ void TZoomForm::SaveINI() {
         ini.WriteInteger("Main", "ZLeft", Left);
         ini.WriteInteger("Main", "ZWidth", Width);
         ini.WriteInteger("Main", "ZHeight", Height);
+        // Read as "Zoom" and written as "zoom": keys ignore case, and files keep this spelling.
         ini.WriteInteger("Main", "zoom", ZoomFactor);
         ini.WriteBool("Main", "ZWtop", StaysOnTop());
         ini.Commit();

@@ -13,6 +13,10 @@
 
 class TZoomForm {
 public:
+    // The designed place, kept until the settings file or the person changes it.
+    static constexpr int kDefaultLeft = 194;
+    static constexpr int kDefaultTop = 368;
+
     // `view` is the main window's view, which the magnifier copies from.
     TZoomForm(Host& host, std::filesystem::path settingsFile, const QImage& view);
 
@@ -25,8 +29,8 @@ public:
     // shell keeps them current when the person moves or resizes the window.
     QString Caption;
     MenuItem MainMenu1;
-    int Left = 194;
-    int Top = 368;
+    int Left = kDefaultLeft;
+    int Top = kDefaultTop;
     int Width = kDesignClientWidth;
     int Height = kDesignClientHeight;
     int ZoomFactor = 2;

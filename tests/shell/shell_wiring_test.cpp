@@ -3,8 +3,8 @@
 #include "../app/program_fixture.h"
 #include "shell/main_window.h"
 #include "shell/qt_host.h"
+#include "shell/image_widget.h"
 #include "shell/report_window.h"
-#include "shell/view_widget.h"
 #include "shell/zoom_window.h"
 
 #include <QActionGroup>

@@ -1,4 +1,4 @@
-#include "shell/view_widget.h"
+#include "shell/image_widget.h"
 
 #include <QMouseEvent>
 #include <QPainter>

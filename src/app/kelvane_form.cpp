@@ -36,8 +36,8 @@ constexpr int kFirstZoomMenuEntry = kZoomCaptionEntry + 1;
 constexpr int kFirstMessageEntry = kFirstZoomMenuEntry + int(std::size(kZoomMenuEntries));
 static_assert(kFirstMessageEntry + kMsgCount == kLanguageEntries);
 
-// The Options menu's items before the languages: H1, N256C1, M2, H2 and the separator.
-constexpr size_t kFirstLanguageItem = 5;
+// The Options menu's items before the languages: H1, N256C1, M2, H2, Report1 and the separator.
+constexpr size_t kFirstLanguageItem = 6;
 
 // The sets' menu items S1[2..12]: name, caption, shortcut, tag.
 struct SetItem {
@@ -139,6 +139,9 @@ void TKelvaneForm::BuildMenu() {
     m2.Checkable = true;
     m2.OnClick = on(&TKelvaneForm::M2Click);
     options.Add("H2", Sjis(u8"表示文字(&D)"), "Ctrl+D").OnClick = on(&TKelvaneForm::H2Click);
+    MenuItem& report = options.Add("Report1", "Hand-out report(&E)", "Ctrl+E");
+    report.Checkable = true;
+    report.OnClick = on(&TKelvaneForm::Report1Click);
 
     MenuItem& z1 = MainMenu1.Add("Z1", Sjis(u8"スーン（・∀・）(&Z)"), "Ctrl+Z");
     z1.Enabled = false;
@@ -251,10 +254,14 @@ bool TKelvaneForm::ReadLayout() {
     FillShowMenu(result.showItems);
     host_.StateChanged(Aspect::MainMenu);
     switch (result.status) {
-    case ReadLayoutResult::Status::LineError:
-        host_.ShowMessage(LineErrorMessage(Msg, result.lineNumber, result.rawLine));
+    case ReadLayoutResult::Status::LineError: {
+        const AnsiString message = LineErrorMessage(Msg, result.lineNumber, result.rawLine);
+        LastLoadStop = LoadStop{DecodeSjis(message), result.lineNumber, DecodeSjis(result.reason)};
+        host_.ShowMessage(message);
         return false;
+    }
     case ReadLayoutResult::Status::NoColorChip:
+        LastLoadStop = LoadStop{DecodeSjis(ColorChipMessage(Msg)), 0, {}};
         host_.ShowMessage(ColorChipMessage(Msg));
         return false;
     case ReadLayoutResult::Status::Ok:
@@ -294,6 +301,29 @@ void TKelvaneForm::FillShowMenu(const std::vector<ShowItem>& items) {
 }
 
 void TKelvaneForm::LoadSkin() {
+    LastLoadStop.reset();
+    try {
+        RunLoadPass();
+    } catch (const std::exception& e) {
+        // The standard error display shows the same text.
+        LastLoadStop = LoadStop{QString::fromStdString(e.what()), 0, {}};
+        host_.StateChanged(Aspect::SkinLoaded);
+        throw;
+    }
+    host_.StateChanged(Aspect::SkinLoaded);
+}
+
+std::array<std::filesystem::path, 3> TKelvaneForm::SkinFolders() const {
+    // Skins are made on Windows: the sub-folder may be spelt in any case.
+    const std::filesystem::path skin0 = SkinDir[0];
+    return {skin0,
+            SkinDir[1] == SkinDir[0] + "basic_interface/"
+                ? FindIgnoringCase(skin0, "basic_interface")
+                : std::filesystem::path(SkinDir[1]),
+            SkinDir[2]};
+}
+
+void TKelvaneForm::RunLoadPass() {
     V.Loaded = false;
     V.SkinFiles.clear();
     if (V.Layout.ColorChipIndex == -1 && !ReadLayout()) {
@@ -323,7 +353,9 @@ void TKelvaneForm::LoadSkin() {
         V.Loaded = true;
         EnableLoadedCommands();
         ApplyCheckedSet();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        LastLoadStop =
+            LoadStop{DecodeSjis(Msg[kMsgLoadFailed]), 0, QString::fromStdString(e.what())};
         host_.ShowMessage(Msg[kMsgLoadFailed]);
         V.Loaded = false;
     }
@@ -491,6 +523,12 @@ void TKelvaneForm::H2Click(MenuItem&) {
             host_.StateChanged(Aspect::Labels);
         }
     });
+}
+
+void TKelvaneForm::Report1Click(MenuItem& item) {
+    item.SetChecked(!item.Checked());
+    host_.StateChanged(Aspect::ReportWindow);
+    host_.StateChanged(Aspect::MainMenu);
 }
 
 // Magnifier.

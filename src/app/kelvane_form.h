@@ -10,6 +10,7 @@
 #include "compose/viewer.h"
 #include "lang/language_file.h"
 #include "layout/reader.h"
+#include "report/skin_report.h"
 
 #include <QString>
 #include <array>
@@ -70,6 +71,9 @@ public:
     Viewer V;
     // Why the last reading of setting.txt stopped at a line; empty when it did not.
     std::string LayoutErrorReason;
+    // Why the last load pass stopped; nothing when it ran to its end. The hand-out report
+    // shows it.
+    std::optional<LoadStop> LastLoadStop;
 
     // Menu items by component name.
     MenuItem& Item(const std::string& name);
@@ -90,6 +94,8 @@ public:
     void N256C1Click(MenuItem&);
     void M2Click(MenuItem&);
     void H2Click(MenuItem&);
+    // Hand-out report: shows or hides the shell's report window.
+    void Report1Click(MenuItem& item);
     void Z1Click(MenuItem&);
     void NSetClick(MenuItem& item);
     void S2Click(MenuItem&);
@@ -107,6 +113,7 @@ public:
 
     // The steps the commands are made of.
     void BrowseSkinFolder(int which);
+    // Runs the load pass; tells the host when it has ended, however it ended.
     void LoadSkin();
     // The folders of the three file lists: the skin folder, its basic_interface folder (any
     // letter case) and the program's img folder.
@@ -141,6 +148,7 @@ private:
     void AddAuthorOptions();
     void SetSkinFolder(const std::string& path);
     void EnableLoadedCommands();
+    void RunLoadPass();
     void Guard(const std::function<void()>& command, bool menusMayChange = true);
     // Runs a mouse handler of the view, then lets the magnifier follow the pointer.
     void OnMouse(const std::function<void()>& handler, int x, int y);

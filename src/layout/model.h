@@ -88,6 +88,8 @@ struct LayoutModel {
     WindowList Windows;
     FontList Fonts;
     FileLists FileList;
+    // The line of the description (1-based) that made each entry of FileList, same indexes.
+    std::array<std::vector<int32_t>, 3> FileLines;
     int32_t ColorChipIndex = -1; // -1: no description has been read successfully
     LayoutSets Sets;
     // The lines of the description last read, as in the file.

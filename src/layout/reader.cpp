@@ -170,6 +170,7 @@ private:
         const int32_t height = EvalExpression(fields.NextOrRest());
 
         model_.FileList[fileList_].push_back(FileNameSize{AnsiString(name), width, height});
+        model_.FileLines[fileList_].push_back(lineNumber_);
         fileNames_.insert_or_assign(AnsiString(name), fileCounter_++);
     }
 
@@ -264,8 +265,9 @@ ReadLayoutResult ReadLayoutLines(const std::vector<AnsiString>& lines, LayoutMod
     ReadLayoutResult result;
     model.Windows.clear();
     model.Fonts.clear();
-    for (auto& list : model.FileList) {
-        list.clear();
+    for (size_t i = 0; i < model.FileList.size(); ++i) {
+        model.FileList[i].clear();
+        model.FileLines[i].clear();
     }
     model.ColorChipIndex = -1;
     model.Lines = lines;

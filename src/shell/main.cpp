@@ -5,6 +5,7 @@
 #include "shell/author_tools.h"
 #include "shell/main_window.h"
 #include "shell/qt_host.h"
+#include "shell/report_window.h"
 #include "shell/zoom_window.h"
 #include "zoom/zoom_form.h"
 
@@ -47,6 +48,8 @@ int main(int argc, char** argv) {
     host.zoom = &zoomWindow;
     AuthorTools tools(*form, host, window, zoomWindow);
     host.tools = &tools;
+    ReportWindow report(*form, host, window.View());
+    host.report = &report;
     window.show();
 
     // kelvane SKIN_FOLDER opens that folder at start, as a folder dropped on the window does.

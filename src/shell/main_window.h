@@ -19,6 +19,8 @@ public:
     void ShowView(int x, int y, int w, int h) { view_->UpdateImageRect(x, y, w, h); }
     // The client area, the parent of progress bars.
     QWidget* Client() const { return client_; }
+    // The view, which the hand-out report's outlines lie over.
+    ImageWidget* View() const { return view_; }
     // Turns view pixels into the client area's coordinates.
     QRect ToClient(int left, int top, int width, int height) const;
     // The status line under the view, hidden while empty.

@@ -2,6 +2,7 @@
 
 #include "shell/author_tools.h"
 #include "shell/main_window.h"
+#include "shell/report_window.h"
 #include "shell/zoom_window.h"
 
 #include <QApplication>
@@ -104,6 +105,9 @@ void QtHost::ViewChanged(int x, int y, int w, int h) {
     if (main) {
         main->ShowView(x, y, w, h);
     }
+    if (report) {
+        report->ViewChanged();
+    }
 }
 
 void QtHost::StateChanged(Aspect aspect) {
@@ -113,6 +117,12 @@ void QtHost::StateChanged(Aspect aspect) {
     case Aspect::ZoomPicture:
         if (zoom) {
             zoom->ShowState(aspect);
+        }
+        break;
+    case Aspect::SkinLoaded:
+    case Aspect::ReportWindow:
+        if (report) {
+            report->ShowState(aspect);
         }
         break;
     default:

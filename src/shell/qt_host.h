@@ -5,6 +5,7 @@
 
 class AuthorTools;
 class MainWindow;
+class ReportWindow;
 class ZoomWindow;
 
 class QtHost : public Host {
@@ -12,6 +13,7 @@ public:
     MainWindow* main = nullptr;
     ZoomWindow* zoom = nullptr;
     AuthorTools* tools = nullptr;
+    ReportWindow* report = nullptr;
 
     void ShowMessage(const AnsiString& text) override;
     bool AskYesNo(const AnsiString& text) override;

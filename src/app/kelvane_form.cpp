@@ -36,8 +36,8 @@ constexpr int kFirstZoomMenuEntry = kZoomCaptionEntry + 1;
 constexpr int kFirstMessageEntry = kFirstZoomMenuEntry + int(std::size(kZoomMenuEntries));
 static_assert(kFirstMessageEntry + kMsgCount == kLanguageEntries);
 
-// The Options menu's items before the languages: H1, N256C1, M2, H2 and the separator.
-constexpr size_t kFirstLanguageItem = 5;
+// The Options menu's items before the languages: H1, N256C1, M2, H2, Report1 and the separator.
+constexpr size_t kFirstLanguageItem = 6;
 
 // The sets' menu items S1[2..12]: name, caption, shortcut, tag.
 struct SetItem {
@@ -80,6 +80,7 @@ TKelvaneForm::TKelvaneForm(Host& host, std::filesystem::path programDir,
     Caption = DecodeSjis(TitleText);
 
     ReadLanguageFile();
+    AddAuthorOptions();
 
     {
         const IniFile ini(settingsFile_);
@@ -92,6 +93,8 @@ TKelvaneForm::TKelvaneForm(Host& host, std::filesystem::path programDir,
         SetOptionalShown(ini.ReadBool(kMain, "Text", false));
         SetFileCheck(ini.ReadBool(kMain, "Check", false));
         LanguageName = ini.ReadString(kMain, "Language", LanguageName);
+        Item("LiveReload").SetChecked(ini.ReadBool(kMain, "LiveReload", true));
+        Item("PixelInfo").SetChecked(ini.ReadBool(kMain, "PixelInfo", false));
     }
     // A size beyond the limits gives the default, so a damaged file cannot keep the program
     // from starting.
@@ -136,6 +139,9 @@ void TKelvaneForm::BuildMenu() {
     m2.Checkable = true;
     m2.OnClick = on(&TKelvaneForm::M2Click);
     options.Add("H2", Sjis(u8"表示文字(&D)"), "Ctrl+D").OnClick = on(&TKelvaneForm::H2Click);
+    MenuItem& report = options.Add("Report1", "Hand-out report(&E)", "Ctrl+E");
+    report.Checkable = true;
+    report.OnClick = on(&TKelvaneForm::Report1Click);
 
     MenuItem& z1 = MainMenu1.Add("Z1", Sjis(u8"スーン（・∀・）(&Z)"), "Ctrl+Z");
     z1.Enabled = false;
@@ -158,6 +164,22 @@ void TKelvaneForm::BuildMenu() {
         item.OnClick = on(&TKelvaneForm::NSetClick);
     }
     Item("N4").SetChecked(true);
+}
+
+void TKelvaneForm::AddAuthorOptions() {
+    // After the languages, so that the language items keep their places.
+    MenuItem& options = Item("O1");
+    options.Add("", "-");
+    auto toggle = [this](MenuItem& item) {
+        item.SetChecked(!item.Checked());
+        host_.StateChanged(Aspect::MainMenu);
+    };
+    MenuItem& live = options.Add("LiveReload", "Live reload(&L)", "Ctrl+L");
+    live.Checkable = true;
+    live.OnClick = toggle;
+    MenuItem& info = options.Add("PixelInfo", "Pixel info(&P)", "Ctrl+P");
+    info.Checkable = true;
+    info.OnClick = toggle;
 }
 
 MenuItem& TKelvaneForm::Item(const std::string& name) {
@@ -227,23 +249,19 @@ void TKelvaneForm::WMDropFiles(const std::vector<std::string>& paths) {
 
 bool TKelvaneForm::ReadLayout() {
     const std::vector<AnsiString> lines = ReadLines(programDir_ / "setting.txt");
-    MenuItem& show = Item("Show1");
-    show.Clear();
     const ReadLayoutResult result = ReadLayoutLines(lines, V.Layout);
     LayoutErrorReason = result.reason;
-    for (const ShowItem& s : result.showItems) {
-        MenuItem& item = show.Add("", s.caption);
-        item.Checkable = true;
-        item.SetChecked(s.checked);
-        item.Tag = s.tag;
-        item.OnClick = [this](MenuItem& i) { NShowWindowClick(i); };
-    }
+    FillShowMenu(result.showItems);
     host_.StateChanged(Aspect::MainMenu);
     switch (result.status) {
-    case ReadLayoutResult::Status::LineError:
-        host_.ShowMessage(LineErrorMessage(Msg, result.lineNumber, result.rawLine));
+    case ReadLayoutResult::Status::LineError: {
+        const AnsiString message = LineErrorMessage(Msg, result.lineNumber, result.rawLine);
+        LastLoadStop = LoadStop{DecodeSjis(message), result.lineNumber, DecodeSjis(result.reason)};
+        host_.ShowMessage(message);
         return false;
+    }
     case ReadLayoutResult::Status::NoColorChip:
+        LastLoadStop = LoadStop{DecodeSjis(ColorChipMessage(Msg)), 0, {}};
         host_.ShowMessage(ColorChipMessage(Msg));
         return false;
     case ReadLayoutResult::Status::Ok:
@@ -272,20 +290,49 @@ bool TKelvaneForm::ReadLayout() {
     return true;
 }
 
+void TKelvaneForm::FillShowMenu(const std::vector<ShowItem>& items) {
+    MenuItem& show = Item("Show1");
+    show.Clear();
+    for (const ShowItem& s : items) {
+        MenuItem& item = show.Add("", s.caption);
+        item.Checkable = true;
+        item.SetChecked(s.checked);
+        item.Tag = s.tag;
+        item.OnClick = [this](MenuItem& i) { NShowWindowClick(i); };
+    }
+}
+
 void TKelvaneForm::LoadSkin() {
+    LastLoadStop.reset();
+    try {
+        RunLoadPass();
+    } catch (const std::exception& e) {
+        // The standard error display shows the same text.
+        LastLoadStop = LoadStop{QString::fromStdString(e.what()), 0, {}};
+        host_.StateChanged(Aspect::SkinLoaded);
+        throw;
+    }
+    host_.StateChanged(Aspect::SkinLoaded);
+}
+
+std::array<std::filesystem::path, 3> TKelvaneForm::SkinFolders() const {
+    // Skins are made on Windows: the sub-folder may be spelt in any case.
+    const std::filesystem::path skin0 = SkinDir[0];
+    return {skin0,
+            SkinDir[1] == SkinDir[0] + "basic_interface/"
+                ? FindIgnoringCase(skin0, "basic_interface")
+                : std::filesystem::path(SkinDir[1]),
+            SkinDir[2]};
+}
+
+void TKelvaneForm::RunLoadPass() {
     V.Loaded = false;
     V.SkinFiles.clear();
     if (V.Layout.ColorChipIndex == -1 && !ReadLayout()) {
         return;
     }
     SkinDir[2] = FindIgnoringCase(programDir_, "img").string() + "/";
-    // Skins are made on Windows: the sub-folder may be spelt in any case.
-    const std::filesystem::path skin0 = SkinDir[0];
-    const std::array<std::filesystem::path, 3> dirs = {
-        skin0,
-        SkinDir[1] == SkinDir[0] + "basic_interface/" ? FindIgnoringCase(skin0, "basic_interface")
-                                                      : std::filesystem::path(SkinDir[1]),
-        SkinDir[2]};
+    const std::array<std::filesystem::path, 3> dirs = SkinFolders();
     const auto& lists = V.Layout.FileList;
     const int total = int(lists[0].size() + lists[1].size() + lists[2].size());
     std::unique_ptr<Progress> progress =
@@ -308,10 +355,22 @@ void TKelvaneForm::LoadSkin() {
         V.Loaded = true;
         EnableLoadedCommands();
         ApplyCheckedSet();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        LastLoadStop =
+            LoadStop{DecodeSjis(Msg[kMsgLoadFailed]), 0, QString::fromStdString(e.what())};
         host_.ShowMessage(Msg[kMsgLoadFailed]);
         V.Loaded = false;
     }
+}
+
+std::array<std::filesystem::path, 3> TKelvaneForm::SkinFolders() const {
+    // Skins are made on Windows: the sub-folder may be spelt in any case.
+    const std::filesystem::path skin0 = SkinDir[0];
+    return {skin0,
+            SkinDir[1] == SkinDir[0] + "basic_interface/"
+                ? FindIgnoringCase(skin0, "basic_interface")
+                : std::filesystem::path(SkinDir[1]),
+            SkinDir[2]};
 }
 
 void TKelvaneForm::EnableLoadedCommands() {
@@ -473,6 +532,12 @@ void TKelvaneForm::H2Click(MenuItem&) {
     });
 }
 
+void TKelvaneForm::Report1Click(MenuItem& item) {
+    item.SetChecked(!item.Checked());
+    host_.StateChanged(Aspect::ReportWindow);
+    host_.StateChanged(Aspect::MainMenu);
+}
+
 // Magnifier.
 
 void TKelvaneForm::Z1Click(MenuItem&) {
@@ -607,6 +672,16 @@ void TKelvaneForm::FormClose() {
         ini.WriteInteger(kMain, "ZWidth", zoomSize.width());
         ini.WriteInteger(kMain, "ZHeight", zoomSize.height());
         ini.WriteString(kMain, "Language", LanguageName);
+        // The options for skin authors are written once they differ from their defaults, so
+        // that the file of someone who never changed them holds the viewer's own keys only.
+        auto writeOption = [&](const char* key, bool def) {
+            const bool value = Item(key).Checked();
+            if (value != def || !ini.ReadString(kMain, key, "").empty()) {
+                ini.WriteBool(kMain, key, value);
+            }
+        };
+        writeOption("LiveReload", true);
+        writeOption("PixelInfo", false);
         ini.Commit();
     } catch (const IniWriteError&) {
         host_.ShowMessage("ini Write Error");

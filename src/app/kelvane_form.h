@@ -9,6 +9,8 @@
 #include "compose/interaction.h"
 #include "compose/viewer.h"
 #include "lang/language_file.h"
+#include "layout/reader.h"
+#include "report/skin_report.h"
 
 #include <QString>
 #include <array>
@@ -69,6 +71,9 @@ public:
     Viewer V;
     // Why the last reading of setting.txt stopped at a line; empty when it did not.
     std::string LayoutErrorReason;
+    // Why the last load pass stopped; nothing when it ran to its end. The hand-out report
+    // shows it.
+    std::optional<LoadStop> LastLoadStop;
 
     // Menu items by component name.
     MenuItem& Item(const std::string& name);
@@ -89,6 +94,8 @@ public:
     void N256C1Click(MenuItem&);
     void M2Click(MenuItem&);
     void H2Click(MenuItem&);
+    // Hand-out report: shows or hides the shell's report window.
+    void Report1Click(MenuItem& item);
     void Z1Click(MenuItem&);
     void NSetClick(MenuItem& item);
     void S2Click(MenuItem&);
@@ -106,7 +113,13 @@ public:
 
     // The steps the commands are made of.
     void BrowseSkinFolder(int which);
+    // Runs the load pass; tells the host when it has ended, however it ended.
     void LoadSkin();
+    // The folders of the three file lists: the skin folder, its basic_interface folder (any
+    // letter case) and the program's img folder.
+    std::array<std::filesystem::path, 3> SkinFolders() const;
+    // Makes the Show menu one check item per window line read.
+    void FillShowMenu(const std::vector<ShowItem>& items);
     bool ReadLayout();
     void ApplyCheckedSet();
     // Places, shows and hides every window as the set of this Set-menu item says and redraws.
@@ -131,8 +144,11 @@ public:
 
 private:
     void BuildMenu();
+    // Live reload and pixel info, the options for skin authors.
+    void AddAuthorOptions();
     void SetSkinFolder(const std::string& path);
     void EnableLoadedCommands();
+    void RunLoadPass();
     void Guard(const std::function<void()>& command, bool menusMayChange = true);
     // Runs a mouse handler of the view, then lets the magnifier follow the pointer.
     void OnMouse(const std::function<void()>& handler, int x, int y);

@@ -23,12 +23,15 @@ public:
 
 // Parts of the windows' state that the core changed and the shell must show again.
 enum class Aspect {
-    MainCaption, // the main window's caption and the application title
-    Labels,      // Label1, Label2 (captions and places) and the start-up picture
-    MainMenu,    // the main menu: items, captions, check marks, enabled states
-    ZoomWindow,  // the magnifier: shown or hidden, place, size, stacking
-    ZoomCaption, // the magnifier's caption and menu
-    ZoomPicture, // the magnifier's enlarged picture
+    MainCaption,  // the main window's caption and the application title
+    Labels,       // Label1, Label2 (captions and places) and the start-up picture
+    MainMenu,     // the main menu: items, captions, check marks, enabled states
+    ZoomWindow,   // the magnifier: shown or hidden, place, size, stacking
+    ZoomCaption,  // the magnifier's caption and menu
+    ZoomPicture,  // the magnifier's enlarged picture
+    StatusLine,   // the status line under the view (live reload's failures)
+    SkinLoaded,   // a load pass ended, however it ended (the hand-out report follows it)
+    ReportWindow, // the hand-out report's window: shown or hidden
 };
 
 class Host {

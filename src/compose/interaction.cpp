@@ -99,6 +99,7 @@ int TrackPointer(Viewer& viewer, Host& host, const MsgTable& msgs, int x, int y,
         return w;
     }
     BringToFront(viewer, unsigned(w));
+    viewer.HotLook = action;
     DrawElementLook(viewer, host, msgs, w, int(i), action);
     return -1;
 }

@@ -36,6 +36,9 @@ struct Viewer {
     int HotWindow = -1;
     int HotElement = -1;
     bool HotActive = false;
+    // The look (hover or pressed) the hot element was last drawn in; only the pixel
+    // provenance reads it.
+    int HotLook = 0;
 
     // Drag state.
     int DragWindow = -1;

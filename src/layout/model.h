@@ -38,6 +38,8 @@ struct vWindow {
     int32_t Width = 0;
     int32_t Height = 0;
     bool Visible = false;
+    // The line of the description (1-based) that made each element, same index as DataList.
+    std::vector<int32_t> DataLines;
 };
 
 // One text style, made by exactly one text element.
@@ -86,6 +88,10 @@ struct LayoutModel {
     WindowList Windows;
     FontList Fonts;
     FileLists FileList;
+    // The line of the description (1-based) that made each entry of FileList, same indexes.
+    std::array<std::vector<int32_t>, 3> FileLines;
     int32_t ColorChipIndex = -1; // -1: no description has been read successfully
     LayoutSets Sets;
+    // The lines of the description last read, as in the file.
+    std::vector<AnsiString> Lines;
 };

@@ -61,7 +61,8 @@ public:
     Reader(LayoutModel& model, std::vector<ShowItem>& showItems)
         : model_(model), showItems_(showItems) {}
 
-    void Apply(std::string_view line) {
+    void Apply(std::string_view line, int32_t lineNumber) {
+        lineNumber_ = lineNumber;
         switch (line.front()) {
         case '-':
             SectionLine(line);
@@ -169,6 +170,7 @@ private:
         const int32_t height = EvalExpression(fields.NextOrRest());
 
         model_.FileList[fileList_].push_back(FileNameSize{AnsiString(name), width, height});
+        model_.FileLines[fileList_].push_back(lineNumber_);
         fileNames_.insert_or_assign(AnsiString(name), fileCounter_++);
     }
 
@@ -200,6 +202,7 @@ private:
             element.Arg4 = int32_t(model_.Fonts.size());
             model_.Fonts.push_back(std::move(font));
             window.DataList.push_back(element);
+            window.DataLines.push_back(lineNumber_);
             return;
         }
 
@@ -215,6 +218,7 @@ private:
         const int32_t arg3 = EvalExpression(fields.Next());
         const int32_t arg4 = EvalExpression(fields.Next());
         window.DataList.push_back(Data{file, x, y, mode, arg1, arg2, arg3, arg4});
+        window.DataLines.push_back(lineNumber_);
     }
 
     // The line without blanks, in a buffer that is reused from line to line.
@@ -252,6 +256,7 @@ private:
     size_t fileList_ = 0;
     int32_t currentWindow_ = -1;
     int32_t fileCounter_ = 0;
+    int32_t lineNumber_ = 0;
 };
 
 } // namespace
@@ -260,10 +265,12 @@ ReadLayoutResult ReadLayoutLines(const std::vector<AnsiString>& lines, LayoutMod
     ReadLayoutResult result;
     model.Windows.clear();
     model.Fonts.clear();
-    for (auto& list : model.FileList) {
-        list.clear();
+    for (size_t i = 0; i < model.FileList.size(); ++i) {
+        model.FileList[i].clear();
+        model.FileLines[i].clear();
     }
     model.ColorChipIndex = -1;
+    model.Lines = lines;
 
     Reader reader(model, result.showItems);
     for (size_t i = 0; i < lines.size(); ++i) {
@@ -272,7 +279,7 @@ ReadLayoutResult ReadLayoutLines(const std::vector<AnsiString>& lines, LayoutMod
             continue;
         }
         try {
-            reader.Apply(line);
+            reader.Apply(line, int32_t(i + 1));
         } catch (const std::exception& e) {
             // Whatever went wrong while a line was read, it is that line's error.
             model.ColorChipIndex = -1;

@@ -2,8 +2,10 @@
 #include "app/kelvane_form.h"
 #include "app/settings_location.h"
 #include "base/paths.h"
+#include "shell/author_tools.h"
 #include "shell/main_window.h"
 #include "shell/qt_host.h"
+#include "shell/report_window.h"
 #include "shell/zoom_window.h"
 #include "zoom/zoom_form.h"
 
@@ -12,6 +14,7 @@
 #include <QFontDatabase>
 #include <QIcon>
 #include <QMessageBox>
+#include <QTimer>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -43,6 +46,26 @@ int main(int argc, char** argv) {
     form->ZoomForm = &zoom;
     ZoomWindow zoomWindow(zoom);
     host.zoom = &zoomWindow;
+    AuthorTools tools(*form, host, window, zoomWindow);
+    host.tools = &tools;
+    ReportWindow report(*form, host, window.View());
+    host.report = &report;
     window.show();
-    return QApplication::exec();
+
+    // kelvane SKIN_FOLDER opens that folder at start, as a folder dropped on the window does.
+    const QStringList args = QApplication::arguments();
+    if (args.size() > 1) {
+        const std::string folder = args[1].toStdString();
+        QTimer::singleShot(0, &window, [&form, &host, folder] {
+            std::error_code ec;
+            if (std::filesystem::is_directory(folder, ec)) {
+                form->WMDropFiles({folder});
+            } else {
+                host.ShowError(QString::fromStdString(folder + " is not a folder"));
+            }
+        });
+    }
+    const int result = QApplication::exec();
+    host.tools = nullptr;
+    return result;
 }

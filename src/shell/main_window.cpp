@@ -45,16 +45,33 @@ MainWindow::MainWindow(TKelvaneForm& form, const QString& startupPicture)
     layout->setMenuBar(menuBar_);
     client_ = new QWidget(this);
     layout->addWidget(client_);
+    status_ = new QLabel(this);
+    status_->setObjectName("status");
+    status_->setTextFormat(Qt::PlainText);
+    status_->setContentsMargins(4, 2, 4, 2);
+    // A long line is cut off rather than widening the window.
+    status_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    status_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    status_->hide();
+    layout->addWidget(status_);
 
     view_ = new ImageWidget(form_.V.View, client_);
-    view_->onPress = [this](Qt::MouseButton b, int x, int y) {
+    auto pointer = [this](int x, int y) {
+        if (onPointer) {
+            onPointer(x, y);
+        }
+    };
+    view_->onPress = [this, pointer](Qt::MouseButton b, int x, int y) {
         form_.ImageBackMouseDown(ToButton(b), x, y);
+        pointer(x, y);
     };
-    view_->onMove = [this](Qt::MouseButtons buttons, int x, int y) {
+    view_->onMove = [this, pointer](Qt::MouseButtons buttons, int x, int y) {
         form_.ImageBackMouseMove(buttons.testFlag(Qt::LeftButton), x, y);
+        pointer(x, y);
     };
-    view_->onRelease = [this](Qt::MouseButton b, int x, int y) {
+    view_->onRelease = [this, pointer](Qt::MouseButton b, int x, int y) {
         form_.ImageBackMouseUp(ToButton(b), x, y);
+        pointer(x, y);
     };
 
     label1_ = new QLabel(client_);
@@ -83,6 +100,11 @@ MainWindow::MainWindow(TKelvaneForm& form, const QString& startupPicture)
 QRect MainWindow::ToClient(int left, int top, int width, int height) const {
     const qreal dpr = view_->devicePixelRatioF();
     return QRectF(left / dpr, top / dpr, width / dpr, height / dpr).toAlignedRect();
+}
+
+void MainWindow::SetStatus(const QString& text) {
+    status_->setText(text);
+    status_->setVisible(!text.isEmpty());
 }
 
 void MainWindow::PlaceLabels() {

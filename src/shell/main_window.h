@@ -7,6 +7,7 @@
 
 #include <QLabel>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 class MainWindow : public QWidget {
@@ -18,8 +19,14 @@ public:
     void ShowView(int x, int y, int w, int h) { view_->UpdateImageRect(x, y, w, h); }
     // The client area, the parent of progress bars.
     QWidget* Client() const { return client_; }
+    // The view, which the hand-out report's outlines lie over.
+    ImageWidget* View() const { return view_; }
     // Turns view pixels into the client area's coordinates.
     QRect ToClient(int left, int top, int width, int height) const;
+    // The status line under the view, hidden while empty.
+    void SetStatus(const QString& text);
+    // Called with the view point after the core has handled each mouse event on the view.
+    std::function<void(int, int)> onPointer;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -40,5 +47,6 @@ private:
     QLabel* label1_;
     QLabel* label2_;
     QLabel* startup_;
+    QLabel* status_;
     bool placed_ = false;
 };

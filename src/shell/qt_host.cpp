@@ -1,6 +1,8 @@
 #include "shell/qt_host.h"
 
+#include "shell/author_tools.h"
 #include "shell/main_window.h"
+#include "shell/report_window.h"
 #include "shell/zoom_window.h"
 
 #include <QApplication>
@@ -103,6 +105,9 @@ void QtHost::ViewChanged(int x, int y, int w, int h) {
     if (main) {
         main->ShowView(x, y, w, h);
     }
+    if (report) {
+        report->ViewChanged();
+    }
 }
 
 void QtHost::StateChanged(Aspect aspect) {
@@ -114,11 +119,20 @@ void QtHost::StateChanged(Aspect aspect) {
             zoom->ShowState(aspect);
         }
         break;
+    case Aspect::SkinLoaded:
+    case Aspect::ReportWindow:
+        if (report) {
+            report->ShowState(aspect);
+        }
+        break;
     default:
         if (main) {
             main->ShowState(aspect);
         }
         break;
+    }
+    if (tools) {
+        tools->StateChanged(aspect);
     }
 }
 

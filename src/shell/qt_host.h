@@ -3,13 +3,17 @@
 
 #include "base/host.h"
 
+class AuthorTools;
 class MainWindow;
+class ReportWindow;
 class ZoomWindow;
 
 class QtHost : public Host {
 public:
     MainWindow* main = nullptr;
     ZoomWindow* zoom = nullptr;
+    AuthorTools* tools = nullptr;
+    ReportWindow* report = nullptr;
 
     void ShowMessage(const AnsiString& text) override;
     bool AskYesNo(const AnsiString& text) override;

@@ -26,6 +26,14 @@ ZoomWindow::ZoomWindow(TZoomForm& zoom) : QWidget(nullptr, Qt::Window), zoom_(zo
     picture_->setMinimumSize(1, 1);
     picture_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     layout->addWidget(picture_);
+    status_ = new QLabel(this);
+    status_->setObjectName("status");
+    status_->setTextFormat(Qt::PlainText);
+    status_->setContentsMargins(4, 2, 4, 2);
+    // A long line is cut off rather than widening the window.
+    status_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    status_->hide();
+    layout->addWidget(status_);
     menus_ = std::make_unique<MenuSync>(menuBar_, zoom_.MainMenu1);
     setWindowTitle(zoom_.Caption);
     // The designed client area lies below the menu bar.
@@ -118,6 +126,11 @@ void ZoomWindow::ShowState(Aspect aspect) {
     default:
         break;
     }
+}
+
+void ZoomWindow::SetStatus(const QString& text) {
+    status_->setText(text);
+    status_->setVisible(!text.isEmpty());
 }
 
 void ZoomWindow::closeEvent(QCloseEvent* event) {

@@ -5,6 +5,7 @@
 #include "shell/menu_sync.h"
 #include "zoom/zoom_form.h"
 
+#include <QLabel>
 #include <QMargins>
 #include <QWidget>
 #include <memory>
@@ -15,6 +16,8 @@ public:
     explicit ZoomWindow(TZoomForm& zoom);
 
     void ShowState(Aspect aspect);
+    // The status line under the picture, hidden while empty.
+    void SetStatus(const QString& text);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -34,6 +37,7 @@ private:
     QMenuBar* menuBar_;
     std::unique_ptr<MenuSync> menus_;
     ImageWidget* picture_;
+    QLabel* status_;
     bool applying_ = false;
     // The size given to the window at its show, and the frame it was worked out with.
     QSize appliedClient_;

@@ -109,6 +109,8 @@ void TZoomForm::ZoomAt(int x, int y) {
     if (!visible_ || Picture.isNull()) {
         return;
     }
+    pointX_ = x;
+    pointY_ = y;
     ::ZoomAt(Picture, view_, x, y, ZoomFactor);
     host_.StateChanged(Aspect::ZoomPicture);
 }

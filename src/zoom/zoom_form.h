@@ -53,6 +53,9 @@ public:
 
     // Fills the picture from the view around view point (x, y).
     void ZoomAt(int x, int y);
+    // The view point the picture was last filled around.
+    int PointX() const { return pointX_; }
+    int PointY() const { return pointY_; }
 
     // Handlers.
     void FormShow();
@@ -75,6 +78,8 @@ private:
     std::filesystem::path settingsFile_;
     const QImage& view_;
     bool visible_ = false;
+    int pointX_ = 0;
+    int pointY_ = 0;
     // The settings file held no width, no height.
     bool designWidth_ = true;
     bool designHeight_ = true;

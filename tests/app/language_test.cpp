@@ -55,11 +55,14 @@ TEST(LanguageFile, ParsesSectionsAndEntries) {
 TEST(Language, MenuItemsAndEnglishAppliedAtStart) {
     Program p(Section("English", "en") + Section("Deutsch", "de"));
     MenuItem& o1 = p.form->Item("O1");
-    ASSERT_EQ(o1.Count(), 7u);
-    EXPECT_TRUE(o1[4].IsSeparator());
-    EXPECT_EQ(o1[5].Caption, "English");
-    EXPECT_EQ(o1[6].Caption, "Deutsch");
-    EXPECT_TRUE(o1[5].Checked());
+    ASSERT_EQ(o1.Count(), 11u);
+    EXPECT_TRUE(o1[5].IsSeparator());
+    EXPECT_EQ(o1[6].Caption, "English");
+    EXPECT_EQ(o1[7].Caption, "Deutsch");
+    // The options for skin authors follow the languages.
+    EXPECT_TRUE(o1[8].IsSeparator());
+    EXPECT_EQ(o1[9].Name(), "LiveReload");
+    EXPECT_TRUE(o1[6].Checked());
     EXPECT_EQ(p.form->LanguageName, "English");
     EXPECT_EQ(p.form->Label1.Caption, "en0");
     EXPECT_EQ(p.form->ApplicationTitle, "en0");
@@ -74,9 +77,9 @@ TEST(Language, MenuItemsAndEnglishAppliedAtStart) {
 TEST(Language, ChoosingALanguageSwitchesBothWindows) {
     Program p(Section("English", "en") + Section("Deutsch", "de", 40));
     MenuItem& o1 = p.form->Item("O1");
-    o1[6].Click();
-    EXPECT_TRUE(o1[6].Checked());
-    EXPECT_FALSE(o1[5].Checked());
+    o1[7].Click();
+    EXPECT_TRUE(o1[7].Checked());
+    EXPECT_FALSE(o1[6].Checked());
     EXPECT_EQ(p.form->LanguageName, "Deutsch");
     EXPECT_EQ(p.zoom->Caption, "de26");
     EXPECT_EQ(p.zoom->Item("Close1").Caption, "de29");
@@ -97,14 +100,14 @@ TEST(Language, UnknownStoredLanguageKeepsBuiltInTextsAndIsWrittenBack) {
     Program p(Section("English", "en"), "[Main]\r\nLanguage=Klingon\r\n");
     EXPECT_EQ(p.form->LanguageName, "Klingon");
     EXPECT_EQ(p.form->Label1.Caption, "Mirelda");
-    EXPECT_FALSE(p.form->Item("O1")[5].Checked());
+    EXPECT_FALSE(p.form->Item("O1")[6].Checked());
     p.form->FormClose();
     EXPECT_NE(ReadAll(p.dir / "kelvane.ini").find("Language=Klingon\r\n"), std::string::npos);
 }
 
 TEST(Language, ATrailingBlankNamesAnotherLanguage) {
     Program p(Section("English ", "en"));
-    EXPECT_EQ(p.form->Item("O1")[5].Caption, "English ");
+    EXPECT_EQ(p.form->Item("O1")[6].Caption, "English ");
     EXPECT_EQ(p.form->LanguageName, "English");
     EXPECT_EQ(p.form->Label1.Caption, "Mirelda");
 }
@@ -112,12 +115,12 @@ TEST(Language, ATrailingBlankNamesAnotherLanguage) {
 TEST(Language, TheChosenLanguageReturnsAtTheNextStart) {
     const std::string file = Section("English", "en") + Section("Deutsch", "de");
     Program first(file);
-    first.form->Item("O1")[6].Click();
+    first.form->Item("O1")[7].Click();
     first.form->FormClose();
     // A second start on the same program folder.
     HeadlessHost host;
     TKelvaneForm again(host, first.dir.path(), first.dir / "kelvane.ini");
     EXPECT_EQ(again.LanguageName, "Deutsch");
     EXPECT_EQ(again.Item("File1").Caption, "de1");
-    EXPECT_TRUE(again.Item("O1")[6].Checked());
+    EXPECT_TRUE(again.Item("O1")[7].Checked());
 }

@@ -150,7 +150,10 @@ TEST_F(Installed, DesktopEntryStartsTheLauncherWithAnInstalledIcon) {
     }
     const fs::path file = Prefix() / "share" / "applications" / "kelvane.desktop";
     std::map<std::string, std::string> entry = DesktopEntry(file);
-    EXPECT_TRUE(fs::exists(Prefix() / "bin" / entry["Exec"])) << entry["Exec"];
+    // The command, then the folder a file manager passes.
+    EXPECT_EQ(entry["Exec"], "kelvane %f");
+    EXPECT_TRUE(fs::exists(Prefix() / "bin" / entry["Exec"].substr(0, entry["Exec"].find(' '))))
+        << entry["Exec"];
     for (const char* size : {"64x64", "128x128"}) {
         const QImage icon(QString::fromStdString(
             (Prefix() / "share/icons/hicolor" / size / "apps" / (entry["Icon"] + ".png"))

@@ -359,7 +359,7 @@ TEST(ReadLayoutLines, FailedReadKeepsWhatEarlierLinesMade) {
                              "-B\n"
                              "b,1,1\n";
     LayoutModel model;
-    model.Windows.push_back(vWindow{"Stale", {}, 0, 0, 1, 1, true});
+    model.Windows.push_back(vWindow{"Stale", {}, 0, 0, 1, 1, true, {}});
     model.Fonts.push_back({"stale", "", 0, 0, 0});
     model.FileList[1].push_back({"stale", 1, 1});
     model.ColorChipIndex = 4;

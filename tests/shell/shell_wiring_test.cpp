@@ -4,6 +4,7 @@
 #include "shell/main_window.h"
 #include "shell/qt_host.h"
 #include "shell/image_widget.h"
+#include "shell/report_window.h"
 #include "shell/zoom_window.h"
 
 #include <QActionGroup>
@@ -35,6 +36,7 @@ struct Shell {
     std::unique_ptr<MainWindow> window;
     std::unique_ptr<TZoomForm> zoom;
     std::unique_ptr<ZoomWindow> zoomWindow;
+    std::unique_ptr<ReportWindow> report;
 
     // `language` becomes language.txt when not empty.
     explicit Shell(const std::string& language = {}) {
@@ -50,9 +52,14 @@ struct Shell {
         form->ZoomForm = zoom.get();
         zoomWindow = std::make_unique<ZoomWindow>(*zoom);
         host.zoom = zoomWindow.get();
+        report = std::make_unique<ReportWindow>(*form, host, window->View());
+        host.report = report.get();
         window->show();
     }
-    ~Shell() { host.main = nullptr; }
+    ~Shell() {
+        host.main = nullptr;
+        host.report = nullptr;
+    }
 
     QAction* Action(const QString& text) {
         for (QAction* a : window->findChildren<QAction*>()) {
@@ -183,4 +190,94 @@ TEST(ShellWiring, ThePointerOverTheProgramNameStillReachesTheView) {
     EXPECT_EQ(client->childAt(QPoint(800, 558)), s.View());
     // The skin-name label is a label of its own.
     EXPECT_NE(client->childAt(QPoint(800, 540)), s.View());
+}
+
+namespace {
+
+// The row of the table that shows this kind of finding, or -1.
+int RowOfKind(QTableWidget* table, const QString& kind) {
+    for (int r = 0; r < table->rowCount(); ++r) {
+        if (table->item(r, 1)->text() == kind) {
+            return r;
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
+TEST(ShellWiring, TheReportWindowShowsTheFindingsAndFollowsEveryLoad) {
+    Shell s;
+    QAction* item = s.Action("Hand-out report(&E)");
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->shortcut(), QKeySequence("Ctrl+E"));
+    item->trigger();
+    ASSERT_TRUE(s.report->isVisible());
+    EXPECT_FALSE(s.report->isModal());
+    EXPECT_TRUE(item->isChecked());
+    EXPECT_EQ(s.report->Summary()->text(), "No skin loaded");
+
+    std::filesystem::remove(s.files.Skin() / "back.bmp");
+    s.files.dir.Write("skins/Blue/Thumbs.db", "x");
+    s.form->WMDropFiles({s.files.Skin().string()});
+    QTableWidget* table = s.report->Table();
+    EXPECT_EQ(s.report->Summary()->text(), "2 problems in 2 files");
+    ASSERT_EQ(table->rowCount(), 2);
+    EXPECT_EQ(table->item(0, 0)->text(), "back.bmp");
+    EXPECT_EQ(table->item(0, 1)->text(), "missing");
+    EXPECT_EQ(table->item(1, 0)->text(), "Thumbs.db");
+    EXPECT_EQ(table->item(1, 1)->text(), "litter");
+    EXPECT_TRUE(table->isSortingEnabled());
+    table->sortItems(1, Qt::AscendingOrder);
+    EXPECT_EQ(table->item(0, 1)->text(), "litter");
+
+    // A reload after the author fixed the file.
+    WriteBmp(s.files.Skin() / "back.bmp", ProgramFixture::Solid(20, 10, kRed), Depth(24));
+    s.Action(QString::fromUtf8(u8"再読込(&R)"))->trigger();
+    EXPECT_EQ(s.report->Summary()->text(), "1 problem in 1 file");
+    EXPECT_EQ(table->rowCount(), 1);
+
+    // Closing the window takes the check mark away.
+    s.report->close();
+    EXPECT_FALSE(s.form->Item("Report1").Checked());
+    EXPECT_FALSE(item->isChecked());
+}
+
+TEST(ShellWiring, ASelectedFindingIsOutlinedOverTheViewNotInIt) {
+    Shell s;
+    // The button (at 7,8 in the view) has two pixels that turn transparent.
+    QImage button = ProgramFixture::Solid(6, 4, kBlue);
+    button.setPixel(0, 0, 0xFFFA01FC);
+    button.setPixel(5, 3, 0xFFFA01FC);
+    WriteBmp(s.files.Skin() / "btn.bmp", button, Depth(24));
+    s.form->WMDropFiles({s.files.Skin().string()});
+    const QImage view = s.form->V.View.copy();
+    s.Action("Hand-out report(&E)")->trigger();
+    QTableWidget* table = s.report->Table();
+    const int row = RowOfKind(table, "becomes-key");
+    ASSERT_NE(row, -1);
+    table->selectRow(row);
+
+    ReportOverlay* overlay = s.report->Overlay();
+    EXPECT_EQ(overlay->Outlines(), (std::vector<Rect>{{7, 8, 13, 12}}));
+    EXPECT_EQ(overlay->Marks(), (std::vector<Point>{{7, 8}, {12, 11}}));
+    // The view's pixels are the skin's alone; the outline shows only on the screen.
+    EXPECT_EQ(s.form->V.View, view);
+    QApplication::processEvents();
+    const QImage shown = s.window->Client()->grab().toImage();
+    const QPoint corner = s.window->ToClient(6, 7, 1, 1).topLeft();
+    const QRgb drawn = shown.pixel(corner) & 0xFFFFFF;
+    EXPECT_TRUE(drawn == 0x000000 || drawn == 0xFFFF00) << std::hex << drawn;
+    EXPECT_EQ(PixelAt(view, 6, 7), kRed);
+
+    // The outline follows its window when it is dragged away.
+    QTest::mousePress(s.View(), Qt::LeftButton, {}, QPoint(20, 14));
+    QTest::mouseMove(s.View(), QPoint(120, 114));
+    QTest::mouseRelease(s.View(), Qt::LeftButton, {}, QPoint(120, 114));
+    EXPECT_EQ(overlay->Outlines(), (std::vector<Rect>{{107, 108, 113, 112}}));
+
+    // Hiding the window clears the overlay.
+    s.Action("Hand-out report(&E)")->trigger();
+    EXPECT_FALSE(s.report->isVisible());
+    EXPECT_TRUE(overlay->Outlines().empty());
 }

@@ -1,11 +1,14 @@
 // kelvane-render: the viewer's logic without a display. It loads a skin as Open would, prints
 // every message and question, and can write the composed view to a PNG file.
+#include "app/handout_report.h"
 #include "app/kelvane_form.h"
+#include "app/pixel_info.h"
 #include "app/settings_location.h"
 #include "base/headless_host.h"
 #include "base/paths.h"
 #include "compose/text_layer.h"
 #include "layout/model.h"
+#include "report/report_format.h"
 #include "zoom/zoom_form.h"
 
 #include <QGuiApplication>
@@ -23,13 +26,20 @@ namespace {
 constexpr const char* kUsage =
     "usage: kelvane-render [--program-dir DIR] [--skin DIR] [--set usual|fried|1..9]\n"
     "                      [--optional|--no-optional] [--check|--no-check] [--answer yes|no]\n"
-    "                      [--background FILE] [--language NAME] [--out FILE.png]\n";
+    "                      [--background FILE] [--language NAME] [--out FILE.png]\n"
+    "                      [--report [--format text|json] [--near N]] [--probe X,Y]...\n";
 
 struct Options {
     std::optional<std::string> programDir, skin, background, language, out;
     std::optional<int> set; // a layout set's index
     std::optional<bool> optional, check;
     bool answer = true;
+    // The hand-out report instead of the messages and questions.
+    bool report = false;
+    bool json = false;
+    int nearDistance = kDefaultNearDistance;
+    // View points to describe, in the order given.
+    std::vector<std::pair<int, int>> probes;
 };
 
 int Usage(const std::string& problem) {
@@ -84,6 +94,30 @@ std::optional<std::string> TakeValue(int& i, int argc, char** argv) {
     return std::string(argv[++i]);
 }
 
+// "X,Y" of two whole numbers.
+std::optional<std::pair<int, int>> ParsePoint(const std::string& text) {
+    const QStringList parts = QString::fromStdString(text).split(',');
+    bool okX = false;
+    bool okY = false;
+    if (parts.size() != 2) {
+        return std::nullopt;
+    }
+    const int x = parts[0].trimmed().toInt(&okX);
+    const int y = parts[1].trimmed().toInt(&okY);
+    if (!okX || !okY) {
+        return std::nullopt;
+    }
+    return std::pair(x, y);
+}
+
+// One block per point: "probe: X,Y", then the fields that apply, indented.
+void PrintProbe(const TKelvaneForm& form, int x, int y) {
+    std::cout << "probe: " << x << "," << y << "\n";
+    for (const PixelField& field : DescribePixel(form, x, y)) {
+        std::cout << "  " << field.Name << ": " << field.Value.toStdString() << "\n";
+    }
+}
+
 // Reads the command line into `opt`; returns the exit code when the tool has nothing to run.
 std::optional<int> ParseOptions(int argc, char** argv, Options& opt) {
     std::optional<std::string> setValue;
@@ -115,6 +149,32 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& opt) {
             }
             opt.answer = *v == "yes";
             continue;
+        } else if (arg == "--probe") {
+            const auto v = TakeValue(i, argc, argv);
+            const std::optional<std::pair<int, int>> point = v ? ParsePoint(*v) : std::nullopt;
+            if (!point) {
+                return Usage("--probe takes a view point X,Y");
+            }
+            opt.probes.push_back(*point);
+            continue;
+        } else if (arg == "--report") {
+            opt.report = true;
+            continue;
+        } else if (arg == "--format") {
+            const auto v = TakeValue(i, argc, argv);
+            if (!v || (*v != "text" && *v != "json")) {
+                return Usage("--format takes text or json");
+            }
+            opt.json = *v == "json";
+            continue;
+        } else if (arg == "--near") {
+            const auto v = TakeValue(i, argc, argv);
+            if (!v || v->empty() || v->size() > 3 ||
+                v->find_first_not_of("0123456789") != std::string::npos || std::stoi(*v) > 255) {
+                return Usage("--near takes a distance from 0 to 255");
+            }
+            opt.nearDistance = std::stoi(*v);
+            continue;
         } else if (arg == "--help" || arg == "-h") {
             std::cout << kUsage;
             return 0;
@@ -129,7 +189,67 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& opt) {
     if (setValue && !(opt.set = SetIndex(*setValue))) {
         return Usage("--set takes usual, fried or a number from 1 to 9");
     }
+    if (opt.report && !opt.skin) {
+        return Usage("--report needs --skin");
+    }
+    if (opt.report && !opt.probes.empty()) {
+        // The report's output is for machines too; a probe block would break its form.
+        return Usage("--probe does not go with --report");
+    }
     return std::nullopt;
+}
+
+void PrintReport(const Options& opt, const std::filesystem::path& programDir,
+                 const std::vector<Finding>& findings) {
+    std::cout << (opt.json ? ReportJson(*opt.skin, programDir.string(), findings, opt.nearDistance)
+                           : ReportText(findings));
+    std::cout.flush();
+}
+
+// The background picture and the PNG of the view, once the skin is loaded.
+// `makeApplication` makes the application if there is none yet.
+int AfterLoad(TKelvaneForm& form, HeadlessHost& host, const Options& opt,
+              const std::function<void()>& makeApplication) {
+    if (opt.background) {
+        const size_t before = host.events.size();
+        host.pictures.push_back(*opt.background);
+        form.Item("H1").Click();
+        if (host.events.size() != before || !form.V.Loaded) {
+            return 1;
+        }
+    }
+    for (const auto& [x, y] : opt.probes) {
+        PrintProbe(form, x, y);
+    }
+    if (opt.out) {
+        // A PNG records the resolution of the screen its picture was made for. The view was made
+        // before the application, so it takes the resolution of a picture made with it.
+        makeApplication();
+        const QImage onScreen(1, 1, QImage::Format_RGB32);
+        QImage view = form.V.View;
+        view.setDotsPerMeterX(onScreen.dotsPerMeterX());
+        view.setDotsPerMeterY(onScreen.dotsPerMeterY());
+        if (!view.save(QString::fromStdString(*opt.out), "PNG")) {
+            host.ShowError(QString::fromStdString("cannot write " + *opt.out));
+            return 1;
+        }
+    }
+    return form.V.Loaded ? 0 : 1;
+}
+
+// The hand-out report of the loaded skin; what goes wrong after the load is no finding and
+// goes to standard error.
+int ReportSkin(TKelvaneForm& form, HeadlessHost& host, const Options& opt,
+               const std::function<void()>& makeApplication) {
+    const std::vector<Finding> findings = HandOutReport(form, opt.nearDistance);
+    PrintReport(opt, form.ProgramDir(), findings);
+    if (!form.V.Loaded) {
+        return 1;
+    }
+    host.onEvent = [](const HeadlessHost::Event& e) {
+        std::cerr << "kelvane-render: " << e.text.toStdString() << "\n";
+    };
+    return AfterLoad(form, host, opt, makeApplication) != 0 || !findings.empty() ? 1 : 0;
 }
 
 // Opens the skin as the Open command would, then lays the background and writes the view.
@@ -148,6 +268,9 @@ int RenderSkin(TKelvaneForm& form, HeadlessHost& host, const Options& opt,
     }
     host.folders.push_back(skin);
     form.Item("Open1").Click();
+    if (opt.report) {
+        return ReportSkin(form, host, opt, makeApplication);
+    }
     if (!form.LayoutErrorReason.empty()) {
         std::cout << "reason:\n";
         PrintIndented(DecodeSjis(form.LayoutErrorReason));
@@ -156,28 +279,7 @@ int RenderSkin(TKelvaneForm& form, HeadlessHost& host, const Options& opt,
     if (!form.V.Loaded) {
         return 1;
     }
-    if (opt.background) {
-        const size_t before = host.events.size();
-        host.pictures.push_back(*opt.background);
-        form.Item("H1").Click();
-        if (host.events.size() != before || !form.V.Loaded) {
-            return 1;
-        }
-    }
-    if (opt.out) {
-        // A PNG records the resolution of the screen its picture was made for. The view was made
-        // before the application, so it takes the resolution of a picture made with it.
-        makeApplication();
-        const QImage onScreen(1, 1, QImage::Format_RGB32);
-        QImage view = form.V.View;
-        view.setDotsPerMeterX(onScreen.dotsPerMeterX());
-        view.setDotsPerMeterY(onScreen.dotsPerMeterY());
-        if (!view.save(QString::fromStdString(*opt.out), "PNG")) {
-            std::cout << "message:\n  cannot write " << *opt.out << "\n";
-            return 1;
-        }
-    }
-    return form.V.Loaded ? 0 : 1;
+    return AfterLoad(form, host, opt, makeApplication);
 }
 
 int Run(const Options& opt, const std::function<void()>& makeApplication) {
@@ -185,13 +287,20 @@ int Run(const Options& opt, const std::function<void()>& makeApplication) {
         opt.programDir ? std::filesystem::path(*opt.programDir) : ExecutableDir();
     HeadlessHost host;
     host.defaultAnswer = opt.answer;
-    host.onEvent = PrintEvent;
+    // The report says what the load's messages say, as findings.
+    host.onEvent = opt.report ? nullptr : PrintEvent;
 
     std::unique_ptr<TKelvaneForm> form;
     try {
         form =
             std::make_unique<TKelvaneForm>(host, programDir, FindSettingsFile(programDir, false));
     } catch (const std::exception& e) {
+        if (opt.report) {
+            Finding stop;
+            stop.message = QString::fromStdString(e.what());
+            PrintReport(opt, programDir, {stop});
+            return 1;
+        }
         host.ShowError(QString::fromStdString(e.what()));
         return 1;
     }
@@ -210,6 +319,10 @@ int Run(const Options& opt, const std::function<void()>& makeApplication) {
     }
     if (opt.check) {
         form->SetFileCheck(*opt.check);
+    }
+    if (opt.report) {
+        // The report asks nothing: it tells every problem at once.
+        form->SetFileCheck(false);
     }
     if (!opt.skin) {
         std::cout << "caption: " << form->Caption.toStdString() << "\n";

@@ -1,0 +1,143 @@
+// Live reload from the last write to the new view on the screen, on the offscreen platform: the
+// viewer's windows as main() makes them with the demo skin loaded from a copy; each round saves
+// one of its bitmaps with a changed pixel by renaming a new file over it, and the clock stops
+// when the view paints that pixel. The figure holds the watcher's wait for the writes to
+// settle, the load and the redraw.
+#include "app/kelvane_form.h"
+#include "app/pixel_info.h"
+#include "base/text_file.h"
+#include "shell/author_tools.h"
+#include "shell/image_widget.h"
+#include "shell/main_window.h"
+#include "shell/qt_host.h"
+#include "shell/zoom_window.h"
+#include "skin/bmp_decoder.h"
+#include "skin/quantise.h"
+#include "support/bmp_writer.h"
+#include "support/temp_dir.h"
+#include "zoom/zoom_form.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <span>
+
+namespace {
+
+// The view point whose pixel each round changes, and the field of its description.
+constexpr int kProbeX = 10;
+constexpr int kProbeY = 10;
+
+QString Field(const std::vector<PixelField>& fields, const char* name) {
+    for (const PixelField& f : fields) {
+        if (f.Name == name) {
+            return f.Value;
+        }
+    }
+    return {};
+}
+
+// Notes when the view paints with the probe pixel in the awaited colour.
+class PaintWatch : public QObject {
+public:
+    PaintWatch(const QImage& view) : view_(view) {}
+    uint32_t awaited = 0;
+    bool seen = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && PixelAt(view_, kProbeX, kProbeY) == awaited) {
+            seen = true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    const QImage& view_;
+};
+
+using Clock = std::chrono::steady_clock;
+
+void BM_LiveReload_DemoSkin(benchmark::State& state) {
+    const TempDir dir;
+    std::filesystem::copy(std::filesystem::path(KELVANE_SOURCE_DIR) / "skins" / "demo",
+                          dir / "demo", std::filesystem::copy_options::recursive);
+    QtHost host;
+    TKelvaneForm form(host, KELVANE_PROGRAM_DIR, dir / "kelvane.ini");
+    MainWindow window(form, QString());
+    host.main = &window;
+    TZoomForm zoom(host, form.SettingsFile(), form.V.View);
+    form.ZoomForm = &zoom;
+    ZoomWindow zoomWindow(zoom);
+    host.zoom = &zoomWindow;
+    AuthorTools tools(form, host, window, zoomWindow);
+    host.tools = &tools;
+    window.show();
+    form.WMDropFiles({(dir / "demo").string()});
+
+    const std::vector<PixelField> probe = DescribePixel(form, kProbeX, kProbeY);
+    const QStringList source = Field(probe, "source").split(',');
+    const std::filesystem::path file = dir / "demo" / Field(probe, "file").toStdString();
+    if (!form.V.Loaded || source.size() != 2 || !std::filesystem::exists(file)) {
+        state.SkipWithError("the demo skin shows no bitmap pixel at the probe point");
+        host.tools = nullptr;
+        return;
+    }
+    const std::string bytes = ReadFileBytes(file, 1 << 26);
+    QImage picture =
+        DecodeBmp(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+    PaintWatch watch(form.V.View);
+    window.findChild<ImageWidget*>()->installEventFilter(&watch);
+
+    uint32_t colour = 0x102030;
+    for (auto _ : state) {
+        colour ^= 0x302010;
+        picture.setPixel(source[0].toInt(), source[1].toInt(), 0xFF000000u | colour);
+        const std::string saved = BmpBytes(picture);
+        watch.awaited = QuantisePixel(colour) & 0xFFFFFF;
+        watch.seen = false;
+        std::ofstream(file.string() + ".new", std::ios::binary) << saved;
+        std::filesystem::rename(file.string() + ".new", file);
+        const auto start = Clock::now();
+        QElapsedTimer timer;
+        timer.start();
+        while (!watch.seen && timer.elapsed() < 5000) {
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        if (!watch.seen) {
+            state.SkipWithError("the view never showed the saved bitmap");
+            break;
+        }
+    }
+    host.tools = nullptr;
+    host.main = nullptr;
+    host.zoom = nullptr;
+}
+BENCHMARK(BM_LiveReload_DemoSkin)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+// The offscreen platform warns on every window it shows that it ignores size hints.
+void QuietMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtCriticalMsg || type == QtFatalMsg) {
+        std::fprintf(stderr, "%s\n", qPrintable(message));
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qInstallMessageHandler(QuietMessages);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,13 @@
+// The hand-out report of the main form's last load: what the viewer's report window and
+// kelvane-render --report show.
+#pragma once
+
+#include "app/kelvane_form.h"
+#include "report/finding.h"
+#include "report/key_pixels.h"
+
+#include <vector>
+
+// Every finding of the skin the form loaded last (or tried to); none before the first load.
+std::vector<Finding> HandOutReport(const TKelvaneForm& form,
+                                   int nearDistance = kDefaultNearDistance);

@@ -1,0 +1,298 @@
+#include "compose/provenance.h"
+
+#include "compose/compositor.h"
+#include "compose/text_layer.h"
+
+#include <vector>
+
+namespace {
+
+constexpr int kPaletteSize = 16;
+constexpr int kHighestMode = 11;
+
+// One pixel as the drawing left it, and what wrote it.
+struct Written {
+    uint32_t Pixel = kFuchsia;
+    // The window whose element wrote it: a piece group can lay pieces that an earlier window
+    // left in the scratch image.
+    int Window = -1;
+    int Element = -1;
+    PixelSourceKind Source = PixelSourceKind::None;
+    int32_t File = -1;
+    int32_t SourceX = 0;
+    int32_t SourceY = 0;
+
+    bool Shows() const { return Pixel != kFuchsia; }
+};
+
+// The scratch image of piece groups, followed at one point only: its size and that pixel. It
+// starts as the program starts it, 21 x 20 fuchsia.
+struct ScratchPoint {
+    int64_t Width = 21;
+    int64_t Height = 20;
+    Written At;
+};
+
+const QImage* SkinBitmap(const Viewer& viewer, int64_t index) {
+    if (index < 0 || index >= int64_t(viewer.SkinFiles.size())) {
+        return nullptr;
+    }
+    return viewer.SkinFiles[size_t(index)].Bitmap.get();
+}
+
+const QImage* ColorChipBitmap(const Viewer& viewer) {
+    return SkinBitmap(viewer, viewer.Layout.ColorChipIndex);
+}
+
+bool Holds(const QImage& image, int64_t x, int64_t y) {
+    return x >= 0 && y >= 0 && x < image.width() && y < image.height();
+}
+
+// Replays the drawing of one window for one of its pixels, (px, py) in window coordinates,
+// with the compositor's rules: which elements a call draws, and what each writes there.
+class PointReplay {
+public:
+    PointReplay(const Viewer& viewer, int window, int64_t px, int64_t py, ScratchPoint& scratch,
+                bool groupsOnly)
+        : viewer_(viewer), windowIndex_(window), window_(viewer.Layout.Windows[size_t(window)]),
+          px_(px), py_(py), scratch_(scratch), groupsOnly_(groupsOnly) {}
+
+    // One DrawWindow call of the given element and state over a buffer whose pixel is
+    // `start`: what the call put on the view, and in `kept` what the buffer keeps afterwards.
+    // Nothing when a layout error stops the call before the view is touched.
+    std::optional<Written> Call(int element, int state, const Written& start, Written& kept) {
+        Written buffer = start;
+        std::optional<Written> snapshot;
+        for (size_t i = 0; i < window_.DataList.size(); ++i) {
+            const Data& e = window_.DataList[i];
+            const bool target = int64_t(i) == element;
+            if (e.Arg2 == BUFFEREXPORT && (e.Arg1 == NONFILE || target)) {
+                snapshot = buffer;
+                if (target && state == kLookPressed) {
+                    state = kLookHover;
+                }
+            }
+            int32_t src = e.File;
+            if (target && state == kLookHover) {
+                src = e.Arg1;
+            } else if (target && state == kLookPressed) {
+                src = e.Arg2;
+            }
+            if (e.Mode <= 4 && (src == NONFILE || (e.Mode == 4 && !viewer_.OptionalShown))) {
+                continue;
+            }
+            if (!snapshot && element != kAllElements && !(target && e.Mode <= 4)) {
+                continue;
+            }
+            if (e.Mode > kHighestMode) {
+                return std::nullopt;
+            }
+            Draw(int(i), e, src, buffer);
+        }
+        kept = snapshot ? *snapshot : buffer;
+        return buffer;
+    }
+
+private:
+    Written By(int element, PixelSourceKind source, uint32_t pixel, int32_t file, int64_t x,
+               int64_t y) const {
+        return {pixel, windowIndex_, element, source, file, int32_t(x), int32_t(y)};
+    }
+
+    bool InArea(const Data& e) const {
+        return e.X <= px_ && px_ < e.Arg3 && e.Y <= py_ && py_ < e.Arg4;
+    }
+
+    void Draw(int i, const Data& e, int32_t src, Written& buffer) {
+        const int32_t mode = e.Mode < 0 ? 2 : e.Mode;
+        if (mode <= 4) {
+            const QImage* image = SkinBitmap(viewer_, src);
+            if (!image) {
+                return;
+            }
+            const int64_t ix = px_ - e.X;
+            const int64_t iy = py_ - e.Y;
+            const bool covers = Holds(*image, ix, iy);
+            const uint32_t pixel = covers ? PixelAt(*image, int(ix), int(iy)) : kFuchsia;
+            if (mode == 1) {
+                scratch_ = {window_.Width, window_.Height, {}};
+            }
+            if (mode == 0 || mode == 4) {
+                if (!groupsOnly_ && covers && pixel != kFuchsia) {
+                    buffer = By(i, PixelSourceKind::Image, pixel, src, ix, iy);
+                }
+                return;
+            }
+            // A piece is copied unchanged, fuchsia included, as far as the scratch image reaches.
+            if (covers && px_ < scratch_.Width && py_ < scratch_.Height) {
+                scratch_.At = By(i, PixelSourceKind::Image, pixel, src, ix, iy);
+            }
+            if (mode == 3 && px_ < scratch_.Width && py_ < scratch_.Height && scratch_.At.Shows()) {
+                buffer = scratch_.At;
+            }
+            return;
+        }
+        if (groupsOnly_) {
+            return;
+        }
+        switch (mode) {
+        case 5:
+        case 6:
+        case 7:
+            if (e.Arg1 >= 0 && e.Arg1 < kPaletteSize && InArea(e)) {
+                uint32_t c = viewer_.ColorChip[size_t(e.Arg1)] & 0xFFFFFF;
+                if (mode == 5 && c == kFuchsia) {
+                    return;
+                }
+                if (mode == 7) {
+                    c = (c & 0xFFFF) | ((c & 0xFF00) << 8);
+                }
+                // The palette was sampled at the middle of the colour's 4 x 4 cell.
+                buffer =
+                    By(i, PixelSourceKind::Palette, ColorValueToPixel(c),
+                       viewer_.Layout.ColorChipIndex, (e.Arg1 % 8) * 4 + 2, (e.Arg1 / 8) * 4 + 2);
+            }
+            return;
+        case 8:
+        case 9:
+            if (const QImage* chip = ColorChipBitmap(viewer_);
+                chip && Holds(*chip, e.Arg1, e.Arg2) && InArea(e)) {
+                const uint32_t p = PixelAt(*chip, e.Arg1, e.Arg2);
+                buffer = By(i, PixelSourceKind::ChipPixel, mode == 8 ? p : ColorValueToPixel(p),
+                            viewer_.Layout.ColorChipIndex, e.Arg1, e.Arg2);
+            }
+            return;
+        case 10:
+        case 11:
+            DrawText(i, e, mode, buffer);
+            return;
+        default:
+            return;
+        }
+    }
+
+    void DrawText(int i, const Data& e, int32_t mode, Written& buffer) {
+        if (!viewer_.OptionalShown || e.Arg4 < 0 ||
+            e.Arg4 >= int64_t(viewer_.Layout.Fonts.size())) {
+            return;
+        }
+        const StrFontData& style = viewer_.Layout.Fonts[size_t(e.Arg4)];
+        uint32_t colour = uint32_t(style.Color) & 0xFFFFFF;
+        if (mode == 11) {
+            const QImage* chip = ColorChipBitmap(viewer_);
+            if (!chip || !Holds(*chip, style.ChipX, style.ChipY)) {
+                return;
+            }
+            const uint32_t p = PixelAt(*chip, style.ChipX, style.ChipY);
+            colour = ((p & 0xFF0000) >> 16) | ((p & 0xFF00) << 8) | ((p & 0xFF) << 8);
+        }
+        const QImage layer = TextLayer(window_.Width, window_.Height, e.X, e.Y,
+                                       TextFont(style.FontName, e.Arg3), style.Text, colour);
+        if (!Holds(layer, px_, py_) ||
+            PixelAt(layer, int(px_), int(py_)) == ColorValueToPixel(TextKeyColour(colour))) {
+            return;
+        }
+        buffer = mode == 10 ? By(i, PixelSourceKind::Text, ColorValueToPixel(colour), -1, 0, 0)
+                            : By(i, PixelSourceKind::ChipText, ColorValueToPixel(colour),
+                                 viewer_.Layout.ColorChipIndex, style.ChipX, style.ChipY);
+    }
+
+    const Viewer& viewer_;
+    int windowIndex_;
+    const vWindow& window_;
+    int64_t px_;
+    int64_t py_;
+    ScratchPoint& scratch_;
+    bool groupsOnly_;
+};
+
+bool Covers(const vWindow& w, int x, int y) {
+    return w.Left <= x && x < int64_t(w.Left) + w.Width && w.Top <= y &&
+           y < int64_t(w.Top) + w.Height;
+}
+
+PixelOrigin OriginOf(int window, const Written& w, uint32_t viewPixel) {
+    PixelOrigin origin;
+    origin.Window = window;
+    // A piece that an earlier window left in the scratch image still names its bitmap.
+    origin.Element = w.Window == window ? w.Element : -1;
+    origin.Source = w.Source;
+    origin.File = w.File;
+    origin.SourceX = w.SourceX;
+    origin.SourceY = w.SourceY;
+    origin.Pixel = viewPixel;
+    return origin;
+}
+
+} // namespace
+
+std::optional<PixelOrigin> FindPixelOrigin(const Viewer& viewer, int x, int y) {
+    if (x < 0 || y < 0 || x >= viewer.View.width() || y >= viewer.View.height()) {
+        return std::nullopt;
+    }
+    const uint32_t shown = PixelAt(viewer.View, x, y);
+    PixelOrigin background;
+    background.Pixel = shown;
+    if (!viewer.Loaded) {
+        return background;
+    }
+
+    // The windows are drawn back to front, and piece groups carry the scratch image from one
+    // window to the next: follow the scratch at this point through every window, and keep its
+    // state before each window under the point.
+    struct Candidate {
+        unsigned window;
+        ScratchPoint scratch;
+    };
+    std::vector<Candidate> under;
+    ScratchPoint scratch;
+    for (auto it = viewer.ZOrder.rbegin(); it != viewer.ZOrder.rend(); ++it) {
+        const unsigned u = *it;
+        if (u >= viewer.Layout.Windows.size() || u >= viewer.WindowBuffers.size() ||
+            !viewer.Layout.Windows[u].Visible) {
+            continue;
+        }
+        const vWindow& w = viewer.Layout.Windows[u];
+        const int64_t px = int64_t(x) - w.Left;
+        const int64_t py = int64_t(y) - w.Top;
+        if (Covers(w, x, y)) {
+            under.push_back({u, scratch});
+        }
+        Written kept;
+        PointReplay(viewer, int(u), px, py, scratch, true)
+            .Call(kAllElements, kLookNormal, {}, kept);
+    }
+
+    // Front to back, the first window whose drawing explains the view's pixel made it.
+    for (auto it = under.rbegin(); it != under.rend(); ++it) {
+        const int u = int(it->window);
+        const vWindow& w = viewer.Layout.Windows[size_t(u)];
+        const int64_t px = int64_t(x) - w.Left;
+        const int64_t py = int64_t(y) - w.Top;
+        PointReplay replay(viewer, u, px, py, it->scratch, false);
+        // The last full draw, then the element update that gave the hot element its look.
+        Written kept;
+        std::optional<Written> onView = replay.Call(kAllElements, kLookNormal, {}, kept);
+        if (onView && viewer.HotActive && viewer.HotWindow == u && viewer.HotElement >= 0 &&
+            size_t(viewer.HotElement) < w.DataList.size()) {
+            const Written before = kept;
+            onView = replay.Call(viewer.HotElement, viewer.HotLook, before, kept);
+        }
+        if (onView && onView->Shows() && onView->Pixel == shown) {
+            return OriginOf(u, *onView, shown);
+        }
+        // Where another window was dragged away, the view shows this one's buffer, which
+        // lacks the elements drawn after a snapshot point.
+        if (onView && kept.Shows() && kept.Pixel == shown) {
+            return OriginOf(u, kept, shown);
+        }
+        const uint32_t buffered = PixelAt(viewer.WindowBuffers[size_t(u)], int(px), int(py));
+        if (buffered != kFuchsia && buffered == shown) {
+            PixelOrigin unexplained;
+            unexplained.Window = u;
+            unexplained.Pixel = shown;
+            return unexplained;
+        }
+    }
+    return background;
+}

@@ -1,0 +1,93 @@
+#include "report/outlines.h"
+
+#include <algorithm>
+
+namespace {
+
+Rect Intersect(Rect a, Rect b) {
+    return {std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right),
+            std::min(a.Bottom, b.Bottom)};
+}
+
+bool IsEmpty(Rect r) {
+    return r.Left >= r.Right || r.Top >= r.Bottom;
+}
+
+Rect WindowRect(const vWindow& w) {
+    return {w.Left, w.Top, w.Left + w.Width, w.Top + w.Height};
+}
+
+// Images of modes up to 4 (a negative mode draws as 2); mode 4 only while it is shown.
+bool DrawsImage(const Viewer& viewer, const Data& d, int fileIndex) {
+    if (d.Mode > 4 || (d.Mode == 4 && !viewer.OptionalShown)) {
+        return false;
+    }
+    return d.File == fileIndex || d.Arg1 == fileIndex || d.Arg2 == fileIndex;
+}
+
+bool FillsFromColorChip(const Viewer& viewer, const Data& d, int fileIndex) {
+    return fileIndex == viewer.Layout.ColorChipIndex && d.Mode >= 5 && d.Mode <= 9;
+}
+
+QSize FileSize(const Viewer& viewer, int fileIndex) {
+    if (fileIndex < 0 || size_t(fileIndex) >= viewer.SkinFiles.size() ||
+        !viewer.SkinFiles[size_t(fileIndex)].Bitmap) {
+        return {};
+    }
+    return viewer.SkinFiles[size_t(fileIndex)].Bitmap->size();
+}
+
+} // namespace
+
+std::vector<ElementOutline> ElementsDrawingFile(const Viewer& viewer, int fileIndex) {
+    std::vector<ElementOutline> out;
+    const QSize size = FileSize(viewer, fileIndex);
+    const auto& windows = viewer.Layout.Windows;
+    for (size_t w = 0; w < windows.size(); ++w) {
+        const vWindow& window = windows[w];
+        if (!window.Visible) {
+            continue;
+        }
+        for (size_t i = 0; i < window.DataList.size(); ++i) {
+            const Data& d = window.DataList[i];
+            Rect r;
+            if (DrawsImage(viewer, d, fileIndex)) {
+                r = {window.Left + d.X, window.Top + d.Y, window.Left + d.X + size.width(),
+                     window.Top + d.Y + size.height()};
+            } else if (FillsFromColorChip(viewer, d, fileIndex)) {
+                r = {window.Left + d.X, window.Top + d.Y, window.Left + d.Arg3,
+                     window.Top + d.Arg4};
+            } else {
+                continue;
+            }
+            r = Intersect(r, WindowRect(window));
+            if (!IsEmpty(r)) {
+                out.push_back({int(w), int(i), r});
+            }
+        }
+    }
+    return out;
+}
+
+std::vector<Point> PointsInView(const Viewer& viewer, int fileIndex,
+                                const std::vector<Point>& points) {
+    std::vector<Point> out;
+    for (const vWindow& window : viewer.Layout.Windows) {
+        if (!window.Visible) {
+            continue;
+        }
+        const Rect clip = WindowRect(window);
+        for (const Data& d : window.DataList) {
+            if (!DrawsImage(viewer, d, fileIndex)) {
+                continue;
+            }
+            for (const Point& p : points) {
+                const int32_t x = window.Left + d.X + p.x, y = window.Top + d.Y + p.y;
+                if (x >= clip.Left && x < clip.Right && y >= clip.Top && y < clip.Bottom) {
+                    out.push_back({x, y});
+                }
+            }
+        }
+    }
+    return out;
+}

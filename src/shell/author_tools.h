@@ -1,0 +1,32 @@
+// The options for skin authors in the viewer's windows: live reload watches the skin's files,
+// pixel info tells on the status lines what made the pixel under the pointer.
+#pragma once
+
+#include "app/live_reload.h"
+#include "shell/skin_watcher.h"
+
+class MainWindow;
+class TKelvaneForm;
+class ZoomWindow;
+
+class AuthorTools {
+public:
+    AuthorTools(TKelvaneForm& form, Host& host, MainWindow& main, ZoomWindow& zoom);
+
+    // The core changed some state: the menus (a load, an option) or the live reload's status.
+    void StateChanged(Aspect aspect);
+    // The pointer is over view point (x, y).
+    void PointerAt(int x, int y);
+
+private:
+    void ShowStatus();
+
+    TKelvaneForm& form_;
+    MainWindow& main_;
+    ZoomWindow& zoom_;
+    LiveReload reload_;
+    SkinWatcher watcher_;
+    // The last point of the pointer on the view; none before it first came.
+    int x_ = -1;
+    int y_ = -1;
+};

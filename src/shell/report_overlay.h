@@ -1,0 +1,30 @@
+// Outlines and marks of the hand-out report, drawn over the view: a transparent widget on top
+// of it, so that the view's image (and the magnifier, and kelvane-render) never holds them.
+#pragma once
+
+#include "base/bitmap.h"
+#include "report/finding.h"
+
+#include <QWidget>
+#include <vector>
+
+class ReportOverlay : public QWidget {
+    Q_OBJECT
+public:
+    // Lies over `view` and follows its size; lets every mouse event through to it.
+    explicit ReportOverlay(QWidget* view);
+
+    // Rectangles and pixels in view pixels; empty lists clear the overlay.
+    void Show(std::vector<Rect> outlines, std::vector<Point> marks);
+    const std::vector<Rect>& Outlines() const { return outlines_; }
+    const std::vector<Point>& Marks() const { return marks_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* view_;
+    std::vector<Rect> outlines_;
+    std::vector<Point> marks_;
+};

@@ -1,0 +1,131 @@
+// kelvane-render --report: every finding at once, for people and for scripts.
+#include "../app/program_fixture.h"
+#include "support/run_command.h"
+
+#include <QImage>
+#include <gtest/gtest.h>
+
+namespace {
+
+CommandRun Report(const std::vector<std::string>& args) {
+    std::string command = Quote(std::string(KELVANE_PROGRAM_DIR) + "/kelvane-render") + " --report";
+    for (const std::string& a : args) {
+        command += " " + Quote(a);
+    }
+    return RunCommand(command + " 2>/dev/null");
+}
+
+std::string Source(const std::string& relative) {
+    return std::string(KELVANE_SOURCE_DIR) + "/" + relative;
+}
+
+} // namespace
+
+TEST(RenderReport, TheFaultySkinListsExactlyItsFaults) {
+    const CommandRun run =
+        Report({"--program-dir", Source("data/program"), "--skin", Source("skins/demo-faulty")});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out,
+              "slot.bmp (setting.txt line 86)\n"
+              "  size: 36 x 40 pixels; setting.txt expects 40 x 40\n"
+              "btn_use_hover.bmp (setting.txt line 88)\n"
+              "  depth: 16 bits per pixel; a skin file has 8 (256 colours) or 24 (16M colours)\n"
+              "basic_interface/menu_map_down.bmp (setting.txt line 115)\n"
+              "  missing: no such file in the folder\n"
+              "Thumbs.db\n"
+              "  litter: left by a file manager or zip tool; delete it before you hand the skin "
+              "out\n"
+              "4 problems in 4 files\n");
+}
+
+TEST(RenderReport, JsonOfTheFaultySkin) {
+    const std::string skin = Source("skins/demo-faulty");
+    const std::string program = Source("data/program");
+    const CommandRun run =
+        Report({"--program-dir", program, "--skin", skin, "--format", "json", "--near", "20"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out,
+              "{\n"
+              "  \"skin\": \"" +
+                  skin +
+                  "\",\n"
+                  "  \"program\": \"" +
+                  program +
+                  "\",\n"
+                  "  \"summary\": \"4 problems in 4 files\",\n"
+                  "  \"findings\": [\n"
+                  "    {\"kind\": \"size\", \"file\": \"slot.bmp\", \"line\": 86, \"expected\": "
+                  "{\"width\": 40, \"height\": 40}, \"found\": {\"width\": 36, \"height\": 40}},\n"
+                  "    {\"kind\": \"depth\", \"file\": \"btn_use_hover.bmp\", \"line\": 88, "
+                  "\"bits_per_pixel\": 16},\n"
+                  "    {\"kind\": \"missing\", \"file\": \"basic_interface/menu_map_down.bmp\", "
+                  "\"line\": 115},\n"
+                  "    {\"kind\": \"litter\", \"file\": \"Thumbs.db\", \"line\": null}\n"
+                  "  ]\n"
+                  "}\n");
+}
+
+TEST(RenderReport, TheDemoSkinHasNoProblemAndTheViewIsStillWritten) {
+    TempDir dir;
+    const auto png = dir / "view.png";
+    const CommandRun run = Report({"--program-dir", Source("data/program"), "--skin",
+                                   Source("skins/demo"), "--out", png.string()});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "No problems\n");
+    EXPECT_EQ(QImage(QString::fromStdString(png.string())).size(), QSize(848, 564));
+}
+
+TEST(RenderReport, AsksNothingAndPrintsOnlyTheReport) {
+    ProgramFixture f;
+    // The stored switch would ask about the 16-bit button.
+    f.dir.Write("program/kelvane.ini", "[Main]\r\nCheck=1\r\n");
+    WriteBmp(f.Skin() / "btn.bmp", ProgramFixture::Solid(6, 4, kBlue), Depth(16));
+    std::filesystem::remove(f.Program() / "img" / "logo.bmp");
+    const CommandRun run = Report(
+        {"--program-dir", f.Program().string(), "--skin", f.Skin().string(), "--format", "json"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out.find("question"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("{\"kind\": \"depth\", \"file\": \"btn.bmp\", \"line\": 4, "
+                           "\"bits_per_pixel\": 16}"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("{\"kind\": \"img\", \"file\": \"img/logo.bmp\", \"line\": 9, "
+                           "\"message\": \"imgディレクトリのファイルが開けない\\nlogo\", "
+                           "\"reason\": \"no such file\"}"),
+              std::string::npos)
+        << run.out;
+}
+
+TEST(RenderReport, ALoadThatStopsIsAFinding) {
+    std::string layout = kFixtureLayout;
+    layout += "-D\r\n";
+    ProgramFixture f(layout);
+    const CommandRun run =
+        Report({"--program-dir", f.Program().string(), "--skin", f.Skin().string()});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "setting.txt (setting.txt line 18)\n"
+                       "  layout: setting.txtｴﾗｰ / 18行目 / -D (unknown section)\n"
+                       "1 problem in 1 file\n");
+    // Without setting.txt the load stops at once.
+    std::filesystem::remove(f.Program() / "setting.txt");
+    const CommandRun none = Report(
+        {"--program-dir", f.Program().string(), "--skin", f.Skin().string(), "--format", "json"});
+    EXPECT_EQ(none.status, 1);
+    EXPECT_NE(none.out.find("{\"kind\": \"layout\", \"file\": null, \"line\": null, "
+                            "\"message\": \"cannot open " +
+                            (f.Program() / "setting.txt").string() + "\", \"reason\": null}"),
+              std::string::npos)
+        << none.out;
+}
+
+TEST(RenderReport, BadUsageExitsWithTwo) {
+    const std::string skin = Source("skins/demo");
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--skin", skin, "--format", "xml"},
+          {"--skin", skin, "--near", "-1"},
+          {"--skin", skin, "--near", "many"},
+          {"--skin", skin, "--near", "256"},
+          {"--format", "json"}}) {
+        EXPECT_EQ(Report(args).status, 2) << args[args.size() - 1];
+    }
+}

@@ -363,16 +363,6 @@ void TKelvaneForm::RunLoadPass() {
     }
 }
 
-std::array<std::filesystem::path, 3> TKelvaneForm::SkinFolders() const {
-    // Skins are made on Windows: the sub-folder may be spelt in any case.
-    const std::filesystem::path skin0 = SkinDir[0];
-    return {skin0,
-            SkinDir[1] == SkinDir[0] + "basic_interface/"
-                ? FindIgnoringCase(skin0, "basic_interface")
-                : std::filesystem::path(SkinDir[1]),
-            SkinDir[2]};
-}
-
 void TKelvaneForm::EnableLoadedCommands() {
     for (const char* name : {"R1", "Z1", "Show1", "S1", "M2", "H1"}) {
         Item(name).Enabled = true;

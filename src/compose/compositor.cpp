@@ -9,10 +9,7 @@
 
 namespace {
 
-constexpr int32_t kNone = -1;
-constexpr int32_t kSnapshotPoint = BUFFEREXPORT;
 constexpr int kPaletteSize = 16;
-constexpr int kHighestMode = 11;
 
 int32_t Saturate(int64_t v) {
     return int32_t(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
@@ -251,35 +248,14 @@ void DrawWindow(Viewer& viewer, Host& host, const MsgTable& msgs, int window, in
     // The buffer as it was before the last snapshot point; QImage shares the pixels until the
     // buffer is next written, so taking it costs nothing until then.
     std::optional<QImage> snapshot;
-    for (size_t i = 0; i < win.DataList.size(); ++i) {
-        Data& e = win.DataList[i];
-        const bool target = int64_t(i) == element;
-        if (e.Arg2 == kSnapshotPoint && (e.Arg1 == kNone || target)) {
-            snapshot = buffer;
-            if (target && state == kLookPressed) {
-                state = kLookHover;
-            }
-        }
-        int32_t src = e.File;
-        if (target && state == kLookHover) {
-            src = e.Arg1;
-        } else if (target && state == kLookPressed) {
-            src = e.Arg2;
-        }
-        if (e.Mode <= 4 && (src == kNone || (e.Mode == 4 && !viewer.OptionalShown))) {
-            continue;
-        }
-        if (!snapshot && element != kAllElements && !(target && e.Mode <= 4)) {
-            continue;
-        }
-        if (e.Mode > kHighestMode) {
-            host.ShowMessage(msgs[kMsgSettingError] + msgs[kMsgEditedIt] + "\n" +
-                             msgs[kMsgModeRange]);
-            viewer.Loaded = false;
-            ReportViewChange(viewer, host, changed);
-            return;
-        }
-        draw.DrawElement(e, src);
+    const int64_t badMode = WalkDrawCall(
+        win.DataList, element, state, viewer.OptionalShown, [&] { snapshot = buffer; },
+        [&](size_t, Data& e, int32_t src) { draw.DrawElement(e, src); });
+    if (badMode >= 0) {
+        host.ShowMessage(msgs[kMsgSettingError] + msgs[kMsgEditedIt] + "\n" + msgs[kMsgModeRange]);
+        viewer.Loaded = false;
+        ReportViewChange(viewer, host, changed);
+        return;
     }
 
     DrawTransparent(viewer.View, win.Left, win.Top, buffer);

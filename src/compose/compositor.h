@@ -16,6 +16,47 @@ constexpr int kLookNormal = 0;
 constexpr int kLookHover = 1;
 constexpr int kLookPressed = 2;
 
+// The highest drawing mode an element may have.
+constexpr int kHighestMode = 11;
+
+// The elements one DrawWindow call draws, in their order, and the image each is drawn from.
+// `snapshotPoint()` is called where the call keeps the buffer for after it; `draw(i, e, src)`
+// for each element drawn. Stops at an element whose mode is out of range and returns its index;
+// -1 when every element was walked. The drawing and its replay share it, so they cannot differ.
+template <class Elements, class SnapshotPoint, class DrawFn>
+int64_t WalkDrawCall(Elements& elements, int64_t element, int state, bool optionalShown,
+                     SnapshotPoint&& snapshotPoint, DrawFn&& draw) {
+    bool snapshotTaken = false;
+    for (size_t i = 0; i < elements.size(); ++i) {
+        auto& e = elements[i];
+        const bool target = int64_t(i) == element;
+        if (e.Arg2 == BUFFEREXPORT && (e.Arg1 == NONFILE || target)) {
+            snapshotPoint();
+            snapshotTaken = true;
+            if (target && state == kLookPressed) {
+                state = kLookHover;
+            }
+        }
+        int32_t src = e.File;
+        if (target && state == kLookHover) {
+            src = e.Arg1;
+        } else if (target && state == kLookPressed) {
+            src = e.Arg2;
+        }
+        if (e.Mode <= 4 && (src == NONFILE || (e.Mode == 4 && !optionalShown))) {
+            continue;
+        }
+        if (!snapshotTaken && element != kAllElements && !(target && e.Mode <= 4)) {
+            continue;
+        }
+        if (e.Mode > kHighestMode) {
+            return int64_t(i);
+        }
+        draw(i, e, src);
+    }
+    return -1;
+}
+
 // Draws window `window` and puts it on the view. Its callers use it in the three shapes below.
 // The changed part of the view is reported once through host.ViewChanged. A mode above 11
 // shows the layout error, clears viewer.Loaded and stops the call.

@@ -8,7 +8,6 @@
 namespace {
 
 constexpr int kPaletteSize = 16;
-constexpr int kHighestMode = 11;
 
 // One pixel as the drawing left it, and what wrote it.
 struct Written {
@@ -63,31 +62,11 @@ public:
     std::optional<Written> Call(int element, int state, const Written& start, Written& kept) {
         Written buffer = start;
         std::optional<Written> snapshot;
-        for (size_t i = 0; i < window_.DataList.size(); ++i) {
-            const Data& e = window_.DataList[i];
-            const bool target = int64_t(i) == element;
-            if (e.Arg2 == BUFFEREXPORT && (e.Arg1 == NONFILE || target)) {
-                snapshot = buffer;
-                if (target && state == kLookPressed) {
-                    state = kLookHover;
-                }
-            }
-            int32_t src = e.File;
-            if (target && state == kLookHover) {
-                src = e.Arg1;
-            } else if (target && state == kLookPressed) {
-                src = e.Arg2;
-            }
-            if (e.Mode <= 4 && (src == NONFILE || (e.Mode == 4 && !viewer_.OptionalShown))) {
-                continue;
-            }
-            if (!snapshot && element != kAllElements && !(target && e.Mode <= 4)) {
-                continue;
-            }
-            if (e.Mode > kHighestMode) {
-                return std::nullopt;
-            }
-            Draw(int(i), e, src, buffer);
+        const int64_t badMode = WalkDrawCall(
+            window_.DataList, element, state, viewer_.OptionalShown, [&] { snapshot = buffer; },
+            [&](size_t i, const Data& e, int32_t src) { Draw(int(i), e, src, buffer); });
+        if (badMode >= 0) {
+            return std::nullopt;
         }
         kept = snapshot ? *snapshot : buffer;
         return buffer;

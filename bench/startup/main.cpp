@@ -2,9 +2,9 @@
 // made as main() makes them, shown, until the view has painted once; against a bare QWidget of
 // the same size shown until it has painted once. Both run in this process's one QApplication.
 #include "app/kelvane_form.h"
+#include "shell/image_widget.h"
 #include "shell/main_window.h"
 #include "shell/qt_host.h"
-#include "shell/image_widget.h"
 #include "shell/zoom_window.h"
 #include "support/temp_dir.h"
 #include "zoom/zoom_form.h"

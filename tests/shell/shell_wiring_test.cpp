@@ -1,9 +1,9 @@
 // The Qt shell only turns Qt events into the core's handlers and shows the core's state; these
 // tests check that wiring with the real windows on the offscreen platform.
 #include "../app/program_fixture.h"
+#include "shell/image_widget.h"
 #include "shell/main_window.h"
 #include "shell/qt_host.h"
-#include "shell/image_widget.h"
 #include "shell/report_window.h"
 #include "shell/zoom_window.h"
 

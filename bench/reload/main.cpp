@@ -22,7 +22,6 @@
 #include <QEvent>
 #include <benchmark/benchmark.h>
 #include <chrono>
-#include <cstdio>
 #include <fstream>
 #include <span>
 
@@ -120,24 +119,4 @@ void BM_LiveReload_DemoSkin(benchmark::State& state) {
 }
 BENCHMARK(BM_LiveReload_DemoSkin)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
-// The offscreen platform warns on every window it shows that it ignores size hints.
-void QuietMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
-    if (type == QtCriticalMsg || type == QtFatalMsg) {
-        std::fprintf(stderr, "%s\n", qPrintable(message));
-    }
-}
-
 } // namespace
-
-int main(int argc, char** argv) {
-    qInstallMessageHandler(QuietMessages);
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

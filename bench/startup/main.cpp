@@ -14,7 +14,6 @@
 #include <QEvent>
 #include <benchmark/benchmark.h>
 #include <chrono>
-#include <cstdio>
 #include <memory>
 
 namespace {
@@ -95,25 +94,4 @@ void BM_Startup_BareWindowBaseline(benchmark::State& state) {
 }
 BENCHMARK(BM_Startup_BareWindowBaseline)->Unit(benchmark::kMillisecond)->UseManualTime();
 
-// The offscreen platform warns on every window it shows that it ignores size hints; only
-// critical messages are worth showing beside the figures.
-void QuietMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
-    if (type == QtCriticalMsg || type == QtFatalMsg) {
-        std::fprintf(stderr, "%s\n", qPrintable(message));
-    }
-}
-
 } // namespace
-
-int main(int argc, char** argv) {
-    qInstallMessageHandler(QuietMessages);
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -4,25 +4,13 @@
 
 #include <gtest/gtest.h>
 
-namespace {
-
-CommandRun Render(const std::vector<std::string>& args) {
-    std::string command = Quote(std::string(KELVANE_PROGRAM_DIR) + "/kelvane-render");
-    for (const std::string& a : args) {
-        command += " " + Quote(a);
-    }
-    return RunCommand(command + " 2>/dev/null");
-}
-
-} // namespace
-
 TEST(Probe, PrintsWindowLineSourceAndBothColoursOfEachPoint) {
     ProgramFixture f;
     // A grey that the colour reduction changes.
     WriteBmp(f.Skin() / "back.bmp", ProgramFixture::Solid(20, 10, 0x808080), Depth(24));
     const CommandRun run =
-        Render({"--program-dir", f.Program().string(), "--skin", f.Skin().string(), "--probe",
-                "6,7", "--probe", "8,9", "--probe", "100,100"});
+        RunRender({"--program-dir", f.Program().string(), "--skin", f.Skin().string(), "--probe",
+                   "6,7", "--probe", "8,9", "--probe", "100,100"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "caption: Blue - Test Layout\n"
                        "probe: 6,7\n"
@@ -48,8 +36,8 @@ TEST(Probe, PrintsWindowLineSourceAndBothColoursOfEachPoint) {
 
 TEST(Probe, NamesThePaletteCellOfAFill) {
     ProgramFixture f;
-    const CommandRun run = Render({"--program-dir", f.Program().string(), "--skin",
-                                   f.Skin().string(), "--set", "fried", "--probe", "3,3"});
+    const CommandRun run = RunRender({"--program-dir", f.Program().string(), "--skin",
+                                      f.Skin().string(), "--set", "fried", "--probe", "3,3"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "caption: Blue - Test Layout\n"
                        "probe: 3,3\n"
@@ -64,6 +52,6 @@ TEST(Probe, NamesThePaletteCellOfAFill) {
 
 TEST(Probe, ABadPointIsABadUsage) {
     for (const char* point : {"3", "a,b", "1,2,3", ""}) {
-        EXPECT_EQ(Render({"--probe", point}).status, 2) << point;
+        EXPECT_EQ(RunRender({"--probe", point}).status, 2) << point;
     }
 }

@@ -7,22 +7,9 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
-namespace {
-
-CommandRun Render(const std::vector<std::string>& args) {
-    std::string command = Quote(std::string(KELVANE_PROGRAM_DIR) + "/kelvane-render");
-    for (const std::string& a : args) {
-        command += " " + Quote(a);
-    }
-    // Qt may warn on standard error; only the output counts.
-    return RunCommand(command + " 2>/dev/null");
-}
-
-} // namespace
-
 TEST(Render, PrintsTheCaptionWithoutASkin) {
     ProgramFixture f;
-    const CommandRun run = Render({"--program-dir", f.Program().string()});
+    const CommandRun run = RunRender({"--program-dir", f.Program().string()});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "caption: Test Layout\n");
 }
@@ -32,7 +19,7 @@ TEST(Render, BadUsageExitsWithTwo) {
                                                  {"--answer", "maybe"},
                                                  {"--bogus"},
                                                  {"--skin"}}) {
-        EXPECT_EQ(Render(args).status, 2) << args[0];
+        EXPECT_EQ(RunRender(args).status, 2) << args[0];
     }
 }
 
@@ -42,8 +29,8 @@ TEST(Render, PrintsQuestionsWithTheirAnswersAndWritesTheView) {
     f.dir.Write("skins/Blue/Thumbs.db", "x");
     const auto png = f.dir / "view.png";
     const CommandRun run =
-        Render({"--program-dir", f.Program().string(), "--skin", f.Skin().string(), "--check",
-                "--answer", "yes", "--set", "fried", "--out", png.string()});
+        RunRender({"--program-dir", f.Program().string(), "--skin", f.Skin().string(), "--check",
+                   "--answer", "yes", "--set", "fried", "--out", png.string()});
     EXPECT_EQ(run.status, 0) << run.out;
     EXPECT_EQ(run.out, "question:\n"
                        "  色が16M色か256色ではありません！\n"
@@ -74,7 +61,7 @@ TEST(Render, AnErrorThatStopsTheLoadExitsWithOne) {
     layout += "-D\r\n";
     ProgramFixture f(layout);
     const CommandRun run =
-        Render({"--program-dir", f.Program().string(), "--skin", f.Skin().string()});
+        RunRender({"--program-dir", f.Program().string(), "--skin", f.Skin().string()});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "message:\n  setting.txtｴﾗｰ\n  18行目\n  -D\nreason:\n  unknown section\n"
                        "caption: Blue - Test Layout\n");
@@ -93,7 +80,7 @@ QImage RenderDemo(const TempDir& dir, const std::vector<std::string>& extra) {
                                      "--skin",        Source("skins/demo"),
                                      "--out",         png.string()};
     args.insert(args.end(), extra.begin(), extra.end());
-    const CommandRun run = Render(args);
+    const CommandRun run = RunRender(args);
     EXPECT_EQ(run.status, 0) << run.out;
     return QImage(QString::fromStdString(png.string()));
 }
@@ -138,8 +125,8 @@ TEST(RenderDemo, TheOptionalSwitchAddsTextsAndImages) {
 
 TEST(RenderDemo, TheFaultySkinAsksEveryQuestionInLoadingOrder) {
     const CommandRun run =
-        Render({"--program-dir", Source("data/program"), "--skin", Source("skins/demo-faulty"),
-                "--check", "--answer", "yes", "--language", "Japanese"});
+        RunRender({"--program-dir", Source("data/program"), "--skin", Source("skins/demo-faulty"),
+                   "--check", "--answer", "yes", "--language", "Japanese"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "question:\n"
                        "  画像サイズが違います！\n"
@@ -173,11 +160,11 @@ TEST(Render, BackgroundLanguageAndCheckOptions) {
     const std::string program = f.Program().string();
     const std::string skin = f.Skin().string();
     // --no-check stands for unticking File check: the stored switch does not ask.
-    EXPECT_EQ(Render({"--program-dir", program, "--skin", skin, "--no-check"}).out,
+    EXPECT_EQ(RunRender({"--program-dir", program, "--skin", skin, "--no-check"}).out,
               "caption: Blue - Test Layout\n");
-    EXPECT_EQ(Render({"--program-dir", program, "--language", "Klingon"}).status, 2);
+    EXPECT_EQ(RunRender({"--program-dir", program, "--language", "Klingon"}).status, 2);
     const auto bad = f.dir.Write("bad.jpg", "not a picture");
-    const CommandRun badRun = Render(
+    const CommandRun badRun = RunRender(
         {"--program-dir", program, "--skin", skin, "--no-check", "--background", bad.string()});
     EXPECT_EQ(badRun.status, 1);
     EXPECT_NE(badRun.out.find("message:\n"), std::string::npos) << badRun.out;
@@ -185,8 +172,8 @@ TEST(Render, BackgroundLanguageAndCheckOptions) {
     picture.fill(Qt::white);
     const auto good = f.dir / "good.jpg";
     ASSERT_TRUE(picture.save(QString::fromStdString(good.string()), "JPEG"));
-    EXPECT_EQ(Render({"--program-dir", program, "--skin", skin, "--no-check", "--background",
-                      good.string()})
+    EXPECT_EQ(RunRender({"--program-dir", program, "--skin", skin, "--no-check", "--background",
+                         good.string()})
                   .status,
               0);
 }

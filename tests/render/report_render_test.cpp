@@ -7,12 +7,10 @@
 
 namespace {
 
-CommandRun Report(const std::vector<std::string>& args) {
-    std::string command = Quote(std::string(KELVANE_PROGRAM_DIR) + "/kelvane-render") + " --report";
-    for (const std::string& a : args) {
-        command += " " + Quote(a);
-    }
-    return RunCommand(command + " 2>/dev/null");
+// The report's arguments go first, as a script would write them.
+CommandRun Report(std::vector<std::string> args) {
+    args.insert(args.begin(), "--report");
+    return RunRender(args);
 }
 
 std::string Source(const std::string& relative) {

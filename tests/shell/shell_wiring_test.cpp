@@ -1,11 +1,6 @@
 // The Qt shell only turns Qt events into the core's handlers and shows the core's state; these
 // tests check that wiring with the real windows on the offscreen platform.
-#include "../app/program_fixture.h"
-#include "shell/image_widget.h"
-#include "shell/main_window.h"
-#include "shell/qt_host.h"
-#include "shell/report_window.h"
-#include "shell/zoom_window.h"
+#include "shell_fixture.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -14,65 +9,6 @@
 #include <QTest>
 #include <QUrl>
 #include <gtest/gtest.h>
-
-namespace {
-
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "test_shell";
-    static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Never destroyed: among the exit handlers it would delete its input devices after QtGui's
-    // own statics are gone, and the test binary would crash on its way out.
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
-
-// The program of the app tests, shown in the real windows.
-struct Shell {
-    ProgramFixture files;
-    QtHost host;
-    std::unique_ptr<TKelvaneForm> form;
-    std::unique_ptr<MainWindow> window;
-    std::unique_ptr<TZoomForm> zoom;
-    std::unique_ptr<ZoomWindow> zoomWindow;
-    std::unique_ptr<ReportWindow> report;
-
-    // `language` becomes language.txt when not empty.
-    explicit Shell(const std::string& language = {}) {
-        App();
-        if (!language.empty()) {
-            files.dir.Write("program/language.txt", language);
-        }
-        form =
-            std::make_unique<TKelvaneForm>(host, files.Program(), files.Program() / "kelvane.ini");
-        window = std::make_unique<MainWindow>(*form, QString());
-        host.main = window.get();
-        zoom = std::make_unique<TZoomForm>(host, form->SettingsFile(), form->V.View);
-        form->ZoomForm = zoom.get();
-        zoomWindow = std::make_unique<ZoomWindow>(*zoom);
-        host.zoom = zoomWindow.get();
-        report = std::make_unique<ReportWindow>(*form, host, window->View());
-        host.report = report.get();
-        window->show();
-    }
-    ~Shell() {
-        host.main = nullptr;
-        host.report = nullptr;
-    }
-
-    QAction* Action(const QString& text) {
-        for (QAction* a : window->findChildren<QAction*>()) {
-            if (a->text() == text) {
-                return a;
-            }
-        }
-        return nullptr;
-    }
-    ImageWidget* View() { return window->findChild<ImageWidget*>(); }
-};
-
-} // namespace
 
 TEST(ShellWiring, MenusMirrorTheCoreAndForwardClicks) {
     Shell s;

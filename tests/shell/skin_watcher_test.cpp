@@ -1,32 +1,13 @@
 // Live reload and pixel info in the real windows, with real file changes on the offscreen
 // platform: the watcher's reports, the reload they start and the status lines.
-#include "../app/program_fixture.h"
-#include "shell/author_tools.h"
-#include "shell/image_widget.h"
-#include "shell/main_window.h"
-#include "shell/qt_host.h"
 #include "shell/skin_watcher.h"
-#include "shell/zoom_window.h"
+#include "shell_fixture.h"
 
-#include <QApplication>
-#include <QLabel>
 #include <QTest>
 #include <fstream>
 #include <gtest/gtest.h>
 
 namespace {
-
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "test_shell";
-    static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    // One application per process, never destroyed (see the wiring tests).
-    static QApplication* app = qobject_cast<QApplication*>(QCoreApplication::instance())
-                                   ? qobject_cast<QApplication*>(QCoreApplication::instance())
-                                   : new QApplication(argc, argv);
-    return *app;
-}
 
 // Saves as editors that write a new file and rename it over the old one.
 void SaveByRename(const std::filesystem::path& path, const std::string& bytes) {
@@ -35,40 +16,9 @@ void SaveByRename(const std::filesystem::path& path, const std::string& bytes) {
     std::filesystem::rename(temp, path);
 }
 
-// The viewer's windows with the options for skin authors, the fixture's skin loaded.
-struct AuthorViewer {
-    ProgramFixture files;
-    QtHost host;
-    std::unique_ptr<TKelvaneForm> form;
-    std::unique_ptr<MainWindow> window;
-    std::unique_ptr<TZoomForm> zoom;
-    std::unique_ptr<ZoomWindow> zoomWindow;
-    std::unique_ptr<AuthorTools> tools;
-
-    AuthorViewer() {
-        App();
-        form =
-            std::make_unique<TKelvaneForm>(host, files.Program(), files.Program() / "kelvane.ini");
-        window = std::make_unique<MainWindow>(*form, QString());
-        host.main = window.get();
-        zoom = std::make_unique<TZoomForm>(host, form->SettingsFile(), form->V.View);
-        form->ZoomForm = zoom.get();
-        zoomWindow = std::make_unique<ZoomWindow>(*zoom);
-        host.zoom = zoomWindow.get();
-        tools = std::make_unique<AuthorTools>(*form, host, *window, *zoomWindow);
-        host.tools = tools.get();
-        window->show();
-        form->WMDropFiles({files.Skin().string()});
-    }
-    ~AuthorViewer() {
-        host.tools = nullptr;
-        host.main = nullptr;
-    }
-
-    ImageWidget* View() { return window->findChild<ImageWidget*>(); }
-    // The status line under a window's picture.
-    static QLabel* Status(QWidget* w) { return w->findChild<QLabel*>("status"); }
-    uint32_t Shown(int x, int y) const { return PixelAt(form->V.View, x, y); }
+// The viewer's windows with the fixture's skin loaded.
+struct AuthorViewer : Shell {
+    AuthorViewer() { form->WMDropFiles({files.Skin().string()}); }
 };
 
 } // namespace
@@ -108,7 +58,7 @@ TEST(LiveReloadInTheViewer, ASavedBitmapShowsAndAHalfWrittenOneKeepsTheView) {
 
     std::ofstream(v.files.Skin() / "back.bmp", std::ios::binary)
         << BmpBytes(ProgramFixture::Solid(20, 10, kWhite), Depth(24)).substr(0, 70);
-    QLabel* status = AuthorViewer::Status(v.window.get());
+    QLabel* status = Shell::Status(v.window.get());
     ASSERT_NE(status, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return status->isVisible(); }, 5000));
     EXPECT_EQ(status->text(), "Live reload failed: cannot read back.bmp");
@@ -122,7 +72,7 @@ TEST(LiveReloadInTheViewer, ASavedBitmapShowsAndAHalfWrittenOneKeepsTheView) {
 
 TEST(PixelInfoInTheViewer, StatusLinesTellWhatMadeThePixelUnderThePointer) {
     AuthorViewer v;
-    QLabel* status = AuthorViewer::Status(v.window.get());
+    QLabel* status = Shell::Status(v.window.get());
     ASSERT_NE(status, nullptr);
     QTest::mouseMove(v.View(), QPoint(6, 7));
     EXPECT_FALSE(status->isVisible());
@@ -135,7 +85,7 @@ TEST(PixelInfoInTheViewer, StatusLinesTellWhatMadeThePixelUnderThePointer) {
         "reduced: #FF0000  element: back,0,0,0,NONFILE,NONFILE,";
     EXPECT_TRUE(status->isVisible());
     EXPECT_EQ(status->text(), expected);
-    QLabel* zoomStatus = AuthorViewer::Status(v.zoomWindow.get());
+    QLabel* zoomStatus = Shell::Status(v.zoomWindow.get());
     ASSERT_NE(zoomStatus, nullptr);
     EXPECT_EQ(zoomStatus->text(), expected);
 }

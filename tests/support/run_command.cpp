@@ -27,3 +27,11 @@ CommandRun RunCommand(const std::string& command) {
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
 }
+
+CommandRun RunRender(const std::vector<std::string>& args) {
+    std::string command = Quote(std::string(KELVANE_PROGRAM_DIR) + "/kelvane-render");
+    for (const std::string& a : args) {
+        command += " " + Quote(a);
+    }
+    return RunCommand(command + " 2>/dev/null");
+}

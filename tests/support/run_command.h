@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 struct CommandRun {
     int status = -1; // exit status; -1 when the program did not exit normally
@@ -13,3 +14,7 @@ std::string Quote(const std::string& s);
 
 // Runs a shell command line and collects its standard output.
 CommandRun RunCommand(const std::string& command);
+
+// Runs this build's kelvane-render with these arguments. Qt may warn on standard error; only
+// the output counts.
+CommandRun RunRender(const std::vector<std::string>& args);

@@ -1,0 +1,58 @@
+#include "shell_fixture.h"
+
+QApplication& App() {
+    static int argc = 1;
+    static char name[] = "test_shell";
+    static char* argv[] = {name, nullptr};
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Never destroyed: among the exit handlers it would delete its input devices after QtGui's
+    // own statics are gone, and the test binary would crash on its way out.
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
+}
+
+Shell::Shell(const std::string& language) {
+    App();
+    if (!language.empty()) {
+        files.dir.Write("program/language.txt", language);
+    }
+    form = std::make_unique<TKelvaneForm>(host, files.Program(), files.Program() / "kelvane.ini");
+    window = std::make_unique<MainWindow>(*form, QString());
+    host.main = window.get();
+    zoom = std::make_unique<TZoomForm>(host, form->SettingsFile(), form->V.View);
+    form->ZoomForm = zoom.get();
+    zoomWindow = std::make_unique<ZoomWindow>(*zoom);
+    host.zoom = zoomWindow.get();
+    tools = std::make_unique<AuthorTools>(*form, host, *window, *zoomWindow);
+    host.tools = tools.get();
+    report = std::make_unique<ReportWindow>(*form, host, window->View());
+    host.report = report.get();
+    window->show();
+}
+
+Shell::~Shell() {
+    host.main = nullptr;
+    host.tools = nullptr;
+    host.report = nullptr;
+}
+
+QAction* Shell::Action(const QString& text) {
+    for (QAction* a : window->findChildren<QAction*>()) {
+        if (a->text() == text) {
+            return a;
+        }
+    }
+    return nullptr;
+}
+
+ImageWidget* Shell::View() {
+    return window->findChild<ImageWidget*>();
+}
+
+QLabel* Shell::Status(QWidget* w) {
+    return w->findChild<QLabel*>("status");
+}
+
+uint32_t Shell::Shown(int x, int y) const {
+    return PixelAt(form->V.View, x, y);
+}

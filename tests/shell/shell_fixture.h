@@ -1,0 +1,41 @@
+// The viewer's real windows on the offscreen platform, put together as the program does, for
+// the tests of the Qt shell.
+#pragma once
+
+#include "../app/program_fixture.h"
+#include "shell/author_tools.h"
+#include "shell/image_widget.h"
+#include "shell/main_window.h"
+#include "shell/qt_host.h"
+#include "shell/report_window.h"
+#include "shell/zoom_window.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <memory>
+
+// The one application of the test binary.
+QApplication& App();
+
+// The program of the app tests in the real windows, no skin loaded.
+struct Shell {
+    ProgramFixture files;
+    QtHost host;
+    std::unique_ptr<TKelvaneForm> form;
+    std::unique_ptr<MainWindow> window;
+    std::unique_ptr<TZoomForm> zoom;
+    std::unique_ptr<ZoomWindow> zoomWindow;
+    std::unique_ptr<AuthorTools> tools;
+    std::unique_ptr<ReportWindow> report;
+
+    // `language` becomes language.txt when not empty.
+    explicit Shell(const std::string& language = {});
+    ~Shell();
+
+    // The menu item with this caption; null when there is none.
+    QAction* Action(const QString& text);
+    ImageWidget* View();
+    // The status line under a window's picture.
+    static QLabel* Status(QWidget* w);
+    uint32_t Shown(int x, int y) const;
+};

@@ -9,17 +9,10 @@ namespace {
 
 constexpr int kPaletteSize = 16;
 
-// One pixel as the drawing left it, and what wrote it.
-struct Written {
-    uint32_t Pixel = kFuchsia;
-    // The window whose element wrote it: a piece group can lay pieces that an earlier window
-    // left in the scratch image.
-    int Window = -1;
-    int Element = -1;
-    PixelSourceKind Source = PixelSourceKind::None;
-    int32_t File = -1;
-    int32_t SourceX = 0;
-    int32_t SourceY = 0;
+// One pixel as the drawing left it, and what wrote it. Window is the window whose element wrote
+// it: a piece group can lay pieces that an earlier window left in the scratch image.
+struct Written : PixelOrigin {
+    Written() { Pixel = kFuchsia; }
 
     bool Shows() const { return Pixel != kFuchsia; }
 };
@@ -75,7 +68,15 @@ public:
 private:
     Written By(int element, PixelSourceKind source, uint32_t pixel, int32_t file, int64_t x,
                int64_t y) const {
-        return {pixel, windowIndex_, element, source, file, int32_t(x), int32_t(y)};
+        Written w;
+        w.Window = windowIndex_;
+        w.Element = element;
+        w.Source = source;
+        w.File = file;
+        w.SourceX = int32_t(x);
+        w.SourceY = int32_t(y);
+        w.Pixel = pixel;
+        return w;
     }
 
     bool InArea(const Data& e) const {
@@ -191,14 +192,10 @@ bool Covers(const vWindow& w, int x, int y) {
 }
 
 PixelOrigin OriginOf(int window, const Written& w, uint32_t viewPixel) {
-    PixelOrigin origin;
+    PixelOrigin origin = w;
     origin.Window = window;
     // A piece that an earlier window left in the scratch image still names its bitmap.
     origin.Element = w.Window == window ? w.Element : -1;
-    origin.Source = w.Source;
-    origin.File = w.File;
-    origin.SourceX = w.SourceX;
-    origin.SourceY = w.SourceY;
     origin.Pixel = viewPixel;
     return origin;
 }

@@ -33,11 +33,13 @@ void BM_LoadPass300(benchmark::State& state) {
     const GeneratedSkin& skin = Skin();
     HeadlessHost host;
     std::vector<SkinFile> table;
+    std::vector<LoadedFile> files;
     const int64_t faults = PageFaults();
     for (auto _ : state) {
         bool fileCheck = true;
         auto progress = host.NewProgress(224, 156, 297, 21, int(skin.files.size()));
-        LoadSkinFiles(host, BuiltInMessages(), skin.lists, skin.dirs, table, fileCheck, *progress);
+        LoadSkinFiles(host, BuiltInMessages(), skin.lists, ListDiskFolders(skin.dirs), table, files,
+                      fileCheck, *progress);
         benchmark::DoNotOptimize(table.data());
     }
     state.counters["faults"] =
@@ -93,13 +95,15 @@ void BM_FileCheck300(benchmark::State& state) {
     HeadlessHost host;
     host.defaultAnswer = true;
     std::vector<SkinFile> table;
+    std::vector<LoadedFile> files;
     size_t questions = 0;
     for (auto _ : state) {
         host.events.clear();
         host.progress.clear();
         bool fileCheck = true;
         auto progress = host.NewProgress(224, 156, 297, 21, int(skin.files.size()));
-        LoadSkinFiles(host, BuiltInMessages(), lists, skin.dirs, table, fileCheck, *progress);
+        LoadSkinFiles(host, BuiltInMessages(), lists, ListDiskFolders(skin.dirs), table, files,
+                      fileCheck, *progress);
         questions = host.events.size();
         benchmark::DoNotOptimize(table.data());
     }

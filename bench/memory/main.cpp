@@ -38,6 +38,7 @@ int main() {
     const GeneratedSkin& skin = Skin();
     HeadlessHost host;
     std::vector<SkinFile> table;
+    std::vector<LoadedFile> files;
     // The host, its progress bar and the table exist before the peak is reset.
     auto progress = host.NewProgress(224, 156, 297, 21, int(skin.files.size()));
     table.reserve(skin.files.size());
@@ -45,7 +46,8 @@ int main() {
     const int64_t before = StatusBytes("VmRSS");
 
     bool fileCheck = true;
-    LoadSkinFiles(host, BuiltInMessages(), skin.lists, skin.dirs, table, fileCheck, *progress);
+    LoadSkinFiles(host, BuiltInMessages(), skin.lists, ListDiskFolders(skin.dirs), table, files,
+                  fileCheck, *progress);
 
     const int64_t peak = StatusBytes("VmHWM");
     int64_t pixels = 0;

@@ -78,7 +78,10 @@ void BM_LiveReload_DemoSkin(benchmark::State& state) {
     window.show();
     form.WMDropFiles({(dir / "demo").string()});
 
-    const std::vector<PixelField> probe = DescribePixel(form, kProbeX, kProbeY);
+    StoredColours stored;
+    stored.Reset(&form.LastLoad(), &form.V.Layout.FileList);
+    const std::vector<PixelField> probe =
+        DescribePixel(form.V, form.LastLoad(), stored, kProbeX, kProbeY);
     const QStringList source = Field(probe, "source").split(',');
     const std::filesystem::path file = dir / "demo" / Field(probe, "file").toStdString();
     if (!form.V.Loaded || source.size() != 2 || !std::filesystem::exists(file)) {

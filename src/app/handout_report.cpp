@@ -3,13 +3,9 @@
 #include "report/skin_report.h"
 
 std::vector<Finding> HandOutReport(const TKelvaneForm& form, int nearDistance) {
-    if (form.SkinDir[0].empty()) {
-        return {};
-    }
     ReportRequest request;
     request.layout = &form.V.Layout;
-    request.dirs = form.SkinFolders();
-    request.stop = form.LastLoadStop;
+    request.load = &form.LastLoad();
     request.nearDistance = nearDistance;
     return ReportSkin(request, form.Msg);
 }

@@ -8,6 +8,7 @@
 
 #include <vector>
 
-// Every finding of the skin the form loaded last (or tried to); none before the first load.
+// Every finding of the skin the form loaded last (or tried to), from what that load found;
+// none before the first load.
 std::vector<Finding> HandOutReport(const TKelvaneForm& form,
                                    int nearDistance = kDefaultNearDistance);

@@ -1,15 +1,17 @@
 #include "app/kelvane_form.h"
 
+#include "base/file_source.h"
+#include "base/headless_host.h"
 #include "base/ini_file.h"
 #include "base/jpeg_reader.h"
 #include "base/limits.h"
 #include "base/paths.h"
 #include "base/text_file.h"
+#include "compose/arrangement.h"
 #include "compose/compositor.h"
 #include "compose/show_menu.h"
 #include "layout/layout_sets.h"
 #include "layout/reader.h"
-#include "skin/load_pass.h"
 #include "zoom/zoom_form.h"
 
 #include <QPainter>
@@ -247,49 +249,6 @@ void TKelvaneForm::WMDropFiles(const std::vector<std::string>& paths) {
 
 // The load pass.
 
-bool TKelvaneForm::ReadLayout() {
-    const std::vector<AnsiString> lines = ReadLines(programDir_ / "setting.txt");
-    const ReadLayoutResult result = ReadLayoutLines(lines, V.Layout);
-    LayoutErrorReason = result.reason;
-    FillShowMenu(result.showItems);
-    host_.StateChanged(Aspect::MainMenu);
-    switch (result.status) {
-    case ReadLayoutResult::Status::LineError: {
-        const AnsiString message = LineErrorMessage(Msg, result.lineNumber, result.rawLine);
-        LastLoadStop = LoadStop{DecodeSjis(message), result.lineNumber, DecodeSjis(result.reason)};
-        host_.ShowMessage(message);
-        return false;
-    }
-    case ReadLayoutResult::Status::NoColorChip:
-        LastLoadStop = LoadStop{DecodeSjis(ColorChipMessage(Msg)), 0, {}};
-        host_.ShowMessage(ColorChipMessage(Msg));
-        return false;
-    case ReadLayoutResult::Status::Ok:
-        break;
-    }
-    V.WindowBuffers.clear();
-    V.ZOrder.clear();
-    // A layout's buffers are made together and dropped together, at the next reading.
-    BitmapArena buffers;
-    for (size_t w = 0; w < V.Layout.Windows.size(); ++w) {
-        const vWindow& window = V.Layout.Windows[w];
-        try {
-            V.WindowBuffers.push_back(NewBitmap(window.Width, window.Height, kFuchsia, &buffers));
-        } catch (const BitmapSizeError& e) {
-            // A window too large to hold: the model must not reach drawing without its buffers,
-            // and the next load reads the description again.
-            V.WindowBuffers.clear();
-            V.ZOrder.clear();
-            V.Layout.ColorChipIndex = -1;
-            throw BitmapSizeError((programDir_ / "setting.txt").string() + ": the window " +
-                                  DecodeSjis(window.Name).toStdString() + ": " + e.what());
-        }
-        V.ZOrder.push_back(unsigned(w));
-    }
-    ReadLayoutSets(settingsFile_, V.Layout.Sets);
-    return true;
-}
-
 void TKelvaneForm::FillShowMenu(const std::vector<ShowItem>& items) {
     MenuItem& show = Item("Show1");
     show.Clear();
@@ -302,65 +261,115 @@ void TKelvaneForm::FillShowMenu(const std::vector<ShowItem>& items) {
     }
 }
 
+LoadRequest TKelvaneForm::BaseRequest() const {
+    LoadRequest request;
+    request.programDir = programDir_;
+    request.settingsFile = settingsFile_;
+    request.msg = &Msg;
+    request.skin = DiskFolder(SkinDir[0]);
+    return request;
+}
+
 void TKelvaneForm::LoadSkin() {
-    LastLoadStop.reset();
-    try {
-        RunLoadPass();
-    } catch (const std::exception& e) {
-        // The standard error display shows the same text.
-        LastLoadStop = LoadStop{QString::fromStdString(e.what()), 0, {}};
-        host_.StateChanged(Aspect::SkinLoaded);
-        throw;
-    }
-    host_.StateChanged(Aspect::SkinLoaded);
-}
-
-std::array<std::filesystem::path, 3> TKelvaneForm::SkinFolders() const {
-    // Skins are made on Windows: the sub-folder may be spelt in any case.
-    const std::filesystem::path skin0 = SkinDir[0];
-    return {skin0,
-            SkinDir[1] == SkinDir[0] + "basic_interface/"
-                ? FindIgnoringCase(skin0, "basic_interface")
-                : std::filesystem::path(SkinDir[1]),
-            SkinDir[2]};
-}
-
-void TKelvaneForm::RunLoadPass() {
+    // The old skin's bitmaps go first; what the load keeps of the viewer moves to the staged
+    // one, the view's pixels included, which it draws anew.
     V.Loaded = false;
     V.SkinFiles.clear();
-    if (V.Layout.ColorChipIndex == -1 && !ReadLayout()) {
-        return;
-    }
-    SkinDir[2] = FindIgnoringCase(programDir_, "img").string() + "/";
-    const std::array<std::filesystem::path, 3> dirs = SkinFolders();
-    const auto& lists = V.Layout.FileList;
-    const int total = int(lists[0].size() + lists[1].size() + lists[2].size());
-    std::unique_ptr<Progress> progress =
-        host_.NewProgress(kProgressTop, kProgressLeft, kProgressWidth, kProgressHeight, total);
+    Viewer next;
+    next.Layout = std::move(V.Layout);
+    next.WindowBuffers = std::move(V.WindowBuffers);
+    next.ZOrder = std::move(V.ZOrder);
+    next.Scratch = V.Scratch;
+    next.BackBitmap = V.BackBitmap;
+    next.View = V.View;
+    next.OptionalShown = V.OptionalShown;
 
-    MenuItem& check = Item("N256C1");
-    bool fileCheck = check.Checked();
-    LoadSkinFiles(host_, Msg, lists, dirs, V.SkinFiles, fileCheck, *progress);
-    if (fileCheck) {
-        CheckThumbsDb(host_, Msg, dirs[0], dirs[1], fileCheck);
+    LoadRequest request = BaseRequest();
+    request.fileCheck = Item("N256C1").Checked();
+    if (const MenuItem* set = CheckedSetItem()) {
+        request.set = set->Tag;
     }
-    check.SetChecked(fileCheck);
+    LoadOutcome outcome = StageLoad(next, request, host_);
+    const std::optional<LoadStop> stop = outcome.record.stop;
+    Commit(std::move(next), std::move(outcome));
+    if (stop && stop->kind == LoadStop::Kind::Error) {
+        // Not one of the load's own messages: the standard error display shows it.
+        throw std::runtime_error(stop->message.toStdString());
+    }
+}
 
-    try {
-        const int chip = V.Layout.ColorChipIndex;
-        if (chip < 0 || size_t(chip) >= V.SkinFiles.size() || !V.SkinFiles[size_t(chip)].Bitmap) {
-            throw std::out_of_range("the colorchip names no loaded file");
+std::optional<QString> TKelvaneForm::ReloadQuietly(bool descriptionChanged) {
+    // Whatever the load says goes to this host, never to a message box.
+    HeadlessHost quiet;
+    quiet.defaultAnswer = false;
+    Viewer next;
+    next.Layout = V.Layout;
+    next.OptionalShown = V.OptionalShown;
+    next.BackBitmap = V.BackBitmap;
+    next.Scratch = V.Scratch;
+
+    LoadRequest request = BaseRequest();
+    request.readUserSets = false;
+    request.keepArrangementOf = &V;
+    if (const MenuItem* set = CheckedSetItem()) {
+        request.set = set->Tag;
+    }
+    std::vector<AnsiString> lines;
+    if (descriptionChanged) {
+        try {
+            lines = ReadLines(programDir_ / "setting.txt");
+        } catch (const std::exception& e) {
+            return QString::fromStdString(e.what());
         }
-        V.ColorChip = SampleColorChip(*V.SkinFiles[size_t(chip)].Bitmap);
-        V.Loaded = true;
-        EnableLoadedCommands();
-        ApplyCheckedSet();
-    } catch (const std::exception& e) {
-        LastLoadStop =
-            LoadStop{DecodeSjis(Msg[kMsgLoadFailed]), 0, QString::fromStdString(e.what())};
-        host_.ShowMessage(Msg[kMsgLoadFailed]);
-        V.Loaded = false;
+        if (lines != V.Layout.Lines) {
+            request.readLayout = true;
+            request.layoutLines = &lines;
+        }
     }
+    if (!request.readLayout) {
+        // The windows keep their buffers' sizes: fresh buffers, so that the shown view stays
+        // whole until the new one is committed.
+        try {
+            next.WindowBuffers = NewWindowBuffers(next.Layout.Windows, programDir_ / "setting.txt");
+        } catch (const std::exception& e) {
+            return QString::fromStdString(e.what());
+        }
+        next.ZOrder = V.ZOrder;
+    }
+    LoadOutcome outcome = StageLoad(next, request, quiet);
+    if (std::optional<QString> failure =
+            QuietLoadFailure(outcome, next.Layout.FileList, lastLoad_, V.Layout.FileList, lines)) {
+        return failure;
+    }
+    // The file check asked nothing: it stays as the person left it.
+    outcome.fileCheck = Item("N256C1").Checked();
+    Commit(std::move(next), std::move(outcome));
+    return std::nullopt;
+}
+
+void TKelvaneForm::Commit(Viewer&& next, LoadOutcome&& outcome) {
+    // The view keeps its place in memory: the windows of the shell show it by reference.
+    V = std::move(next);
+    lastLoad_ = std::move(outcome.record);
+    ++loadCount_;
+    if (outcome.showItems) {
+        FillShowMenu(*outcome.showItems);
+    }
+    if (outcome.arranged) {
+        SyncShowMenu(Item("Show1"), V.Layout.Windows);
+    }
+    Item("N256C1").SetChecked(outcome.fileCheck);
+    if (outcome.commandsEnabled) {
+        EnableLoadedCommands();
+    }
+    if (outcome.arranged) {
+        ViewChangedWhole();
+        if (ZoomForm && ZoomForm->Visible()) {
+            ZoomForm->ZoomAt(ZoomForm->PointX(), ZoomForm->PointY());
+        }
+    }
+    host_.StateChanged(Aspect::MainMenu);
+    host_.StateChanged(Aspect::SkinLoaded);
 }
 
 void TKelvaneForm::EnableLoadedCommands() {
@@ -401,27 +410,9 @@ void TKelvaneForm::NSetClick(MenuItem& item) {
 
 void TKelvaneForm::ApplySet(MenuItem& item) {
     item.SetChecked(true);
-    LayoutSet& set = V.Layout.Sets.at(size_t(item.Tag));
-    MenuItem& show = Item("Show1");
-    for (vWindow& w : V.Layout.Windows) {
-        const WindowDataSet& entry = set[w.Name];
-        w.Left = entry.Left;
-        w.Top = entry.Top;
-        w.Visible = entry.Visible;
-        for (size_t i = 0; i < show.Count(); ++i) {
-            if (show[i].Caption == w.Name) {
-                show[i].SetChecked(w.Visible);
-                break;
-            }
-        }
-    }
-    if (V.View.size() == V.BackBitmap.size()) {
-        // Into the view's own pixels: a fresh copy would have to be faulted in.
-        CopyRect(V.View, 0, 0, V.BackBitmap, {0, 0, V.View.width(), V.View.height()});
-    } else {
-        V.View = V.BackBitmap.copy();
-    }
-    RedrawAllWindows();
+    PlaceWindows(V.Layout.Windows, V.Layout.Sets.at(size_t(item.Tag)));
+    SyncShowMenu(Item("Show1"), V.Layout.Windows);
+    RedrawView(V, host_, Msg);
     ViewChangedWhole();
 }
 
@@ -431,10 +422,6 @@ void TKelvaneForm::ApplyCheckedSet() {
     if (MenuItem* item = CheckedSetItem()) {
         ApplySet(*item);
     }
-}
-
-void TKelvaneForm::RedrawAllWindows() {
-    ::RedrawAllWindows(V, host_, Msg);
 }
 
 void TKelvaneForm::S2Click(MenuItem&) {
@@ -523,7 +510,11 @@ void TKelvaneForm::H2Click(MenuItem&) {
 }
 
 void TKelvaneForm::Report1Click(MenuItem& item) {
-    item.SetChecked(!item.Checked());
+    SetReportShown(!item.Checked());
+}
+
+void TKelvaneForm::SetReportShown(bool shown) {
+    Item("Report1").SetChecked(shown);
     host_.StateChanged(Aspect::ReportWindow);
     host_.StateChanged(Aspect::MainMenu);
 }

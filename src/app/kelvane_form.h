@@ -2,6 +2,7 @@
 // The shell shows this state and forwards events; the headless host drives it in tests.
 #pragma once
 
+#include "app/skin_session.h"
 #include "base/ansi.h"
 #include "base/host.h"
 #include "base/menu.h"
@@ -10,7 +11,6 @@
 #include "compose/viewer.h"
 #include "lang/language_file.h"
 #include "layout/reader.h"
-#include "report/skin_report.h"
 
 #include <QString>
 #include <array>
@@ -69,11 +69,6 @@ public:
     LanguageFile LangTable;
     MsgTable Msg;
     Viewer V;
-    // Why the last reading of setting.txt stopped at a line; empty when it did not.
-    std::string LayoutErrorReason;
-    // Why the last load pass stopped; nothing when it ran to its end. The hand-out report
-    // shows it.
-    std::optional<LoadStop> LastLoadStop;
 
     // Menu items by component name.
     MenuItem& Item(const std::string& name);
@@ -113,18 +108,24 @@ public:
 
     // The steps the commands are made of.
     void BrowseSkinFolder(int which);
-    // Runs the load pass; tells the host when it has ended, however it ended.
+    // Runs the load pass and commits what it staged; tells the host when it has ended, however
+    // it ended.
     void LoadSkin();
-    // The folders of the three file lists: the skin folder, its basic_interface folder (any
-    // letter case) and the program's img folder.
-    std::array<std::filesystem::path, 3> SkinFolders() const;
+    // Loads the skin again without a question or a message box, rereading setting.txt first
+    // when `descriptionChanged`, and commits the new load only when it is whole: no stop, and
+    // no file unreadable that the last load read. Every window keeps its place, visibility and
+    // stacking; the checked set, the file check and the magnifier stay. Nothing when it
+    // committed, else why not.
+    std::optional<QString> ReloadQuietly(bool descriptionChanged);
+    // What the last committed load found: its folders, its files and why it stopped.
+    const LoadRecord& LastLoad() const { return lastLoad_; }
+    // Counts the committed loads, so that what follows them can tell a new one.
+    uint64_t LoadCount() const { return loadCount_; }
     // Makes the Show menu one check item per window line read.
     void FillShowMenu(const std::vector<ShowItem>& items);
-    bool ReadLayout();
     void ApplyCheckedSet();
     // Places, shows and hides every window as the set of this Set-menu item says and redraws.
     void ApplySet(MenuItem& item);
-    void RedrawAllWindows();
     void ReadLanguageFile();
     void ReapplyLanguage();
 
@@ -139,6 +140,12 @@ public:
     // Switches to the language of language.txt with this name; false when it has none.
     bool ChooseLanguage(const AnsiString& name);
 
+    // The options for skin authors.
+    bool LiveReloadOn() { return Item("LiveReload").Checked(); }
+    bool PixelInfoOn() { return Item("PixelInfo").Checked(); }
+    bool ReportShown() { return Item("Report1").Checked(); }
+    void SetReportShown(bool shown);
+
     const std::filesystem::path& ProgramDir() const { return programDir_; }
     const std::filesystem::path& SettingsFile() const { return settingsFile_; }
 
@@ -148,7 +155,10 @@ private:
     void AddAuthorOptions();
     void SetSkinFolder(const std::string& path);
     void EnableLoadedCommands();
-    void RunLoadPass();
+    // What every load of the skin folder shares.
+    LoadRequest BaseRequest() const;
+    // Swaps the staged viewer in, brings the menus up to date with it and tells the host once.
+    void Commit(Viewer&& next, LoadOutcome&& outcome);
     void Guard(const std::function<void()>& command, bool menusMayChange = true);
     // Runs a mouse handler of the view, then lets the magnifier follow the pointer.
     void OnMouse(const std::function<void()>& handler, int x, int y);
@@ -159,4 +169,6 @@ private:
     Host& host_;
     std::filesystem::path programDir_;
     std::filesystem::path settingsFile_;
+    LoadRecord lastLoad_;
+    uint64_t loadCount_ = 0;
 };

@@ -3,13 +3,12 @@
 // The shell watches the files and calls FilesChanged once the writes have settled.
 #pragma once
 
-#include "base/host.h"
-
 #include <QString>
 #include <filesystem>
 #include <vector>
 
 class TKelvaneForm;
+class Host;
 
 class LiveReload {
 public:
@@ -19,14 +18,13 @@ public:
     bool Active();
 
     // What to watch while active: setting.txt, the three folders of the file lists (for files
-    // that appear, disappear or are renamed over) and every bitmap of the lists that exists.
-    // Empty while not active.
+    // that appear, disappear or are renamed over) and every bitmap the last load found. Empty
+    // while not active.
     std::vector<std::filesystem::path> WatchedPaths();
 
-    // These files or folders changed. Loads the skin again, and the layout description too when
-    // setting.txt is among them and its lines differ: every window keeps its place, visibility
-    // and stacking, the checked set and the magnifier stay. When the new load fails, the view
-    // and everything it was drawn from stay as they were and Status says why.
+    // These files or folders changed: loads the skin again quietly (TKelvaneForm::ReloadQuietly),
+    // reading setting.txt again when it is among them. When the new load fails, the view and
+    // everything it was drawn from stay as they were and Status says why.
     void FilesChanged(const std::vector<std::filesystem::path>& changed);
 
     // Why the last live reload failed, for the status line; empty after one that worked.

@@ -1,64 +1,49 @@
 #include "app/pixel_info.h"
 
-#include "app/kelvane_form.h"
 #include "base/ansi.h"
-#include "base/limits.h"
-#include "base/paths.h"
-#include "base/text_file.h"
 #include "compose/provenance.h"
-#include "skin/bmp_decoder.h"
+#include "report/skin_report.h"
 
-#include <span>
-
-namespace {
-
-// The folder of each file list as the skin author sees it.
-const char* const kListFolders[] = {"", "basic_interface/", "img/"};
-
-struct FileEntry {
-    size_t list = 0;
-    AnsiString name;
-};
-
-// The file list entry of a skin file index; nothing when it names none.
-std::optional<FileEntry> EntryOf(const LayoutModel& layout, int32_t file) {
-    if (file < 0) {
-        return std::nullopt;
-    }
-    size_t index = size_t(file);
-    for (size_t list = 0; list < layout.FileList.size(); ++list) {
-        if (index < layout.FileList[list].size()) {
-            return FileEntry{list, layout.FileList[list][index].Name};
-        }
-        index -= layout.FileList[list].size();
-    }
-    return std::nullopt;
+void StoredColours::Reset(const LoadRecord* load, const FileLists* lists) {
+    load_ = load;
+    lists_ = lists;
+    prepared_ = false;
+    images_.clear();
 }
 
-// The pixel word of the file on disk at (x, y) as it is stored, before the colour reduction;
-// nothing when the file cannot be read now.
-std::optional<uint32_t> StoredPixel(const std::filesystem::path& path, int32_t x, int32_t y) {
-    try {
-        const std::string bytes = ReadFileBytes(path, limits::kMaxBmpFileBytes);
-        const QImage image =
-            DecodeBmp(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
-        if (x < 0 || y < 0 || x >= image.width() || y >= image.height()) {
-            return std::nullopt;
-        }
-        return PixelAt(image, x, y);
-    } catch (const std::exception&) {
-        return std::nullopt;
+void StoredColours::Prepare() {
+    if (prepared_) {
+        return;
+    }
+    prepared_ = true;
+    images_.clear();
+    if (!load_ || !lists_) {
+        return;
+    }
+    for (size_t i = 0; i < load_->files.size(); ++i) {
+        images_.push_back(ReadStoredPixels(*load_, *lists_, int64_t(i)));
     }
 }
 
-} // namespace
+std::optional<uint32_t> StoredColours::At(int64_t index, int32_t x, int32_t y) {
+    Prepare();
+    if (index < 0 || size_t(index) >= images_.size()) {
+        return std::nullopt;
+    }
+    const QImage& image = images_[size_t(index)];
+    if (x < 0 || y < 0 || x >= image.width() || y >= image.height()) {
+        return std::nullopt;
+    }
+    return PixelAt(image, x, y);
+}
 
 QString HexColour(uint32_t pixel) {
     return QString("#%1").arg(pixel & 0xFFFFFF, 6, 16, QChar('0')).toUpper();
 }
 
-std::vector<PixelField> DescribePixel(const TKelvaneForm& form, int x, int y) {
-    const std::optional<PixelOrigin> origin = FindPixelOrigin(form.V, x, y);
+std::vector<PixelField> DescribePixel(const Viewer& viewer, const LoadRecord& load,
+                                      StoredColours& stored, int x, int y) {
+    const std::optional<PixelOrigin> origin = FindPixelOrigin(viewer, x, y);
     if (!origin) {
         return {};
     }
@@ -68,7 +53,7 @@ std::vector<PixelField> DescribePixel(const TKelvaneForm& form, int x, int y) {
         fields.push_back({"reduced", HexColour(origin->Pixel)});
         return fields;
     }
-    const LayoutModel& layout = form.V.Layout;
+    const LayoutModel& layout = viewer.Layout;
     const vWindow& window = layout.Windows[size_t(origin->Window)];
     fields.push_back({"window", DecodeSjis(window.Name)});
     if (origin->Element >= 0 && size_t(origin->Element) < window.DataLines.size()) {
@@ -78,20 +63,17 @@ std::vector<PixelField> DescribePixel(const TKelvaneForm& form, int x, int y) {
             fields.push_back({"element", DecodeSjis(layout.Lines[size_t(line - 1)])});
         }
     }
-    std::optional<uint32_t> stored;
-    if (const std::optional<FileEntry> entry = EntryOf(layout, origin->File)) {
-        fields.push_back(
-            {"file", QString(kListFolders[entry->list]) + DecodeSjis(entry->name) + ".bmp"});
+    std::optional<uint32_t> colour;
+    if (SlotOfFile(layout.FileList, origin->File)) {
+        fields.push_back({"file", FileLabel(load, layout.FileList, origin->File)});
         fields.push_back({"source", QString("%1,%2").arg(origin->SourceX).arg(origin->SourceY)});
-        const std::filesystem::path dir = form.SkinFolders()[entry->list];
-        stored = StoredPixel(FindIgnoringCase(dir, entry->name + ".bmp"), origin->SourceX,
-                             origin->SourceY);
+        colour = stored.At(origin->File, origin->SourceX, origin->SourceY);
     } else if (origin->Source == PixelSourceKind::Text) {
         // A text's colour is written in setting.txt and drawn as it is.
-        stored = origin->Pixel;
+        colour = origin->Pixel;
     }
-    if (stored) {
-        fields.push_back({"colour", HexColour(*stored)});
+    if (colour) {
+        fields.push_back({"colour", HexColour(*colour)});
     }
     fields.push_back({"reduced", HexColour(origin->Pixel)});
     return fields;

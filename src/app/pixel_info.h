@@ -3,11 +3,34 @@
 // status line, kelvane-render prints it for --probe.
 #pragma once
 
+#include "compose/viewer.h"
+#include "skin/load_pass.h"
+
+#include <QImage>
 #include <QString>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
-class TKelvaneForm;
+// The colours of a load's files as the files store them, before the colour reduction. They are
+// read once, at the first question after Reset, and kept, so that following the pointer reads
+// no file.
+class StoredColours {
+public:
+    // Forgets what it holds: the next question reads the files of `load` again.
+    void Reset(const LoadRecord* load, const FileLists* lists);
+    // The stored pixel word at (x, y) of file index `index`; nothing when it cannot be read.
+    std::optional<uint32_t> At(int64_t index, int32_t x, int32_t y);
+    // Reads the files now, if not done since Reset.
+    void Prepare();
+
+private:
+    const LoadRecord* load_ = nullptr;
+    const FileLists* lists_ = nullptr;
+    bool prepared_ = false;
+    std::vector<QImage> images_;
+};
 
 // One field; the names are stable: window, line, element, file, source, colour, reduced, view.
 struct PixelField {
@@ -17,7 +40,8 @@ struct PixelField {
     bool operator==(const PixelField&) const = default;
 };
 
-// The fields for view point (x, y), those that apply, in the order above; none outside the view.
+// The fields for view point (x, y) of `viewer`, loaded by `load`, those that apply, in the order
+// above; none outside the view.
 //   window   the window's name
 //   line     the line number in setting.txt of the element that wrote the pixel last
 //   element  that line as written
@@ -26,7 +50,8 @@ struct PixelField {
 //   colour   the colour there as the file holds it (a text's own colour for mode-10 texts)
 //   reduced  the colour drawn on the view, after the colour reduction
 //   view     "background" where no window's pixel shows (with reduced: the pixel shown)
-std::vector<PixelField> DescribePixel(const TKelvaneForm& form, int x, int y);
+std::vector<PixelField> DescribePixel(const Viewer& viewer, const LoadRecord& load,
+                                      StoredColours& stored, int x, int y);
 
 // "#RRGGBB" of a pixel word.
 QString HexColour(uint32_t pixel);

@@ -1,5 +1,6 @@
 #include "base/ansi.h"
 
+#include <QStringDecoder>
 #include <cerrno>
 #include <iconv.h>
 #include <stdexcept>
@@ -74,4 +75,10 @@ std::string_view TrimBytes(std::string_view text, bool (*cut)(char)) {
         text.remove_prefix(1);
     }
     return TrimRightBytes(text, cut);
+}
+
+QString DisplayName(std::string_view bytes) {
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString text = utf8(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+    return utf8.hasError() ? DecodeSjis(bytes) : text;
 }

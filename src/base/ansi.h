@@ -22,6 +22,10 @@ std::string_view TrimBytes(std::string_view text, bool (*cut)(char));
 // Decodes Shift-JIS bytes for display. Bytes that do not form a character become U+FFFD.
 QString DecodeSjis(std::string_view bytes);
 
+// A name from a folder or a package for people: UTF-8 where it is, else Shift-JIS (names unpacked
+// from a zip made on Japanese Windows).
+QString DisplayName(std::string_view bytes);
+
 // Encodes a text in Shift-JIS; characters the code page lacks become "?".
 AnsiString EncodeSjis(const QString& text);
 

@@ -19,9 +19,18 @@ bool IsAscii(std::string_view bytes) {
                        [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-// The texts a name on disk may stand for: its UTF-8 reading where the bytes are UTF-8, its
-// Shift-JIS reading where they are Shift-JIS (both, for the few byte names that are both).
-std::vector<QString> Readings(const std::string& bytes) {
+// How many characters of a name that equals `wanted` after case folding are in another case.
+qsizetype CaseDifferences(const QString& wanted, const QString& reading) {
+    qsizetype differences = std::abs(wanted.size() - reading.size());
+    for (qsizetype i = 0; i < std::min(wanted.size(), reading.size()); ++i) {
+        differences += wanted[i] != reading[i];
+    }
+    return differences;
+}
+
+} // namespace
+
+std::vector<QString> NameReadings(const std::string& bytes) {
     if (IsAscii(bytes)) {
         return {QString::fromLatin1(bytes)};
     }
@@ -37,50 +46,62 @@ std::vector<QString> Readings(const std::string& bytes) {
     return readings;
 }
 
-// How many characters of a name that equals `wanted` after case folding are in another case.
-qsizetype CaseDifferences(const QString& wanted, const QString& reading) {
-    qsizetype differences = std::abs(wanted.size() - reading.size());
-    for (qsizetype i = 0; i < std::min(wanted.size(), reading.size()); ++i) {
-        differences += wanted[i] != reading[i];
+NameIndex::NameIndex(const std::vector<std::string>& names) : names_(names) {
+    std::sort(names_.begin(), names_.end());
+    for (size_t i = 0; i < names_.size(); ++i) {
+        for (const QString& reading : NameReadings(names_[i])) {
+            folded_.emplace(reading.toCaseFolded(), std::pair(reading, i));
+        }
     }
-    return differences;
 }
 
-} // namespace
+std::optional<NameIndex::Found> NameIndex::Find(const AnsiString& name) const {
+    const QString text = DecodeSjis(name);
+    for (const std::string& exact : {text.toStdString(), name}) {
+        if (std::binary_search(names_.begin(), names_.end(), exact)) {
+            return Found{exact, Match::Exact};
+        }
+    }
+    // Bytes that are no Shift-JIS text have no letters to fold.
+    if (text.contains(QChar::ReplacementCharacter)) {
+        return std::nullopt;
+    }
+    const auto [first, last] = folded_.equal_range(text.toCaseFolded());
+    std::optional<size_t> best;
+    qsizetype bestDifferences = 0;
+    for (auto it = first; it != last; ++it) {
+        const auto& [reading, index] = it->second;
+        const qsizetype differences = CaseDifferences(text, reading);
+        // Names are in byte order: the first of equally close ones is the lowest.
+        if (!best || differences < bestDifferences ||
+            (differences == bestDifferences && index < *best)) {
+            best = index;
+            bestDifferences = differences;
+        }
+    }
+    if (!best) {
+        return std::nullopt;
+    }
+    return Found{names_[*best], Match::Folded};
+}
 
 std::filesystem::path FindIgnoringCase(const std::filesystem::path& dir, const AnsiString& name) {
-    const QString text = DecodeSjis(name);
-    const std::filesystem::path utf8 = dir / text.toStdString();
+    const std::filesystem::path utf8 = dir / DecodeSjis(name).toStdString();
     std::error_code ec;
+    // The common case needs no listing of the folder.
     if (std::filesystem::exists(utf8, ec)) {
         return utf8;
     }
     if (std::filesystem::exists(dir / name, ec)) {
         return dir / name;
     }
-    // Bytes that are no Shift-JIS text have no letters to fold.
-    if (text.contains(QChar::ReplacementCharacter)) {
-        return utf8;
-    }
-    const QString folded = text.toCaseFolded();
-    std::string best;
-    qsizetype bestDifferences = 0;
+    std::vector<std::string> names;
     for (std::filesystem::directory_iterator it(dir.empty() ? "." : dir, ec), end; !ec && it != end;
          it.increment(ec)) {
-        const std::string entry = it->path().filename().string();
-        for (const QString& reading : Readings(entry)) {
-            if (reading.toCaseFolded() != folded) {
-                continue;
-            }
-            const qsizetype differences = CaseDifferences(text, reading);
-            if (best.empty() || differences < bestDifferences ||
-                (differences == bestDifferences && entry < best)) {
-                best = entry;
-                bestDifferences = differences;
-            }
-        }
+        names.push_back(it->path().filename().string());
     }
-    return best.empty() ? utf8 : dir / best;
+    const std::optional<NameIndex::Found> found = NameIndex(names).Find(name);
+    return found ? dir / found->name : utf8;
 }
 
 std::string LastComponent(const std::string& path) {

@@ -200,6 +200,10 @@ void ReportViewChange(const Viewer& viewer, Host& host, Rect r) {
     }
 }
 
+AnsiString ModeRangeMessage(const MsgTable& msgs) {
+    return msgs[kMsgSettingError] + msgs[kMsgEditedIt] + "\n" + msgs[kMsgModeRange];
+}
+
 void DrawWindow(Viewer& viewer, Host& host, const MsgTable& msgs, int window, int element,
                 int state, bool restore) {
     if (window < 0 || size_t(window) >= viewer.Layout.Windows.size() ||
@@ -252,7 +256,8 @@ void DrawWindow(Viewer& viewer, Host& host, const MsgTable& msgs, int window, in
         win.DataList, element, state, viewer.OptionalShown, [&] { snapshot = buffer; },
         [&](size_t, Data& e, int32_t src) { draw.DrawElement(e, src); });
     if (badMode >= 0) {
-        host.ShowMessage(msgs[kMsgSettingError] + msgs[kMsgEditedIt] + "\n" + msgs[kMsgModeRange]);
+        viewer.BadMode = {window, int(badMode)};
+        host.ShowMessage(ModeRangeMessage(msgs));
         viewer.Loaded = false;
         ReportViewChange(viewer, host, changed);
         return;

@@ -57,9 +57,13 @@ int64_t WalkDrawCall(Elements& elements, int64_t element, int state, bool option
     return -1;
 }
 
+// The message of an element whose drawing mode is above kHighestMode.
+AnsiString ModeRangeMessage(const MsgTable& msgs);
+
 // Draws window `window` and puts it on the view. Its callers use it in the three shapes below.
 // The changed part of the view is reported once through host.ViewChanged. A mode above 11
-// shows the layout error, clears viewer.Loaded and stops the call.
+// shows the layout error, clears viewer.Loaded, notes the element in viewer.BadMode and stops
+// the call.
 void DrawWindow(Viewer& viewer, Host& host, const MsgTable& msgs, int window, int element,
                 int state, bool restore);
 

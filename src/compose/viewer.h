@@ -40,6 +40,12 @@ struct Viewer {
     // provenance reads it.
     int HotLook = 0;
 
+    // The window and element whose drawing mode stopped the drawing last; -1 while none did.
+    struct ElementRef {
+        int Window = -1;
+        int Element = -1;
+    } BadMode;
+
     // Drag state.
     int DragWindow = -1;
     int DragOffsetX = 0;

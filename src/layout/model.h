@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <vector>
 
 // File codes of the layout description; 0 and above index the skin file table.
@@ -95,3 +96,20 @@ struct LayoutModel {
     // The lines of the description last read, as in the file.
     std::vector<AnsiString> Lines;
 };
+
+// The three file lists: the skin folder's, its basic_interface folder's and the program's img
+// folder's. A file index (a drawing element's File) counts through them in this order.
+enum FileListId : size_t { kSkinList = 0, kBasicInterfaceList = 1, kImgList = 2 };
+// The lists' letters in reports: A, B and C.
+constexpr const char* kFileListLetters[3] = {"A", "B", "C"};
+
+// An entry of the file lists.
+struct FileSlot {
+    size_t list = 0;
+    size_t entry = 0;
+};
+
+// The entry a file index names; nothing for a keyword or an index beyond the lists.
+std::optional<FileSlot> SlotOfFile(const FileLists& lists, int64_t index);
+// The file index of an entry.
+int32_t FileIndexOf(const FileLists& lists, FileSlot slot);

@@ -51,8 +51,6 @@ struct Finding {
     // The file as found on disk, relative to the skin folder ("basic_interface/a.bmp"; files of
     // the program's img folder as "img/a.bmp"); empty for a finding about no file.
     std::optional<QString> file;
-    // The same file's full path (empty for a finding about no file).
-    std::filesystem::path path;
     // The line of setting.txt that names the file, or the bad line of a stopped load; 0: none.
     int32_t line = 0;
     // The entry of the skin file table (the load order) the finding is about; -1: none.

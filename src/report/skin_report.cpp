@@ -2,39 +2,20 @@
 
 #include "base/ansi.h"
 #include "base/limits.h"
-#include "base/paths.h"
-#include "base/text_file.h"
 #include "skin/bmp_decoder.h"
 
-#include <QStringDecoder>
 #include <algorithm>
 #include <map>
 #include <new>
 #include <set>
 #include <span>
 
-QString DisplayName(const std::string& bytes) {
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString text = utf8(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
-    return utf8.hasError() ? DecodeSjis(bytes) : text;
-}
-
 namespace {
-
-constexpr const char* kListLetters[3] = {"A", "B", "C"};
-
-// The folder's own name, also when the path ends in a separator.
-std::string FolderName(std::filesystem::path dir) {
-    if (!dir.has_filename()) {
-        dir = dir.parent_path();
-    }
-    return dir.filename().string();
-}
 
 // What a file of list i is called in the report: relative to the skin folder, or to the
 // program's folder for the img folder.
-QString Prefix(const std::array<std::filesystem::path, 3>& dirs, size_t list) {
-    return list == 0 ? QString() : DisplayName(FolderName(dirs[list])) + "/";
+QString Prefix(const LoadRecord& load, size_t list) {
+    return list == kSkinList ? QString() : DisplayName(load.folders[list].name) + "/";
 }
 
 struct StoredBitmap {
@@ -61,14 +42,20 @@ bool PaletteHasKeyColour(std::span<const uint8_t> file, const BmpHeader& h, int 
     return false;
 }
 
-// Reads the file as the loader does, but keeps its colours as stored; the pixels are decoded
-// only when a key rule may pick one of them, unless `allPixels`. Raises BMPFileError with the
-// reason, without the folder.
-StoredBitmap ReadStored(const std::filesystem::path& path, int nearDistance, bool allPixels) {
+// Reads the file the load found for a file index again, through the same folder, but keeps
+// its colours as stored; the pixels are decoded only when a key rule may pick one of them,
+// unless `allPixels`. Nothing when it cannot be read.
+std::optional<StoredBitmap> ReadStored(const LoadRecord& load, size_t list,
+                                       const std::string& onDisk, int nearDistance,
+                                       bool allPixels) {
+    const ListedFolder& folder = load.folders[list];
+    if (!folder.source) {
+        return std::nullopt;
+    }
     try {
-        const std::string bytes = ReadFileBytes(path, limits::kMaxBmpFileBytes);
-        const std::span<const uint8_t> file(reinterpret_cast<const uint8_t*>(bytes.data()),
-                                            bytes.size());
+        FileBuffer buffer;
+        const std::span<const uint8_t> file =
+            folder.source->Read(onDisk, limits::kMaxBmpFileBytes, buffer);
         StoredBitmap stored;
         stored.header = ReadBmpHeader(file);
         if (allPixels || stored.header.BitsPerPixel > 8 ||
@@ -76,15 +63,9 @@ StoredBitmap ReadStored(const std::filesystem::path& path, int nearDistance, boo
             stored.pixels = DecodeBmpPixels(file, stored.header);
         }
         return stored;
-    } catch (const FileReadError& e) {
-        std::string why = e.what();
-        const std::string full = path.string();
-        if (const size_t at = why.find(full); at != std::string::npos) {
-            why.replace(at, full.size(), "the file");
-        }
-        throw BMPFileError(why);
-    } catch (const std::bad_alloc&) {
-        throw BMPFileError("out of memory for its pixels");
+    } catch (const std::exception&) {
+        // Changed since the load: the load's own findings stand.
+        return std::nullopt;
     }
 }
 
@@ -106,26 +87,23 @@ bool IsLitter(const std::string& name) {
 }
 
 void ReportFile(std::vector<Finding>& out, const ReportRequest& request, const MsgTable& msg,
-                size_t list, size_t entryIndex, int32_t fileIndex, std::set<std::string>& used) {
+                FileSlot slot, int32_t fileIndex) {
     const LayoutModel& layout = *request.layout;
-    const FileNameSize& entry = layout.FileList[list][entryIndex];
-    const auto& lines = layout.FileLines[list];
-    const std::filesystem::path& dir = request.dirs[list];
-    const std::string name = DecodeSjis(entry.Name).toStdString() + ".bmp";
-    const std::filesystem::path found = FindIgnoringCase(dir, name);
-    const std::string onDisk = found.filename().string();
+    const LoadRecord& load = *request.load;
+    const FileNameSize& entry = layout.FileList[slot.list][slot.entry];
+    const auto& lines = layout.FileLines[slot.list];
+    const LoadedFile& file = load.files[size_t(fileIndex)];
 
     auto add = [&](FindingKind kind) -> Finding& {
         Finding& f = out.emplace_back();
         f.kind = kind;
-        f.file = Prefix(request.dirs, list) + DisplayName(onDisk);
-        f.path = found;
-        f.line = entryIndex < lines.size() ? lines[entryIndex] : 0;
+        f.file = FileLabel(load, layout.FileList, fileIndex);
+        f.line = slot.entry < lines.size() ? lines[slot.entry] : 0;
         f.fileIndex = fileIndex;
         return f;
     };
     auto cannotOpen = [&](const QString& reason) {
-        if (list == 2) {
+        if (slot.list == kImgList) {
             Finding& f = add(FindingKind::Img);
             f.message = DecodeSjis(msg[kMsgImgFileUnreadable] + "\n" + entry.Name);
             f.reason = reason;
@@ -134,42 +112,37 @@ void ReportFile(std::vector<Finding>& out, const ReportRequest& request, const M
         }
     };
 
-    std::error_code ec;
-    if (!std::filesystem::exists(found, ec)) {
-        if (list == 2) {
+    if (!file.onDisk) {
+        if (slot.list == kImgList) {
             cannotOpen("no such file");
         } else {
             add(FindingKind::Missing);
         }
         return;
     }
-    used.insert(onDisk);
-    if (DisplayName(onDisk) != QString::fromStdString(name)) {
-        add(FindingKind::CaseOnly).names = {QString::fromStdString(name)};
+    if (file.caseOnly) {
+        add(FindingKind::CaseOnly).names = {DecodeSjis(entry.Name) + ".bmp"};
     }
-    if (!std::filesystem::is_regular_file(found, ec)) {
-        cannotOpen("not a file");
+    if (!file.unreadable.empty()) {
+        cannotOpen(QString::fromStdString(file.unreadable));
         return;
     }
-    StoredBitmap stored;
-    try {
-        stored = ReadStored(found, request.nearDistance, false);
-    } catch (const BMPFileError& e) {
-        cannotOpen(QString::fromStdString(e.what()));
-        return;
+    if (file.bitsPerPixel != 8 && file.bitsPerPixel != 24) {
+        add(FindingKind::Depth).bitsPerPixel = file.bitsPerPixel;
     }
-    if (stored.header.BitsPerPixel != 8 && stored.header.BitsPerPixel != 24) {
-        add(FindingKind::Depth).bitsPerPixel = stored.header.BitsPerPixel;
-    }
-    const int w = stored.header.Width, h = stored.header.Height;
-    if (entry.Width != 0 && entry.Height != 0 && (w != entry.Width || h != entry.Height)) {
+    if (file.checkCode & BadSize) {
         Finding& f = add(FindingKind::Size);
         f.expectedWidth = entry.Width;
         f.expectedHeight = entry.Height;
-        f.width = w;
-        f.height = h;
+        f.width = file.width;
+        f.height = file.height;
     }
-    KeyPixelScan scan = ScanKeyPixels(stored.pixels, request.nearDistance);
+    const std::optional<StoredBitmap> stored =
+        ReadStored(load, slot.list, *file.onDisk, request.nearDistance, false);
+    if (!stored) {
+        return;
+    }
+    KeyPixelScan scan = ScanKeyPixels(stored->pixels, request.nearDistance);
     if (scan.becomesKey.count > 0) {
         add(FindingKind::BecomesKey).pixels = std::move(scan.becomesKey);
     }
@@ -178,87 +151,84 @@ void ReportFile(std::vector<Finding>& out, const ReportRequest& request, const M
     }
 }
 
-// The names in a folder, in byte order; none when it cannot be listed.
-std::vector<std::string> FolderEntries(const std::filesystem::path& dir) {
-    std::vector<std::string> names;
-    std::error_code ec;
-    for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        names.push_back(it->path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-void ReportFolder(std::vector<Finding>& out, const ReportRequest& request, size_t list,
-                  bool listsRead, const std::set<std::string>& used) {
-    const std::filesystem::path& dir = request.dirs[list];
-    const QString prefix = Prefix(request.dirs, list);
-    const std::vector<std::string> names = FolderEntries(dir);
+void ReportFolder(std::vector<Finding>& out, const LoadRecord& load, size_t list, bool listsRead,
+                  const std::set<std::string>& used) {
+    const ListedFolder& folder = load.folders[list];
+    const QString prefix = Prefix(load, list);
     auto add = [&](FindingKind kind, const std::string& name) -> Finding& {
         Finding& f = out.emplace_back();
         f.kind = kind;
         f.file = prefix + DisplayName(name);
-        f.path = dir / name;
         return f;
     };
     if (listsRead) {
-        for (const std::string& name : names) {
-            std::error_code ec;
-            if (EndsWithBmp(name) && !used.contains(name) && !IsLitter(name) &&
-                std::filesystem::is_regular_file(dir / name, ec)) {
-                add(FindingKind::Unused, name).list = kListLetters[list];
+        for (const SourceEntry& e : folder.entries) {
+            if (EndsWithBmp(e.name) && !used.contains(e.name) && !IsLitter(e.name) &&
+                e.type == SourceEntry::Type::File) {
+                add(FindingKind::Unused, e.name).list = kFileListLetters[list];
             }
         }
     }
     // Only the skin's own folders are handed out; the img folder is the program's.
-    if (list == 2) {
+    if (list == kImgList) {
         return;
     }
     std::map<QString, std::vector<std::string>> byFolded;
-    for (const std::string& name : names) {
-        byFolded[DisplayName(name).toCaseFolded()].push_back(name);
+    for (const SourceEntry& e : folder.entries) {
+        byFolded[DisplayName(e.name).toCaseFolded()].push_back(e.name);
     }
-    for (const std::string& name : names) {
-        const std::vector<std::string>& same = byFolded[DisplayName(name).toCaseFolded()];
-        if (same.size() > 1 && same.front() == name) {
-            Finding& f = add(FindingKind::CaseDuplicate, name);
+    for (const SourceEntry& e : folder.entries) {
+        const std::vector<std::string>& same = byFolded[DisplayName(e.name).toCaseFolded()];
+        if (same.size() > 1 && same.front() == e.name) {
+            Finding& f = add(FindingKind::CaseDuplicate, e.name);
             for (size_t k = 1; k < same.size(); ++k) {
                 f.names.push_back(prefix + DisplayName(same[k]));
             }
         }
     }
-    for (const std::string& name : names) {
-        if (IsLitter(name)) {
-            add(FindingKind::Litter, name);
+    for (const SourceEntry& e : folder.entries) {
+        if (IsLitter(e.name)) {
+            add(FindingKind::Litter, e.name);
         }
     }
+}
+
+// Whether the load read the whole description and went through every file of its lists.
+bool ListsRead(const ReportRequest& request) {
+    if (!request.layout || request.layout->ColorChipIndex == -1) {
+        return false;
+    }
+    const FileLists& lists = request.layout->FileList;
+    return request.load->files.size() == lists[0].size() + lists[1].size() + lists[2].size();
 }
 
 } // namespace
 
 std::vector<Finding> ReportSkin(const ReportRequest& request, const MsgTable& msg) {
     std::vector<Finding> out;
-    if (request.stop) {
+    const LoadRecord& load = *request.load;
+    if (load.stop) {
         Finding& f = out.emplace_back();
         f.kind = FindingKind::Layout;
-        f.line = request.stop->line;
-        f.message = request.stop->message;
-        f.reason = request.stop->reason;
+        f.line = load.stop->line;
+        f.message = load.stop->message;
+        f.reason = load.stop->reason;
     }
     // A description that was not read whole has lists that stop early: no file of them is
     // looked at, and no file counts as unused.
-    const bool listsRead = request.layout && request.layout->ColorChipIndex != -1;
+    const bool listsRead = ListsRead(request);
     std::array<std::set<std::string>, 3> used;
     if (listsRead) {
-        int32_t fileIndex = 0;
-        for (size_t list = 0; list < 3; ++list) {
-            for (size_t j = 0; j < request.layout->FileList[list].size(); ++j) {
-                ReportFile(out, request, msg, list, j, fileIndex++, used[list]);
+        for (int32_t i = 0; i < int32_t(load.files.size()); ++i) {
+            const FileSlot slot = *SlotOfFile(request.layout->FileList, i);
+            if (load.files[size_t(i)].onDisk) {
+                used[slot.list].insert(*load.files[size_t(i)].onDisk);
             }
+            ReportFile(out, request, msg, slot, i);
         }
     }
     for (size_t list = 0; list < 3; ++list) {
-        ReportFolder(out, request, list, listsRead, used[list]);
+        ReportFolder(out, load, list, listsRead, used[list]);
     }
     return out;
 }
@@ -279,10 +249,12 @@ QString ReportSummary(const std::vector<Finding>& findings) {
         .arg(m == 1 ? "" : "s");
 }
 
-QImage ReadStoredPixels(const std::filesystem::path& path) {
-    try {
-        return ReadStored(path, 0, true).pixels;
-    } catch (const BMPFileError&) {
+QImage ReadStoredPixels(const LoadRecord& load, const FileLists& lists, int64_t index) {
+    const std::optional<FileSlot> slot = SlotOfFile(lists, index);
+    if (!slot || size_t(index) >= load.files.size() || !load.files[size_t(index)].onDisk) {
         return QImage();
     }
+    const std::optional<StoredBitmap> stored =
+        ReadStored(load, slot->list, *load.files[size_t(index)].onDisk, 0, true);
+    return stored ? stored->pixels : QImage();
 }

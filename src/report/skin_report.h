@@ -7,6 +7,7 @@
 #include "layout/model.h"
 #include "report/finding.h"
 #include "report/key_pixels.h"
+#include "skin/load_pass.h"
 
 #include <QString>
 #include <array>
@@ -14,22 +15,12 @@
 #include <optional>
 #include <vector>
 
-// Why a load stopped: the message it showed, the bad line of setting.txt (0: none) and what
-// the program found wrong, when it knows more than the message says.
-struct LoadStop {
-    QString message;
-    int32_t line = 0;
-    QString reason;
-};
-
 struct ReportRequest {
     // The file lists and their lines; a model whose ColorChipIndex is -1 was not read whole,
     // and its lists are not looked at.
     const LayoutModel* layout = nullptr;
-    // The folders of lists A, B and C as the load used them: the skin folder, its
-    // basic_interface folder and the program's img folder.
-    std::array<std::filesystem::path, 3> dirs;
-    std::optional<LoadStop> stop;
+    // What the load found: its folders, each file, and why it stopped.
+    const LoadRecord* load = nullptr;
     int nearDistance = kDefaultNearDistance;
 };
 
@@ -42,10 +33,6 @@ std::vector<Finding> ReportSkin(const ReportRequest& request, const MsgTable& ms
 // "4 problems in 3 files" or "No problems"; findings without a file count as setting.txt.
 QString ReportSummary(const std::vector<Finding>& findings);
 
-// The file decoded with its colours as stored, for marking a finding's pixels; a null image
-// when it cannot be read.
-QImage ReadStoredPixels(const std::filesystem::path& path);
-
-// A file name from disk for people: UTF-8 where it is, else Shift-JIS (names unpacked from a zip
-// made on Japanese Windows).
-QString DisplayName(const std::string& bytes);
+// The file of file index `index` as the load found it, decoded with its colours as stored, for
+// marking a finding's pixels; a null image when it cannot be read.
+QImage ReadStoredPixels(const LoadRecord& load, const FileLists& lists, int64_t index);

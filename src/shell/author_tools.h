@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/live_reload.h"
+#include "app/pixel_info.h"
 #include "shell/skin_watcher.h"
 
 class MainWindow;
@@ -20,12 +21,18 @@ public:
 
 private:
     void ShowStatus();
+    // Watches what live reload needs now; only when a load was committed or the option changed.
+    void Rearm();
 
     TKelvaneForm& form_;
     MainWindow& main_;
     ZoomWindow& zoom_;
     LiveReload reload_;
     SkinWatcher watcher_;
+    StoredColours stored_;
+    // What the watches were last made for: the committed load and the option.
+    uint64_t armedLoad_ = 0;
+    bool armedActive_ = false;
     // The last point of the pointer on the view; none before it first came.
     int x_ = -1;
     int y_ = -1;

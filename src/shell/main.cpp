@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
     host.zoom = &zoomWindow;
     AuthorTools tools(*form, host, window, zoomWindow);
     host.tools = &tools;
-    ReportWindow report(*form, host, window.View());
+    ReportWindow report(*form, window.View());
     host.report = &report;
     window.show();
 

@@ -10,8 +10,8 @@
 #include <QHeaderView>
 #include <QVBoxLayout>
 
-ReportWindow::ReportWindow(TKelvaneForm& form, Host& host, QWidget* view)
-    : QWidget(view->window(), Qt::Tool), form_(form), host_(host) {
+ReportWindow::ReportWindow(TKelvaneForm& form, QWidget* view)
+    : QWidget(view->window(), Qt::Tool), form_(form) {
     setWindowTitle("Hand-out report");
     auto* layout = new QVBoxLayout(this);
     summary_ = new QLabel(this);
@@ -34,7 +34,7 @@ ReportWindow::ReportWindow(TKelvaneForm& form, Host& host, QWidget* view)
 }
 
 void ReportWindow::ShowState(Aspect aspect) {
-    const bool wanted = form_.Item("Report1").Checked();
+    const bool wanted = form_.ReportShown();
     if (aspect == Aspect::ReportWindow) {
         if (wanted && !isVisible()) {
             Refresh();
@@ -52,8 +52,8 @@ void ReportWindow::Refresh() {
     selected_ = nullptr;
     filePoints_.clear();
     overlay_->Show({}, {});
-    summary_->setText(form_.SkinDir[0].empty() ? QString("No skin loaded")
-                                               : ReportSummary(findings_));
+    summary_->setText(form_.LoadCount() == 0 ? QString("No skin loaded")
+                                             : ReportSummary(findings_));
     const QSignalBlocker quiet(table_);
     table_->setSortingEnabled(false);
     table_->clearContents();
@@ -85,7 +85,7 @@ void ReportWindow::SelectionChanged() {
         (selected_->kind == FindingKind::BecomesKey || selected_->kind == FindingKind::NearKey)) {
         // Worked out when asked: the report itself keeps only the first few.
         filePoints_ = KeyPixelPoints(
-            ReadStoredPixels(selected_->path),
+            ReadStoredPixels(form_.LastLoad(), form_.V.Layout.FileList, selected_->fileIndex),
             selected_->kind == FindingKind::BecomesKey ? KeyClass::BecomesKey : KeyClass::NearKey,
             kDefaultNearDistance);
     }
@@ -117,6 +117,5 @@ void ReportWindow::hideEvent(QHideEvent* event) {
 
 void ReportWindow::closeEvent(QCloseEvent* event) {
     event->accept();
-    form_.Item("Report1").SetChecked(false);
-    host_.StateChanged(Aspect::MainMenu);
+    form_.SetReportShown(false);
 }

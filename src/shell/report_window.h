@@ -16,7 +16,7 @@ class ReportWindow : public QWidget {
     Q_OBJECT
 public:
     // `view` is the main window's view, which the outlines lie over.
-    ReportWindow(TKelvaneForm& form, Host& host, QWidget* view);
+    ReportWindow(TKelvaneForm& form, QWidget* view);
 
     void ShowState(Aspect aspect);
     // The outlines follow the windows when the view changes.
@@ -37,7 +37,6 @@ private:
     void ShowOutlines();
 
     TKelvaneForm& form_;
-    Host& host_;
     QLabel* summary_;
     QTableWidget* table_;
     ReportOverlay* overlay_;

@@ -7,29 +7,27 @@
 #include <span>
 #include <string>
 
-void LoadSkinBitmap(SkinFile& slot, const std::filesystem::path& path, int expectedWidth,
-                    int expectedHeight, SkinLoadMemory* memory) {
+void LoadSkinBitmap(SkinFile& slot, const std::function<std::span<const uint8_t>()>& read,
+                    const std::string& name, int expectedWidth, int expectedHeight,
+                    BitmapArena* arena, LoadedHeader* loaded) {
     slot.Bitmap.reset();
     slot.Bitmap = std::make_unique<QImage>();
 
     BmpHeader header;
     QImage img;
     try {
-        FileBuffer ownBuffer;
-        const std::span<const uint8_t> file =
-            (memory ? memory->File : ownBuffer).Read(path, limits::kMaxBmpFileBytes);
+        const std::span<const uint8_t> file = read();
         header = ReadBmpHeader(file);
         // Quantised while each row is at hand (palettes through their entries): the same
         // result as a pass over the finished bitmap, without a second trip through memory.
-        img = DecodeBmpPixels(file, header, BmpColours::Quantised,
-                              memory ? &memory->Pixels : nullptr);
+        img = DecodeBmpPixels(file, header, BmpColours::Quantised, arena);
     } catch (const FileReadError& e) {
         throw BMPFileError(e.what());
     } catch (const BMPFileError& e) {
-        throw BMPFileError(path.string() + ": " + e.what());
+        throw BMPFileError(name + ": " + e.what());
     } catch (const std::bad_alloc&) {
-        throw BMPFileError(path.string() + ": out of memory for " + std::to_string(header.Width) +
-                           " x " + std::to_string(header.Height) + " pixels");
+        throw BMPFileError(name + ": out of memory for " + std::to_string(header.Width) + " x " +
+                           std::to_string(header.Height) + " pixels");
     }
 
     int code = 0;
@@ -40,9 +38,21 @@ void LoadSkinBitmap(SkinFile& slot, const std::filesystem::path& path, int expec
         (img.width() != expectedWidth || img.height() != expectedHeight)) {
         code |= BadSize;
     }
+    if (loaded) {
+        *loaded = {header.BitsPerPixel, img.width(), img.height()};
+    }
     *slot.Bitmap = std::move(img);
     slot.Bounds = {0, 0, slot.Bitmap->width(), slot.Bitmap->height()};
     if (code != 0) {
         throw code;
     }
+}
+
+void LoadSkinBitmap(SkinFile& slot, const std::filesystem::path& path, int expectedWidth,
+                    int expectedHeight, SkinLoadMemory* memory) {
+    FileBuffer ownBuffer;
+    LoadSkinBitmap(
+        slot,
+        [&] { return (memory ? memory->File : ownBuffer).Read(path, limits::kMaxBmpFileBytes); },
+        path.string(), expectedWidth, expectedHeight, memory ? &memory->Pixels : nullptr);
 }

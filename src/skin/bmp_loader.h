@@ -7,7 +7,11 @@
 #include "base/text_file.h"
 #include "skin/skin_file.h"
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <span>
+#include <string>
 
 // What the bitmaps of one load share: the arena their pixels come from and the buffer each file
 // is read into before it is decoded.
@@ -16,11 +20,24 @@ struct SkinLoadMemory {
     FileBuffer File;
 };
 
-// Deletes the slot's bitmap, stores a new one at once and loads `path` into it. Raises
-// BMPFileError when the file cannot be read (the slot keeps an empty bitmap and its Bounds stay
-// as they were); else quantises the bitmap (QuantisePixel), writes Bounds and raises the check code
-// (an int of BadDepth and BadSize) when the file is neither 8 nor 24 bits per pixel or differs from
-// the expected size (0 in either disables the size rule). The loads of one pass share `memory`;
-// without it the bitmap gets memory of its own.
+// What the header of a loaded file said.
+struct LoadedHeader {
+    int BitsPerPixel = 0;
+    int Width = 0;
+    int Height = 0;
+};
+
+// Deletes the slot's bitmap, stores a new one at once and loads the file's bytes, as `read`
+// gives them, into it. Raises BMPFileError when the file cannot be read (the slot keeps an
+// empty bitmap and its Bounds stay as they were; the error names the file as `name`); else
+// quantises the bitmap (QuantisePixel), writes Bounds and `header`, and raises the check code
+// (an int of BadDepth and BadSize) when the file is neither 8 nor 24 bits per pixel or differs
+// from the expected size (0 in either disables the size rule). Without an arena the bitmap
+// gets memory of its own.
+void LoadSkinBitmap(SkinFile& slot, const std::function<std::span<const uint8_t>()>& read,
+                    const std::string& name, int expectedWidth, int expectedHeight,
+                    BitmapArena* arena, LoadedHeader* header = nullptr);
+
+// The same for the file at `path`. The loads of one pass share `memory`.
 void LoadSkinBitmap(SkinFile& slot, const std::filesystem::path& path, int expectedWidth,
                     int expectedHeight, SkinLoadMemory* memory = nullptr);

@@ -2,7 +2,7 @@
 
 #include "base/ansi.h"
 #include "base/bitmap.h"
-#include "base/paths.h"
+#include "base/limits.h"
 #include "skin/bmp_loader.h"
 
 #include <string>
@@ -16,21 +16,130 @@ void Ask(Host& host, const AnsiString& text, bool& fileCheck) {
     }
 }
 
+// A reader's message about `path` as the report tells it: the path, which the report shows
+// beside it, left out.
+std::string WithoutPath(std::string message, const std::string& path) {
+    if (message.starts_with(path + ": ")) {
+        return message.substr(path.size() + 2);
+    }
+    if (const size_t at = message.find(path); at != std::string::npos) {
+        message.replace(at, path.size(), "the file");
+    }
+    return message;
+}
+
+// Loads one entry into the last slot of `table`, noting in `file` what was found.
+void LoadEntry(const ListedFolder& folder, const FileNameSize& entry, SkinFile& slot,
+               LoadedFile& file, SkinLoadMemory& memory) {
+    const std::optional<NameIndex::Found> found = folder.Find(entry.Name + ".bmp");
+    const std::string name = found ? found->name : DecodeSjis(entry.Name).toStdString() + ".bmp";
+    const std::string path =
+        folder.source ? folder.source->PathOf(name) : name; // a folder that is not there
+    if (found && folder.source) {
+        file.onDisk = found->name;
+        file.caseOnly = found->match == NameIndex::Match::Folded;
+    }
+    auto read = [&]() -> std::span<const uint8_t> {
+        if (!file.onDisk) {
+            throw FileReadError(path + ": no such file");
+        }
+        return folder.source->Read(*file.onDisk, limits::kMaxBmpFileBytes, memory.File);
+    };
+    LoadedHeader header;
+    try {
+        LoadSkinBitmap(slot, read, path, entry.Width, entry.Height, &memory.Pixels, &header);
+    } catch (const BMPFileError& e) {
+        file.unreadable = WithoutPath(e.what(), path);
+        throw;
+    } catch (int code) {
+        file.checkCode = code;
+        file.bitsPerPixel = header.BitsPerPixel;
+        file.width = header.Width;
+        file.height = header.Height;
+        throw;
+    }
+    file.bitsPerPixel = header.BitsPerPixel;
+    file.width = header.Width;
+    file.height = header.Height;
+}
+
 } // namespace
 
+std::optional<NameIndex::Found> ListedFolder::Find(const AnsiString& wanted) const {
+    if (!source) {
+        return std::nullopt;
+    }
+    if (!error.empty()) {
+        // Nothing to compare with: the name as given, which the folder may still open.
+        return NameIndex::Found{DecodeSjis(wanted).toStdString(), NameIndex::Match::Exact};
+    }
+    return names.Find(wanted);
+}
+
+ListedFolder ListFolder(std::shared_ptr<const FileSource> source, std::string name) {
+    ListedFolder folder;
+    folder.source = std::move(source);
+    folder.name = std::move(name);
+    if (!folder.source) {
+        return folder;
+    }
+    try {
+        folder.entries = folder.source->List();
+    } catch (const FileReadError& e) {
+        folder.error = e.what();
+    }
+    std::vector<std::string> names;
+    names.reserve(folder.entries.size());
+    for (const SourceEntry& e : folder.entries) {
+        names.push_back(e.name);
+    }
+    folder.names = NameIndex(names);
+    return folder;
+}
+
+std::array<ListedFolder, 3> ListDiskFolders(const std::array<std::filesystem::path, 3>& dirs) {
+    std::array<ListedFolder, 3> folders;
+    for (size_t i = 0; i < dirs.size(); ++i) {
+        std::error_code ec;
+        folders[i] =
+            ListFolder(std::filesystem::is_directory(dirs[i], ec) ? DiskFolder(dirs[i]) : nullptr,
+                       dirs[i].filename().string());
+    }
+    return folders;
+}
+
+ListedFolder ListSubFolder(const ListedFolder& parent, const AnsiString& name) {
+    const std::optional<NameIndex::Found> found = parent.Find(name);
+    const std::string onDisk = found ? found->name : name;
+    return ListFolder(parent.source ? parent.source->Folder(onDisk) : nullptr, onDisk);
+}
+
+QString FileLabel(const LoadRecord& record, const FileLists& lists, int64_t index) {
+    const std::optional<FileSlot> slot = SlotOfFile(lists, index);
+    if (!slot) {
+        return {};
+    }
+    const ListedFolder& folder = record.folders[slot->list];
+    const QString prefix = slot->list == kSkinList ? QString() : DisplayName(folder.name) + "/";
+    if (size_t(index) < record.files.size() && record.files[size_t(index)].onDisk) {
+        return prefix + DisplayName(*record.files[size_t(index)].onDisk);
+    }
+    return prefix + DecodeSjis(lists[slot->list][slot->entry].Name) + ".bmp";
+}
+
 void LoadSkinFiles(Host& host, const MsgTable& msg, const FileLists& lists,
-                   const std::array<std::filesystem::path, 3>& dirs, std::vector<SkinFile>& table,
-                   bool& fileCheck, Progress& progress) {
+                   const std::array<ListedFolder, 3>& folders, std::vector<SkinFile>& table,
+                   std::vector<LoadedFile>& files, bool& fileCheck, Progress& progress) {
     table.clear();
+    files.clear();
     SkinLoadMemory memory;
     for (size_t i = 0; i < lists.size(); ++i) {
         for (const FileNameSize& entry : lists[i]) {
             table.emplace_back();
             try {
-                LoadSkinBitmap(table.back(), FindIgnoringCase(dirs[i], entry.Name + ".bmp"),
-                               entry.Width, entry.Height, &memory);
+                LoadEntry(folders[i], entry, table.back(), files.emplace_back(), memory);
             } catch (const BMPFileError&) {
-                if (i == 2) {
+                if (i == kImgList) {
                     host.ShowMessage(msg[kMsgImgFileUnreadable] + "\n" + entry.Name);
                 } else if (fileCheck) {
                     Ask(host,
@@ -62,19 +171,24 @@ void LoadSkinFiles(Host& host, const MsgTable& msg, const FileLists& lists,
     }
 }
 
-void CheckThumbsDb(Host& host, const MsgTable& msg, const std::filesystem::path& dir0,
-                   const std::filesystem::path& dir1, bool& fileCheck) {
+void CheckThumbsDb(Host& host, const MsgTable& msg, const ListedFolder& skin,
+                   const ListedFolder& basicInterface, bool& fileCheck) {
     if (!fileCheck) {
         return;
     }
-    for (const auto& dir : {dir0, dir1}) {
-        std::error_code ec;
-        if (std::filesystem::is_regular_file(FindIgnoringCase(dir, "Thumbs.db"), ec)) {
-            Ask(host,
-                msg[kMsgThumbsDb] + "\n" + msg[kMsgDeleteBeforeHandingOut] + "\n\n" +
-                    msg[kMsgContinueChecking],
-                fileCheck);
-            return;
+    for (const ListedFolder* folder : {&skin, &basicInterface}) {
+        const std::optional<NameIndex::Found> found = folder->Find("Thumbs.db");
+        if (!found) {
+            continue;
+        }
+        for (const SourceEntry& e : folder->entries) {
+            if (e.name == found->name && e.type == SourceEntry::Type::File) {
+                Ask(host,
+                    msg[kMsgThumbsDb] + "\n" + msg[kMsgDeleteBeforeHandingOut] + "\n\n" +
+                        msg[kMsgContinueChecking],
+                    fileCheck);
+                return;
+            }
         }
     }
 }

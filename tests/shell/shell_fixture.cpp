@@ -25,7 +25,7 @@ Shell::Shell(const std::string& language) {
     host.zoom = zoomWindow.get();
     tools = std::make_unique<AuthorTools>(*form, host, *window, *zoomWindow);
     host.tools = tools.get();
-    report = std::make_unique<ReportWindow>(*form, host, window->View());
+    report = std::make_unique<ReportWindow>(*form, window->View());
     host.report = report.get();
     window->show();
 }

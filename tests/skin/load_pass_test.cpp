@@ -48,7 +48,8 @@ protected:
     void Run() {
         const int total = int(lists[0].size() + lists[1].size() + lists[2].size());
         auto progress = host.NewProgress(224, 156, 297, 21, total);
-        LoadSkinFiles(host, msg, lists, dirs, table, fileCheck, *progress);
+        std::vector<LoadedFile> files;
+        LoadSkinFiles(host, msg, lists, ListDiskFolders(dirs), table, files, fileCheck, *progress);
     }
 
     std::vector<std::pair<Kind, AnsiString>> Events() const {
@@ -209,7 +210,8 @@ TEST_F(LoadPass, ThumbsDbIsAskedAboutOnceInTheSkinFolders) {
             root.Write(f.lexically_relative(dir.path()).string(), "x");
         }
         bool check = c.check;
-        CheckThumbsDb(asker, msg, folders[0], folders[1], check);
+        const std::array<ListedFolder, 3> listed = ListDiskFolders(folders);
+        CheckThumbsDb(asker, msg, listed[0], listed[1], check);
         std::vector<AnsiString> expected;
         if (c.asked) {
             expected.push_back(question);

@@ -111,9 +111,9 @@ std::optional<std::pair<int, int>> ParsePoint(const std::string& text) {
 }
 
 // One block per point: "probe: X,Y", then the fields that apply, indented.
-void PrintProbe(const TKelvaneForm& form, int x, int y) {
+void PrintProbe(const TKelvaneForm& form, StoredColours& stored, int x, int y) {
     std::cout << "probe: " << x << "," << y << "\n";
-    for (const PixelField& field : DescribePixel(form, x, y)) {
+    for (const PixelField& field : DescribePixel(form.V, form.LastLoad(), stored, x, y)) {
         std::cout << "  " << field.Name << ": " << field.Value.toStdString() << "\n";
     }
 }
@@ -218,8 +218,10 @@ int AfterLoad(TKelvaneForm& form, HeadlessHost& host, const Options& opt,
             return 1;
         }
     }
+    StoredColours stored;
+    stored.Reset(&form.LastLoad(), &form.V.Layout.FileList);
     for (const auto& [x, y] : opt.probes) {
-        PrintProbe(form, x, y);
+        PrintProbe(form, stored, x, y);
     }
     if (opt.out) {
         // A PNG records the resolution of the screen its picture was made for. The view was made
@@ -271,9 +273,10 @@ int RenderSkin(TKelvaneForm& form, HeadlessHost& host, const Options& opt,
     if (opt.report) {
         return ReportSkin(form, host, opt, makeApplication);
     }
-    if (!form.LayoutErrorReason.empty()) {
+    if (const std::optional<LoadStop>& stop = form.LastLoad().stop;
+        stop && stop->kind == LoadStop::Kind::Line && !stop->reason.isEmpty()) {
         std::cout << "reason:\n";
-        PrintIndented(DecodeSjis(form.LayoutErrorReason));
+        PrintIndented(stop->reason);
     }
     std::cout << "caption: " << form.Caption.toStdString() << "\n";
     if (!form.V.Loaded) {

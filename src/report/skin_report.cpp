@@ -14,7 +14,8 @@
 #include <span>
 
 QString DisplayName(const std::string& bytes) {
-    QStringDecoder utf8(QStringDecoder::Utf8);
+    // Stateless: a sequence cut short by the end of the name is an error too, not left pending.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
     return utf8.hasError() ? DecodeSjis(bytes) : text;
 }

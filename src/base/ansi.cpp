@@ -78,7 +78,8 @@ std::string_view TrimBytes(std::string_view text, bool (*cut)(char)) {
 }
 
 QString DisplayName(std::string_view bytes) {
-    QStringDecoder utf8(QStringDecoder::Utf8);
+    // Stateless: a sequence cut short by the end of the name is an error too, not left pending.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
     return utf8.hasError() ? DecodeSjis(bytes) : text;
 }

@@ -1,5 +1,6 @@
 #include "report/report_format.h"
 
+#include "report/json.h"
 #include "report/skin_report.h"
 
 #include <QStringList>
@@ -96,117 +97,81 @@ std::string ReportText(const std::vector<Finding>& findings) {
 
 namespace {
 
-std::string Json(const QString& text) {
-    std::string out = "\"";
-    for (const char c : text.toStdString()) {
-        switch (c) {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        default:
-            if (static_cast<unsigned char>(c) < 0x20) {
-                static const char* hex = "0123456789abcdef";
-                out += "\\u00";
-                out += hex[(c >> 4) & 0xF];
-                out += hex[c & 0xF];
-            } else {
-                out += c;
-            }
-        }
-    }
-    return out + "\"";
+using nlohmann::ordered_json;
+
+ordered_json Size(int w, int h) {
+    return {{"width", w}, {"height", h}};
 }
 
-std::string Size(int w, int h) {
-    return "{\"width\": " + std::to_string(w) + ", \"height\": " + std::to_string(h) + "}";
-}
-
-std::string PixelsJson(const PixelSet& p) {
-    std::string first;
+void AddPixels(ordered_json& out, const PixelSet& p) {
+    out["count"] = p.count;
+    out["box"] = {
+        {"x", p.left}, {"y", p.top}, {"width", p.right - p.left}, {"height", p.bottom - p.top}};
+    ordered_json first = ordered_json::array();
     for (const Point& pt : p.first) {
-        first += (first.empty() ? "" : ", ") + std::string("[") + std::to_string(pt.x) + ", " +
-                 std::to_string(pt.y) + "]";
+        first.push_back({pt.x, pt.y});
     }
-    return ", \"count\": " + std::to_string(p.count) +
-           ", \"box\": {\"x\": " + std::to_string(p.left) + ", \"y\": " + std::to_string(p.top) +
-           ", \"width\": " + std::to_string(p.right - p.left) +
-           ", \"height\": " + std::to_string(p.bottom - p.top) + "}, \"first\": [" + first + "]";
+    out["first"] = first;
 }
 
-std::string Names(const std::vector<QString>& names) {
-    std::string out;
-    for (const QString& n : names) {
-        out += (out.empty() ? "" : ", ") + Json(n);
-    }
-    return "[" + out + "]";
-}
-
-std::string FindingJson(const Finding& f, int nearDistance) {
-    std::string out = "{\"kind\": \"" + std::string(KindName(f.kind)) +
-                      "\", \"file\": " + (f.file ? Json(*f.file) : "null") +
-                      ", \"line\": " + (f.line != 0 ? std::to_string(f.line) : "null");
+ordered_json FindingJson(const Finding& f, int nearDistance) {
+    ordered_json out = {{"kind", KindName(f.kind)},
+                        {"file", f.file ? ordered_json(*f.file) : ordered_json()},
+                        {"line", f.line != 0 ? ordered_json(f.line) : ordered_json()}};
     switch (f.kind) {
     case FindingKind::Unreadable:
-        out += ", \"reason\": " + Json(f.reason);
+        out["reason"] = f.reason;
         break;
     case FindingKind::Missing:
     case FindingKind::Litter:
         break;
     case FindingKind::Depth:
-        out += ", \"bits_per_pixel\": " + std::to_string(f.bitsPerPixel);
+        out["bits_per_pixel"] = f.bitsPerPixel;
         break;
     case FindingKind::Size:
-        out += ", \"expected\": " + Size(f.expectedWidth, f.expectedHeight) +
-               ", \"found\": " + Size(f.width, f.height);
+        out["expected"] = Size(f.expectedWidth, f.expectedHeight);
+        out["found"] = Size(f.width, f.height);
         break;
     case FindingKind::BecomesKey:
-        out += PixelsJson(f.pixels);
+        AddPixels(out, f.pixels);
         break;
     case FindingKind::NearKey:
-        out += PixelsJson(f.pixels) + ", \"distance\": " + std::to_string(nearDistance);
+        AddPixels(out, f.pixels);
+        out["distance"] = nearDistance;
         break;
     case FindingKind::Unused:
-        out += ", \"list\": " + Json(f.list);
+        out["list"] = f.list;
         break;
     case FindingKind::CaseOnly:
-        out += ", \"named\": " + Json(f.names.empty() ? QString() : f.names.front());
+        out["named"] = f.names.empty() ? QString() : f.names.front();
         break;
     case FindingKind::CaseDuplicate:
-        out += ", \"others\": " + Names(f.names);
+        out["others"] = f.names;
         break;
     case FindingKind::Img:
-        out += ", \"message\": " + Json(f.message) + ", \"reason\": " + Json(f.reason);
+        out["message"] = f.message;
+        out["reason"] = f.reason;
         break;
     case FindingKind::Layout:
-        out += ", \"message\": " + Json(f.message) +
-               ", \"reason\": " + (f.reason.isEmpty() ? "null" : Json(f.reason));
+        out["message"] = f.message;
+        out["reason"] = f.reason.isEmpty() ? ordered_json() : ordered_json(f.reason);
         break;
     }
-    return out + "}";
+    return out;
 }
 
 } // namespace
 
 std::string ReportJson(const std::string& skin, const std::string& program,
                        const std::vector<Finding>& findings, int nearDistance) {
-    std::string out = "{\n  \"skin\": " + Json(DisplayName(skin)) +
-                      ",\n  \"program\": " + Json(DisplayName(program)) +
-                      ",\n  \"summary\": " + Json(ReportSummary(findings)) + ",\n  \"findings\": [";
-    for (size_t i = 0; i < findings.size(); ++i) {
-        out += (i == 0 ? "\n    " : ",\n    ") + FindingJson(findings[i], nearDistance);
+    ordered_json list = ordered_json::array();
+    for (const Finding& f : findings) {
+        list.push_back(FindingJson(f, nearDistance));
     }
-    out += findings.empty() ? "]\n}\n" : "\n  ]\n}\n";
-    return out;
+    const ordered_json report = {{"skin", DisplayName(skin)},
+                                 {"program", DisplayName(program)},
+                                 {"summary", ReportSummary(findings)},
+                                 {"findings", list}};
+    // One line per finding.
+    return JsonText(report, 2) + "\n";
 }

@@ -9,6 +9,8 @@
 #include <QCloseEvent>
 #include <QHeaderView>
 #include <QVBoxLayout>
+#include <optional>
+#include <utility>
 
 ReportWindow::ReportWindow(TKelvaneForm& form, QWidget* view)
     : QWidget(view->window(), Qt::Tool), form_(form) {
@@ -48,6 +50,11 @@ void ReportWindow::ShowState(Aspect aspect) {
 }
 
 void ReportWindow::Refresh() {
+    // The row the author chose stays chosen while its finding is still there.
+    std::optional<std::pair<FindingKind, QString>> chosen;
+    if (selected_) {
+        chosen = std::pair(selected_->kind, selected_->file.value_or(QString()));
+    }
     findings_ = HandOutReport(form_);
     selected_ = nullptr;
     filePoints_.clear();
@@ -70,6 +77,18 @@ void ReportWindow::Refresh() {
     table_->setSortingEnabled(true);
     table_->resizeColumnToContents(0);
     table_->resizeColumnToContents(1);
+    if (chosen) {
+        for (int row = 0; row < table_->rowCount(); ++row) {
+            const Finding& f =
+                findings_.at(size_t(table_->item(row, 0)->data(Qt::UserRole).toInt()));
+            if (f.kind == chosen->first && f.file.value_or(QString()) == chosen->second) {
+                table_->selectRow(row);
+                // The table's signals are blocked while it is filled.
+                SelectionChanged();
+                break;
+            }
+        }
+    }
 }
 
 void ReportWindow::SelectionChanged() {

@@ -1,3 +1,4 @@
+#include "app/handout_report.h"
 #include "app/live_reload.h"
 #include "base/text_file.h"
 #include "program_fixture.h"
@@ -240,4 +241,65 @@ TEST(LiveReload, TheOptionsAreStoredInTheSettingsFile) {
     const std::string ini = ReadFileBytes(again.Program() / "kelvane.ini", 1 << 20);
     EXPECT_NE(ini.find("LiveReload=1\r\n"), std::string::npos) << ini;
     EXPECT_NE(ini.find("PixelInfo=0\r\n"), std::string::npos) << ini;
+}
+
+TEST(LiveReload, ASkinOpenedWithAnUnreadableFileStillReloadsAChangedBitmap) {
+    struct Case {
+        const char* what;
+        std::string file; // relative to the fixture's folder
+    };
+    const Case cases[] = {
+        {"a file of the program's img folder", "program/img/logo.bmp"},
+        {"a file of the skin", "skins/Blue/btn_hover.bmp"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProgramFixture f;
+        f.dir.Write(c.file, "BM");
+        f.Start();
+        f.Open(f.Skin());
+        ASSERT_TRUE(f.form->V.Loaded);
+        LiveReload reload(*f.form, f.host);
+
+        WriteBmp(f.Skin() / "back.bmp", ProgramFixture::Solid(20, 10, kWhite), Depth(24));
+        reload.FilesChanged({f.Skin() / "back.bmp"});
+        EXPECT_EQ(reload.Status(), "");
+        EXPECT_EQ(PixelAt(f.form->V.View, 6, 7), kWhite);
+    }
+}
+
+TEST(LiveReload, EveryCommittedLoadIsAnnouncedOnceAndTheReportFollowsIt) {
+    Loaded f;
+    auto announced = [&] {
+        return std::count(f.host.stateChanges.begin(), f.host.stateChanges.end(),
+                          Aspect::SkinLoaded);
+    };
+    ASSERT_EQ(announced(), 1);
+    ASSERT_TRUE(HandOutReport(*f.form).empty());
+    const uint64_t loads = f.form->LoadCount();
+
+    // A button cut to the wrong size: the view and the report both show it.
+    WriteBmp(f.Skin() / "btn.bmp", ProgramFixture::Solid(7, 4, kWhite), Depth(8));
+    f.reload->FilesChanged({f.Skin() / "btn.bmp"});
+    EXPECT_EQ(announced(), 2);
+    EXPECT_EQ(f.form->LoadCount(), loads + 1);
+    EXPECT_EQ(PixelAt(f.form->V.View, 13, 9), kWhite);
+    std::vector<Finding> findings = HandOutReport(*f.form);
+    ASSERT_EQ(findings.size(), 1u);
+    EXPECT_EQ(findings[0].kind, FindingKind::Size);
+    EXPECT_EQ(findings[0].width, 7);
+
+    // A failed reload commits nothing and announces nothing.
+    f.dir.Write("skins/Blue/btn.bmp", "BM");
+    f.reload->FilesChanged({f.Skin() / "btn.bmp"});
+    EXPECT_EQ(f.reload->Status(), "Live reload failed: cannot read btn.bmp");
+    EXPECT_EQ(announced(), 2);
+    EXPECT_EQ(HandOutReport(*f.form).size(), 1u);
+
+    // Mended, the finding goes.
+    WriteBmp(f.Skin() / "btn.bmp", ProgramFixture::Solid(6, 4, kWhite), Depth(8));
+    f.reload->FilesChanged({f.Skin() / "btn.bmp"});
+    EXPECT_EQ(announced(), 3);
+    EXPECT_TRUE(HandOutReport(*f.form).empty());
+    EXPECT_TRUE(f.host.events.empty());
 }

@@ -116,6 +116,19 @@ TEST(RenderReport, ALoadThatStopsIsAFinding) {
         << none.out;
 }
 
+TEST(RenderReport, ADrawingErrorThatStopsTheLoadIsAFinding) {
+    ProgramFixture f(std::string(kFixtureLayout) + "*Main\r\nNONFILE,0,0,12,0,NONFILE,1,1,\r\n");
+    const CommandRun run = Report(
+        {"--program-dir", f.Program().string(), "--skin", f.Skin().string(), "--format", "json"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.out.find("\"summary\": \"1 problem in 1 file\""), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("{\"kind\": \"layout\", \"file\": null, \"line\": 19, "),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("\"reason\": \"drawing mode 12 is beyond 11\"}"), std::string::npos)
+        << run.out;
+}
+
 TEST(RenderReport, BadUsageExitsWithTwo) {
     const std::string skin = Source("skins/demo");
     for (const std::vector<std::string>& args :

@@ -2,6 +2,7 @@
 // rules at their edges, and where a file shows in the view.
 #include "../app/program_fixture.h"
 #include "app/handout_report.h"
+#include "compose/compositor.h"
 #include "report/key_pixels.h"
 #include "report/outlines.h"
 #include "report/report_format.h"
@@ -38,6 +39,10 @@ void WriteButton(ProgramFixture& f, const std::vector<std::pair<Point, uint32_t>
         img.setPixel(p.x, p.y, 0xFF000000u | pixel);
     }
     WriteBmp(f.Skin() / name, img, Depth(24));
+}
+
+std::string Utf8Bytes(std::u8string_view text) {
+    return std::string(reinterpret_cast<const char*>(text.data()), text.size());
 }
 
 std::vector<Finding> ReportOf(ProgramFixture& f) {
@@ -277,4 +282,50 @@ TEST(Outlines, ElementsAreCutToTheirWindow) {
     f.Open(f.Skin());
     EXPECT_EQ(ElementsDrawingFile(f.form->V, 0).front().rect, (Rect{20, 6, 25, 16}));
     EXPECT_EQ(PointsInView(f.form->V, 0, {{4, 0}, {5, 0}}), (std::vector<Point>{{24, 6}}));
+}
+
+TEST(HandOutReport, FilesAreFoundAsTheLoadFoundThem) {
+    // The button named in full-width letters or in Japanese, lying on disk under another case
+    // or under its raw Shift-JIS bytes: drawn by the load, so never missing, never unused.
+    struct NameCase {
+        const char* what;
+        std::u8string named; // in setting.txt
+        std::string onDisk;  // the file's name as bytes
+        std::vector<std::string> findings;
+    };
+    const NameCase cases[] = {
+        {"full-width, other case",
+         u8"ＢＩＧ",
+         Utf8Bytes(u8"ｂｉｇ.bmp"),
+         {"case-only " + Utf8Bytes(u8"ｂｉｇ.bmp") + " line 4: setting.txt names " +
+          Utf8Bytes(u8"ＢＩＧ.bmp") + ": found only with another letter case"}},
+        {"raw Shift-JIS bytes", u8"表示", "\x95\x5c\x8e\xa6.bmp", {}},
+    };
+    for (const NameCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string layout = kFixtureLayout;
+        const std::string named = Sjis(c.named);
+        layout.replace(layout.find("btn,6,4"), 3, named);
+        layout.replace(layout.find("btn,2,2"), 3, named);
+        ProgramFixture f(layout);
+        std::filesystem::rename(f.Skin() / "btn.bmp", f.Skin() / c.onDisk);
+        const std::vector<Finding> findings = ReportOf(f);
+        std::vector<std::string> got;
+        for (const Finding& finding : findings) {
+            got.push_back(Describe(finding));
+        }
+        EXPECT_EQ(got, c.findings);
+        EXPECT_EQ(PixelAt(f.form->V.View, 7, 8), kBlue);
+    }
+}
+
+TEST(HandOutReport, ADrawingErrorThatStopsTheLoadIsALayoutFinding) {
+    ProgramFixture f(std::string(kFixtureLayout) + "*Main\r\nNONFILE,0,0,12,0,NONFILE,1,1,\r\n");
+    const std::vector<Finding> findings = ReportOf(f);
+    ASSERT_FALSE(f.form->V.Loaded);
+    ASSERT_EQ(findings.size(), 1u);
+    EXPECT_EQ(findings[0].kind, FindingKind::Layout);
+    EXPECT_EQ(findings[0].line, 19);
+    EXPECT_EQ(findings[0].message, DecodeSjis(ModeRangeMessage(f.form->Msg)));
+    EXPECT_EQ(findings[0].reason, "drawing mode 12 is beyond 11");
 }

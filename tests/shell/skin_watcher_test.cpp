@@ -89,3 +89,57 @@ TEST(PixelInfoInTheViewer, StatusLinesTellWhatMadeThePixelUnderThePointer) {
     ASSERT_NE(zoomStatus, nullptr);
     EXPECT_EQ(zoomStatus->text(), expected);
 }
+
+TEST(LiveReloadInTheViewer, TheReportAndPixelInfoFollowALiveReload) {
+    AuthorViewer v;
+    v.Action("Hand-out report(&E)")->trigger();
+    ASSERT_EQ(v.report->Summary()->text(), "No problems");
+    v.form->Item("PixelInfo").Click();
+    QLabel* status = Shell::Status(v.window.get());
+    QTest::mouseMove(v.View(), QPoint(7, 7));
+    ASSERT_TRUE(status->text().contains("colour: #FF0000"));
+
+    // The back cut one pixel too wide and recoloured.
+    SaveByRename(v.files.Skin() / "back.bmp",
+                 BmpBytes(ProgramFixture::Solid(21, 10, kGreen), Depth(24)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return v.Shown(6, 7) == kGreen; }, 5000));
+    EXPECT_EQ(v.report->Summary()->text(), "1 problem in 1 file");
+    ASSERT_EQ(v.report->Table()->rowCount(), 1);
+    EXPECT_EQ(v.report->Table()->item(0, 1)->text(), "size");
+    QTest::mouseMove(v.View(), QPoint(8, 7));
+    EXPECT_TRUE(status->text().contains("colour: #00FF00")) << status->text().toStdString();
+
+    SaveByRename(v.files.Skin() / "back.bmp",
+                 BmpBytes(ProgramFixture::Solid(20, 10, kWhite), Depth(24)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return v.Shown(6, 7) == kWhite; }, 5000));
+    EXPECT_EQ(v.report->Summary()->text(), "No problems");
+    EXPECT_EQ(v.report->Table()->rowCount(), 0);
+}
+
+TEST(LiveReloadInTheViewer, AfterTheDescriptionChangesASelectedRowOutlinesItsOwnFileOnly) {
+    AuthorViewer v;
+    QImage button = ProgramFixture::Solid(6, 4, kBlue);
+    button.setPixel(0, 0, 0xFFFA01FC);
+    WriteBmp(v.files.Skin() / "btn.bmp", button, Depth(24));
+    v.form->Item("R1").Click();
+    v.Action("Hand-out report(&E)")->trigger();
+    QTableWidget* table = v.report->Table();
+    ASSERT_EQ(table->rowCount(), 1);
+    table->selectRow(0);
+    ReportOverlay* overlay = v.report->Overlay();
+    ASSERT_EQ(overlay->Outlines(), (std::vector<Rect>{{7, 8, 13, 12}}));
+
+    // A new file line before the button's moves every later file index by one, and the new
+    // file is drawn elsewhere in the same window.
+    WriteBmp(v.files.Skin() / "extra.bmp", ProgramFixture::Solid(4, 4, kWhite), Depth(24));
+    std::string layout = kFixtureLayout;
+    layout.replace(layout.find("btn,6,4"), 0, "extra,4,4\r\n");
+    layout += "*Main\r\nextra,14,0,0,NONFILE,NONFILE,\r\n";
+    SaveByRename(v.files.Program() / "setting.txt", layout);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return v.Shown(19, 6) == kWhite; }, 5000));
+
+    ASSERT_EQ(table->rowCount(), 1);
+    EXPECT_EQ(table->selectedItems().size(), 3);
+    EXPECT_EQ(overlay->Outlines(), (std::vector<Rect>{{7, 8, 13, 12}}));
+    EXPECT_EQ(overlay->Marks(), (std::vector<Point>{{7, 8}}));
+}

@@ -1,0 +1,103 @@
+// Pixel info under a moving pointer, over the generated 300-file skin loaded by the main form,
+// against a full redraw of the same view: following the pointer must cost a small part of one
+// redraw, and read no file.
+#include "app/kelvane_form.h"
+#include "app/pixel_info.h"
+#include "base/headless_host.h"
+#include "compose/arrangement.h"
+#include "generated_skin.h"
+
+#include <benchmark/benchmark.h>
+#include <memory>
+#include <string>
+
+namespace {
+
+// 20 windows of 200 x 140 over the view, each with a piece group, images with and without
+// other looks, palette and colorchip fills and a snapshot point.
+std::string Description(const FileLists& lists) {
+    std::string text = "//Kelvane pixel info benchmark\r\n";
+    const char* sections[] = {"-A", "-B", "-C"};
+    int files = 0;
+    for (size_t list = 0; list < lists.size(); ++list) {
+        text += std::string(sections[list]) + "\r\n";
+        for (const FileNameSize& e : lists[list]) {
+            text +=
+                e.Name + "," + std::to_string(e.Width) + "," + std::to_string(e.Height) + ",\r\n";
+            ++files;
+        }
+    }
+    text += "@part0\r\n";
+    for (int w = 0; w < 20; ++w) {
+        text += ".W" + std::to_string(w) + "=200,140," + std::to_string(8 + (w % 5) * 168) + "," +
+                std::to_string(8 + (w / 5) * 138) + ",3\r\n";
+    }
+    for (int w = 0; w < 20; ++w) {
+        auto part = [&](int k) { return "part" + std::to_string((w * 15 + k * 37) % files); };
+        text += "*W" + std::to_string(w) + "\r\n";
+        text += part(0) + ",0,0,1,NONFILE,NONFILE,\r\n";
+        text += part(1) + ",20,10,2,NONFILE,NONFILE,\r\n";
+        text += part(2) + ",40,20,3,NONFILE,NONFILE,\r\n";
+        text += "NONFILE,10,10,5,3,NONFILE,190,30,\r\n";
+        text += "NONFILE,10,40,6,4,NONFILE,100,60,\r\n";
+        text += "NONFILE,10,70,8,5,5,60,90,\r\n";
+        text += part(3) + ",30,30,0," + part(4) + "," + part(5) + ",\r\n";
+        text += part(6) + ",60,60,0,NONFILE,NONFILE,\r\n";
+        text += "NONFILE,120,10,7,10,NONFILE,190,40,\r\n";
+        text += "NONFILE,0,0,0,NONFILE,BUFFEREXPORT,\r\n";
+        text += part(8) + ",80,40,0,NONFILE,NONFILE,\r\n";
+        text += "NONFILE,150,100,9,18,part0,190,130,\r\n";
+    }
+    return text;
+}
+
+// The main form with the generated skin loaded, its program folder beside it.
+struct LoadedSkin {
+    TempDir program;
+    HeadlessHost host;
+    std::unique_ptr<TKelvaneForm> form;
+
+    LoadedSkin() {
+        const GeneratedSkin& skin = Skin();
+        program.Write("setting.txt", Description(skin.lists));
+        std::filesystem::create_directory_symlink(skin.dirs[2], program / "img");
+        form = std::make_unique<TKelvaneForm>(host, program.path(), program / "kelvane.ini");
+        host.folders.push_back(skin.dirs[0].string());
+        form->Item("Open1").Click();
+    }
+};
+
+void BM_PixelInfoMove300(benchmark::State& state) {
+    LoadedSkin loaded;
+    StoredColours stored;
+    stored.Reset(&loaded.form->LastLoad(), &loaded.form->V.Layout.FileList);
+    stored.Prepare();
+    int x = 0, y = 0;
+    size_t fields = 0;
+    for (auto _ : state) {
+        // The pointer crosses the windows and the gaps between them.
+        x = (x + 13) % 848;
+        y = (y + 7) % 564;
+        const std::vector<PixelField> described =
+            DescribePixel(loaded.form->V, loaded.form->LastLoad(), stored, x, y);
+        fields += described.size();
+        benchmark::DoNotOptimize(described.data());
+    }
+    if (!loaded.form->V.Loaded || !loaded.host.events.empty() || fields == 0) {
+        state.SkipWithError("the generated skin did not load cleanly");
+    }
+}
+BENCHMARK(BM_PixelInfoMove300)->Unit(benchmark::kMicrosecond);
+
+void BM_PixelInfoMove300_RedrawBaseline(benchmark::State& state) {
+    LoadedSkin loaded;
+    for (auto _ : state) {
+        RedrawView(loaded.form->V, loaded.host, loaded.form->Msg);
+        loaded.host.viewChanges.clear();
+        loaded.host.progress.clear();
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_PixelInfoMove300_RedrawBaseline)->Unit(benchmark::kMicrosecond);
+
+} // namespace

@@ -1,5 +1,6 @@
 #include "app/kelvane_form.h"
 
+#include "app/tool_texts.h"
 #include "base/file_source.h"
 #include "base/headless_host.h"
 #include "base/ini_file.h"
@@ -38,8 +39,20 @@ constexpr int kFirstZoomMenuEntry = kZoomCaptionEntry + 1;
 constexpr int kFirstMessageEntry = kFirstZoomMenuEntry + int(std::size(kZoomMenuEntries));
 static_assert(kFirstMessageEntry + kMsgCount == kLanguageEntries);
 
-// The Options menu's items before the languages: H1, N256C1, M2, H2, Report1 and the separator.
-constexpr size_t kFirstLanguageItem = 6;
+// The Options menu's items before the languages: H1, N256C1, M2, H2 and the separator.
+constexpr size_t kFirstLanguageItem = 5;
+
+// The Tools menu's items and their texts.
+struct ToolItem {
+    const char* name;
+    ToolText text;
+};
+const ToolItem kToolItems[] = {
+    {"Tools1", ToolText::ToolsMenu},
+    {"Report1", ToolText::HandOutReport},
+    {"LiveReload", ToolText::LiveReload},
+    {"PixelInfo", ToolText::PixelInfo},
+};
 
 // The sets' menu items S1[2..12]: name, caption, shortcut, tag.
 struct SetItem {
@@ -82,7 +95,6 @@ TKelvaneForm::TKelvaneForm(Host& host, std::filesystem::path programDir,
     Caption = DecodeSjis(TitleText);
 
     ReadLanguageFile();
-    AddAuthorOptions();
 
     {
         const IniFile ini(settingsFile_);
@@ -108,6 +120,7 @@ TKelvaneForm::TKelvaneForm(Host& host, std::filesystem::path programDir,
     }
 
     ReapplyLanguage();
+    ApplyToolTexts();
     Creating = false;
 
     Label1.Left = ClientWidth - 103;
@@ -141,9 +154,6 @@ void TKelvaneForm::BuildMenu() {
     m2.Checkable = true;
     m2.OnClick = on(&TKelvaneForm::M2Click);
     options.Add("H2", Sjis(u8"表示文字(&D)"), "Ctrl+D").OnClick = on(&TKelvaneForm::H2Click);
-    MenuItem& report = options.Add("Report1", "Hand-out report(&E)", "Ctrl+E");
-    report.Checkable = true;
-    report.OnClick = on(&TKelvaneForm::Report1Click);
 
     MenuItem& z1 = MainMenu1.Add("Z1", Sjis(u8"スーン（・∀・）(&Z)"), "Ctrl+Z");
     z1.Enabled = false;
@@ -166,22 +176,29 @@ void TKelvaneForm::BuildMenu() {
         item.OnClick = on(&TKelvaneForm::NSetClick);
     }
     Item("N4").SetChecked(true);
-}
 
-void TKelvaneForm::AddAuthorOptions() {
-    // After the languages, so that the language items keep their places.
-    MenuItem& options = Item("O1");
-    options.Add("", "-");
+    // The tools for skin authors have a menu of their own, after the menus of the viewer.
+    MenuItem& tools = MainMenu1.Add("Tools1", "");
+    MenuItem& report = tools.Add("Report1", "", "Ctrl+E");
+    report.Checkable = true;
+    report.OnClick = on(&TKelvaneForm::Report1Click);
     auto toggle = [this](MenuItem& item) {
         item.SetChecked(!item.Checked());
         host_.StateChanged(Aspect::MainMenu);
     };
-    MenuItem& live = options.Add("LiveReload", "Live reload(&L)", "Ctrl+L");
+    MenuItem& live = tools.Add("LiveReload", "", "Ctrl+L");
     live.Checkable = true;
     live.OnClick = toggle;
-    MenuItem& info = options.Add("PixelInfo", "Pixel info(&P)", "Ctrl+P");
+    MenuItem& info = tools.Add("PixelInfo", "", "Ctrl+P");
     info.Checkable = true;
     info.OnClick = toggle;
+}
+
+void TKelvaneForm::ApplyToolTexts() {
+    const ToolLanguage language = ToolLanguageFor(LanguageName);
+    for (const ToolItem& tool : kToolItems) {
+        Item(tool.name).Caption = EncodeSjis(ToolTextOf(tool.text, language));
+    }
 }
 
 MenuItem& TKelvaneForm::Item(const std::string& name) {
@@ -623,6 +640,7 @@ void TKelvaneForm::NLangSetClick(MenuItem& item) {
         }
         host_.StateChanged(Aspect::ZoomCaption);
     }
+    ApplyToolTexts();
     host_.StateChanged(Aspect::MainCaption);
     host_.StateChanged(Aspect::Labels);
     host_.StateChanged(Aspect::MainMenu);

@@ -89,7 +89,7 @@ public:
     void N256C1Click(MenuItem&);
     void M2Click(MenuItem&);
     void H2Click(MenuItem&);
-    // Hand-out report: shows or hides the shell's report window.
+    // Tools > Hand-out report: shows or hides the shell's report window.
     void Report1Click(MenuItem& item);
     void Z1Click(MenuItem&);
     void NSetClick(MenuItem& item);
@@ -151,8 +151,8 @@ public:
 
 private:
     void BuildMenu();
-    // Live reload and pixel info, the options for skin authors.
-    void AddAuthorOptions();
+    // The captions of the Tools menu in the chosen language.
+    void ApplyToolTexts();
     void SetSkinFolder(const std::string& path);
     void EnableLoadedCommands();
     // What every load of the skin folder shares.

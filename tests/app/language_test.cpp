@@ -55,14 +55,11 @@ TEST(LanguageFile, ParsesSectionsAndEntries) {
 TEST(Language, MenuItemsAndEnglishAppliedAtStart) {
     Program p(Section("English", "en") + Section("Deutsch", "de"));
     MenuItem& o1 = p.form->Item("O1");
-    ASSERT_EQ(o1.Count(), 11u);
-    EXPECT_TRUE(o1[5].IsSeparator());
-    EXPECT_EQ(o1[6].Caption, "English");
-    EXPECT_EQ(o1[7].Caption, "Deutsch");
-    // The options for skin authors follow the languages.
-    EXPECT_TRUE(o1[8].IsSeparator());
-    EXPECT_EQ(o1[9].Name(), "LiveReload");
-    EXPECT_TRUE(o1[6].Checked());
+    ASSERT_EQ(o1.Count(), 7u);
+    EXPECT_TRUE(o1[4].IsSeparator());
+    EXPECT_EQ(o1[5].Caption, "English");
+    EXPECT_EQ(o1[6].Caption, "Deutsch");
+    EXPECT_TRUE(o1[5].Checked());
     EXPECT_EQ(p.form->LanguageName, "English");
     EXPECT_EQ(p.form->Label1.Caption, "en0");
     EXPECT_EQ(p.form->ApplicationTitle, "en0");
@@ -77,9 +74,9 @@ TEST(Language, MenuItemsAndEnglishAppliedAtStart) {
 TEST(Language, ChoosingALanguageSwitchesBothWindows) {
     Program p(Section("English", "en") + Section("Deutsch", "de", 40));
     MenuItem& o1 = p.form->Item("O1");
-    o1[7].Click();
-    EXPECT_TRUE(o1[7].Checked());
-    EXPECT_FALSE(o1[6].Checked());
+    o1[6].Click();
+    EXPECT_TRUE(o1[6].Checked());
+    EXPECT_FALSE(o1[5].Checked());
     EXPECT_EQ(p.form->LanguageName, "Deutsch");
     EXPECT_EQ(p.zoom->Caption, "de26");
     EXPECT_EQ(p.zoom->Item("Close1").Caption, "de29");
@@ -100,14 +97,14 @@ TEST(Language, UnknownStoredLanguageKeepsBuiltInTextsAndIsWrittenBack) {
     Program p(Section("English", "en"), "[Main]\r\nLanguage=Klingon\r\n");
     EXPECT_EQ(p.form->LanguageName, "Klingon");
     EXPECT_EQ(p.form->Label1.Caption, "Mirelda");
-    EXPECT_FALSE(p.form->Item("O1")[6].Checked());
+    EXPECT_FALSE(p.form->Item("O1")[5].Checked());
     p.form->FormClose();
     EXPECT_NE(ReadAll(p.dir / "kelvane.ini").find("Language=Klingon\r\n"), std::string::npos);
 }
 
 TEST(Language, ATrailingBlankNamesAnotherLanguage) {
     Program p(Section("English ", "en"));
-    EXPECT_EQ(p.form->Item("O1")[6].Caption, "English ");
+    EXPECT_EQ(p.form->Item("O1")[5].Caption, "English ");
     EXPECT_EQ(p.form->LanguageName, "English");
     EXPECT_EQ(p.form->Label1.Caption, "Mirelda");
 }
@@ -115,12 +112,30 @@ TEST(Language, ATrailingBlankNamesAnotherLanguage) {
 TEST(Language, TheChosenLanguageReturnsAtTheNextStart) {
     const std::string file = Section("English", "en") + Section("Deutsch", "de");
     Program first(file);
-    first.form->Item("O1")[7].Click();
+    first.form->Item("O1")[6].Click();
     first.form->FormClose();
     // A second start on the same program folder.
     HeadlessHost host;
     TKelvaneForm again(host, first.dir.path(), first.dir / "kelvane.ini");
     EXPECT_EQ(again.LanguageName, "Deutsch");
     EXPECT_EQ(again.Item("File1").Caption, "de1");
-    EXPECT_TRUE(again.Item("O1")[7].Checked());
+    EXPECT_TRUE(again.Item("O1")[6].Checked());
+}
+
+TEST(Language, TheToolsMenuFollowsTheChosenLanguage) {
+    // After the viewer's own menus, in English for any language but Japanese.
+    Program p(Section("English", "en") + Section("Japanese", "ja"));
+    MenuItem& bar = p.form->MainMenu1;
+    ASSERT_EQ(bar[bar.Count() - 1].Name(), "Tools1");
+    EXPECT_EQ(bar[bar.Count() - 2].Name(), "S1");
+    EXPECT_EQ(p.form->Item("Tools1").Caption, "&Tools");
+    EXPECT_EQ(p.form->Item("Report1").Caption, "Hand-out &report");
+    p.form->Item("O1")[6].Click();
+    EXPECT_EQ(p.form->Item("Tools1").Caption, Sjis(u8"ツール(&T)"));
+    EXPECT_EQ(p.form->Item("LiveReload").Caption, Sjis(u8"自動再読込(&L)"));
+    // Without language.txt the built-in texts are Japanese, and so are the tools'.
+    TempDir dir;
+    HeadlessHost host;
+    TKelvaneForm builtIn(host, dir.path(), dir / "kelvane.ini");
+    EXPECT_EQ(builtIn.Item("PixelInfo").Caption, Sjis(u8"ピクセル情報(&P)"));
 }

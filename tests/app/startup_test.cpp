@@ -75,9 +75,7 @@ TEST(Startup, DefaultsWithoutSettingsFile) {
     EXPECT_FALSE(form.Item("N256C1").Checked());
     EXPECT_TRUE(form.Item("N4").Checked());
     EXPECT_EQ(form.LanguageName, "Japanese");
-    EXPECT_EQ(Names(form.Item("O1")),
-              (std::vector<std::string>{"H1", "N256C1", "M2", "H2", "Report1", "-", "LiveReload",
-                                        "PixelInfo"}));
+    EXPECT_EQ(Names(form.Item("O1")), (std::vector<std::string>{"H1", "N256C1", "M2", "H2"}));
     EXPECT_FALSE(form.FormCanResize());
     EXPECT_EQ(form.V.BackBitmap.size(), QSize(848, 564));
     for (const char* disabled : {"H1", "M2", "Z1", "R1", "Show1", "S1"}) {

@@ -45,6 +45,10 @@ QAction* Shell::Action(const QString& text) {
     return nullptr;
 }
 
+QAction* Shell::ActionOf(const std::string& name) {
+    return Action(DecodeSjis(form->Item(name).Caption));
+}
+
 ImageWidget* Shell::View() {
     return window->findChild<ImageWidget*>();
 }

@@ -34,6 +34,8 @@ struct Shell {
 
     // The menu item with this caption; null when there is none.
     QAction* Action(const QString& text);
+    // The menu item of the core's item of this name; null when there is none.
+    QAction* ActionOf(const std::string& name);
     ImageWidget* View();
     // The status line under a window's picture.
     static QLabel* Status(QWidget* w);

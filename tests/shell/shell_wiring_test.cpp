@@ -14,8 +14,11 @@ TEST(ShellWiring, MenusMirrorTheCoreAndForwardClicks) {
     Shell s;
     QMenuBar* bar = s.window->findChild<QMenuBar*>();
     ASSERT_NE(bar, nullptr);
-    ASSERT_EQ(bar->actions().size(), 6);
+    // The viewer's six menus, then the tools for skin authors.
+    ASSERT_EQ(bar->actions().size(), 7);
     EXPECT_EQ(bar->actions()[0]->text(), QString::fromUtf8(u8"ファイル(&F)"));
+    EXPECT_EQ(bar->actions()[5]->text(), QString::fromUtf8(u8"セット(&S)"));
+    EXPECT_EQ(bar->actions()[6]->text(), QString::fromUtf8(u8"ツール(&T)"));
     EXPECT_FALSE(bar->actions()[3]->isEnabled()); // Reload, before a skin is loaded
     QAction* check = s.Action(QString::fromUtf8(u8"ファイルチェック(&C)"));
     ASSERT_NE(check, nullptr);
@@ -144,7 +147,7 @@ int RowOfKind(QTableWidget* table, const QString& kind) {
 
 TEST(ShellWiring, TheReportWindowShowsTheFindingsAndFollowsEveryLoad) {
     Shell s;
-    QAction* item = s.Action("Hand-out report(&E)");
+    QAction* item = s.ActionOf("Report1");
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->shortcut(), QKeySequence("Ctrl+E"));
     item->trigger();
@@ -188,7 +191,7 @@ TEST(ShellWiring, ASelectedFindingIsOutlinedOverTheViewNotInIt) {
     WriteBmp(s.files.Skin() / "btn.bmp", button, Depth(24));
     s.form->WMDropFiles({s.files.Skin().string()});
     const QImage view = s.form->V.View.copy();
-    s.Action("Hand-out report(&E)")->trigger();
+    s.ActionOf("Report1")->trigger();
     QTableWidget* table = s.report->Table();
     const int row = RowOfKind(table, "becomes-key");
     ASSERT_NE(row, -1);
@@ -213,7 +216,7 @@ TEST(ShellWiring, ASelectedFindingIsOutlinedOverTheViewNotInIt) {
     EXPECT_EQ(overlay->Outlines(), (std::vector<Rect>{{107, 108, 113, 112}}));
 
     // Hiding the window clears the overlay.
-    s.Action("Hand-out report(&E)")->trigger();
+    s.ActionOf("Report1")->trigger();
     EXPECT_FALSE(s.report->isVisible());
     EXPECT_TRUE(overlay->Outlines().empty());
 }

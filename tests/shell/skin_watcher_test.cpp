@@ -92,7 +92,7 @@ TEST(PixelInfoInTheViewer, StatusLinesTellWhatMadeThePixelUnderThePointer) {
 
 TEST(LiveReloadInTheViewer, TheReportAndPixelInfoFollowALiveReload) {
     AuthorViewer v;
-    v.Action("Hand-out report(&E)")->trigger();
+    v.ActionOf("Report1")->trigger();
     ASSERT_EQ(v.report->Summary()->text(), "No problems");
     v.form->Item("PixelInfo").Click();
     QLabel* status = Shell::Status(v.window.get());
@@ -122,7 +122,7 @@ TEST(LiveReloadInTheViewer, AfterTheDescriptionChangesASelectedRowOutlinesItsOwn
     button.setPixel(0, 0, 0xFFFA01FC);
     WriteBmp(v.files.Skin() / "btn.bmp", button, Depth(24));
     v.form->Item("R1").Click();
-    v.Action("Hand-out report(&E)")->trigger();
+    v.ActionOf("Report1")->trigger();
     QTableWidget* table = v.report->Table();
     ASSERT_EQ(table->rowCount(), 1);
     table->selectRow(0);

@@ -1,0 +1,24 @@
+// The texts of the tools for skin authors: the Tools menu, the report window, the status lines.
+// language.txt has a fixed set of entries, none of them for these, so the program keeps its own
+// English and Japanese texts and follows the chosen language with them: Japanese while the
+// built-in texts or a language named "Japanese" are chosen, English for any other language.
+#pragma once
+
+#include "base/ansi.h"
+
+#include <QString>
+
+enum class ToolText {
+    ToolsMenu,
+    HandOutReport,
+    LiveReload,
+    PixelInfo,
+};
+
+enum class ToolLanguage { English, Japanese };
+
+// The tools' language for the language chosen by name (LanguageName).
+ToolLanguage ToolLanguageFor(const AnsiString& languageName);
+
+// The text in that language.
+QString ToolTextOf(ToolText text, ToolLanguage language);

@@ -1,4 +1,5 @@
 #include "base/ini_file.h"
+#include "support/run_command.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -151,6 +152,27 @@ TEST(IniFile, AFileThatCannotBeReadIsNeverReplaced) {
     EXPECT_THROW(ini.Commit(), IniWriteError);
     ::chmod(p.c_str(), 0644);
     EXPECT_EQ(ReadAll(p), "[Set1]\r\nA=1,2,1\r\n");
+}
+
+// A FIFO in the settings file's place is a file that cannot be read: reading it never waits for
+// a writer, and no write replaces it.
+TEST(IniFile, AFifoIsReadWithoutWaitingAndNeverReplaced) {
+    TempDir dir;
+    const auto p = dir / "k.ini";
+    ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0);
+    const std::optional<std::string> said = RunInChild([&] {
+        IniFile ini(p);
+        std::string result = std::to_string(ini.ReadInteger("Main", "Top", 20));
+        ini.WriteInteger("Main", "Top", 1);
+        try {
+            ini.Commit();
+        } catch (const IniWriteError& e) {
+            result += std::string(", ") + e.what();
+        }
+        return result;
+    });
+    EXPECT_EQ(said, "20, " + p.string() + " cannot be read, so it is not replaced");
+    EXPECT_EQ(std::filesystem::status(p).type(), std::filesystem::file_type::fifo);
 }
 
 TEST(IniFile, ALinkIsFollowedToATargetNotMadeYet) {

@@ -2,6 +2,7 @@
 #include "support/run_command.h"
 #include "support/temp_dir.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -116,6 +117,40 @@ TEST(IniFile, WritesReplaceAndAddKeepingOtherLines) {
     EXPECT_EQ(again.ReadInteger("Main", "Zoom", 2), 8);
 }
 
+// Some editors begin a file they save with the UTF-8 byte-order mark. It is no part of the first
+// line: the first section is read, and a write keeps the mark and every other line.
+TEST(IniFile, AByteOrderMarkIsSkippedAndKept) {
+    struct Case {
+        const char* what;
+        std::string before;
+        const char* firstSection;
+        std::string after;
+    };
+    const std::string mark = "\xEF\xBB\xBF";
+    const Case cases[] = {
+        {"a mark before [Main]", mark + "[Main]\r\nA=1\r\n", "Main",
+         mark + "[Main]\r\nA=1\r\nLeft=7\r\n\r\n[Set1]\r\nB=2\r\n"},
+        {"a mark before another section", mark + "[Set1]\r\nA=1\r\n", "Set1",
+         mark + "[Set1]\r\nA=1\r\nB=2\r\n\r\n[Main]\r\nLeft=7\r\n"},
+        {"no mark", "[Main]\r\nA=1\r\n", "Main",
+         "[Main]\r\nA=1\r\nLeft=7\r\n\r\n[Set1]\r\nB=2\r\n"},
+        // Only a mark at the very start is one: further on, the line is no header.
+        {"the bytes of a mark later on", "[Main]\r\nA=1\r\n" + mark + "[Set1]\r\n", "Main",
+         "[Main]\r\nA=1\r\n" + mark + "[Set1]\r\nLeft=7\r\n\r\n[Set1]\r\nB=2\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const auto p = dir.Write("k.ini", c.before);
+        IniFile ini(p);
+        EXPECT_EQ(ini.ReadInteger(c.firstSection, "A", 0), 1);
+        ini.WriteInteger("Main", "Left", 7);
+        ini.WriteInteger("Set1", "B", 2);
+        ini.Commit();
+        EXPECT_EQ(ReadAll(p), c.after);
+    }
+}
+
 TEST(IniFile, FailedWriteRaisesAndLeavesNoFile) {
     TempDir dir;
     IniFile ini(dir / "missing-folder" / "k.ini");
@@ -136,6 +171,47 @@ TEST(IniFile, WriteLeavesNoTemporaryFiles) {
         ++files;
     }
     EXPECT_EQ(files, 1);
+}
+
+// A save stopped between naming its file and putting it in place leaves that file; the next save
+// removes it, and nothing whose name is not exactly of that form.
+TEST(IniFile, ASaveRemovesTheFilesAnEarlierSaveLeftAndNothingElse) {
+    TempDir dir;
+    const auto p = dir.Write("k.ini", "[Main]\r\nTop=5\r\n");
+    const std::string left = "k.ini.saving.0123456789abcdef";
+    dir.Write(left, "[Main]\r\n");
+    const std::vector<std::string> kept = {
+        "k.ini.saving.0123456789abcde",
+        "k.ini.saving.0123456789abcdef0",
+        "k.ini.saving.0123456789ABCDEF",
+        "k.ini.saving-0123456789abcdef",
+        "k.ini.backup",
+        "k.ini.Ab12Cd",
+        "other.ini.saving.0123456789abcdef",
+        "k.ini.saving.fedcba9876543210",
+        "k.ini.saving.1111111111111111",
+    };
+    for (size_t i = 0; i + 2 < kept.size(); ++i) {
+        dir.Write(kept[i], "mine");
+    }
+    // A folder and a link of that form are nobody's temporary file.
+    std::filesystem::create_directory(dir / kept[kept.size() - 2]);
+    std::filesystem::create_symlink(left, dir / kept.back());
+
+    IniFile ini(p);
+    ini.WriteInteger("Main", "Top", 6);
+    ini.Commit();
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::vector<std::string> expected = kept;
+    expected.push_back("k.ini");
+    std::sort(names.begin(), names.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names, expected);
+    EXPECT_EQ(ReadAll(p), "[Main]\r\nTop=6\r\n");
+    EXPECT_EQ(ReadAll(dir / "k.ini.Ab12Cd"), "mine");
 }
 
 TEST(IniFile, AFileThatCannotBeReadIsNeverReplaced) {

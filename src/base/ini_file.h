@@ -21,7 +21,8 @@ public:
 class IniFile {
 public:
     // Reads the file; a missing or unreadable file reads as empty (every key takes its default).
-    // A file that exists but cannot be read is never replaced: Commit then fails.
+    // A file that exists but cannot be read is never replaced: Commit then fails. A UTF-8
+    // byte-order mark at the start is no part of the first line, and a Commit keeps it.
     explicit IniFile(std::filesystem::path path);
 
     const std::filesystem::path& Path() const { return path_; }
@@ -40,11 +41,20 @@ public:
     void WriteString(std::string_view section, std::string_view key, const AnsiString& value);
     void WriteBool(std::string_view section, std::string_view key, bool value);
 
-    // Replaces the file with the text as written so far, at once: a temporary file in the same
-    // folder takes the file's place, so a crash or a full disk never leaves half a file. A link
-    // is followed and its target replaced; the new file keeps the old one's permission bits. A
-    // file the user may not write is not replaced. Raises IniWriteError when the file is not
-    // replaced, which leaves it as it was.
+    // Puts the writes made so far into the file, at once. Several programs may save into one
+    // file: Commit holds a lock beside it (the file's name with ".lock") while it reads the
+    // file again, applies this use's writes to what it holds now and replaces it, so that
+    // another program's save in between is kept. A lock left by a process that died is taken
+    // over; one that another process holds for longer than a few seconds fails the Commit.
+    //
+    // The new text is written to a file of the same folder that has no name until it is
+    // complete, so that a crash or a full disk never leaves half a file, and a process killed
+    // meanwhile leaves nothing behind. It is named only to take the file's place, or from the
+    // start where the system has no nameless files: the file's name, ".saving." and 16
+    // hexadecimal digits. Files of exactly that form that an earlier save left are removed by
+    // the next. A link is followed and its target replaced; the new file keeps the old one's
+    // permission bits. A file the user may not write is not replaced. Raises IniWriteError,
+    // with the reason, when the file is not replaced, which leaves it as it was.
     void Commit() const;
 
 private:
@@ -58,9 +68,19 @@ private:
     };
     // Where the value line of a key is: block and line.
     using Place = std::pair<size_t, size_t>;
+    // A key written in this use, spelled as at its first write, and its last value.
+    struct Written {
+        AnsiString section;
+        AnsiString key;
+        AnsiString value;
+    };
 
     const AnsiString* FindKey(std::string_view section, std::string_view key) const;
     const AnsiString& LastLine() const;
+    // Changes the value in memory without recording the write.
+    void Put(std::string_view section, std::string_view key, const AnsiString& value);
+    // The whole file as it would be written now.
+    std::string Text() const;
 
     std::filesystem::path path_;
     std::vector<Block> blocks_;
@@ -68,8 +88,18 @@ private:
     std::map<std::pair<AnsiString, AnsiString>, Place> keys_;
     // By section name, case folded: the section's last block, which takes its new keys.
     std::map<AnsiString, size_t> lastBlock_;
+    // The writes of this use in the order of their first write; by case-folded section and key,
+    // the place of each in that list.
+    std::vector<Written> written_;
+    std::map<std::pair<AnsiString, AnsiString>, size_t> writtenAt_;
     bool unreadable_ = false;
+    // The file began with a UTF-8 byte-order mark.
+    bool mark_ = false;
 };
+
+// Removes a UTF-8 byte-order mark from the start of the first line, where some editors put one
+// in a settings file; true when there was one.
+bool DropUtf8Mark(std::vector<AnsiString>& lines);
 
 // Reads an integer as the settings file does; false when the text is not a number.
 bool ParseSettingsInteger(std::string_view text, int32_t& value);

@@ -5,30 +5,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
-#include <fstream>
+#include <sys/stat.h>
 #include <unistd.h>
-
-std::string ReadFileBytes(const std::filesystem::path& path, int64_t maxBytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        throw FileReadError("cannot open " + path.string());
-    }
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    if (size < 0) {
-        throw FileReadError("cannot read " + path.string());
-    }
-    if (size > maxBytes) {
-        throw FileReadError(path.string() + " is larger than this program reads (" +
-                            std::to_string(maxBytes) + " bytes)");
-    }
-    in.seekg(0, std::ios::beg);
-    std::string bytes(size_t(size), '\0');
-    if (!in.read(bytes.data(), size)) {
-        throw FileReadError("cannot read " + path.string());
-    }
-    return bytes;
-}
 
 namespace {
 
@@ -37,39 +15,78 @@ constexpr size_t kLargestKeptBytes = size_t(16) << 20;
 // Enough for most skin bitmaps, so that a skin's files rarely allocate twice.
 constexpr size_t kFirstBufferBytes = size_t(256) << 10;
 
-// Closes the file descriptor it holds when it goes.
-class Descriptor {
+// A regular file opened for reading, and its size.
+class OpenFile {
 public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor() {
-        if (fd_ >= 0) {
-            ::close(fd_);
+    // Opening never waits: a FIFO without a writer, a device or a socket would hold the program
+    // forever. Anything but a regular file is refused once opened, before a byte is read.
+    OpenFile(const std::filesystem::path& path, int64_t maxBytes)
+        : fd_(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)) {
+        if (fd_ < 0) {
+            throw FileReadError("cannot open " + path.string());
+        }
+        struct stat st {};
+        if (::fstat(fd_, &st) != 0) {
+            Close();
+            throw FileReadError("cannot read " + path.string());
+        }
+        if (!S_ISREG(st.st_mode)) {
+            Close();
+            throw FileReadError(path.string() + " is not a regular file");
+        }
+        if (st.st_size > maxBytes) {
+            Close();
+            throw FileReadError(path.string() + " is larger than this program reads (" +
+                                std::to_string(maxBytes) + " bytes)");
+        }
+        size_ = size_t(st.st_size);
+    }
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+    ~OpenFile() { Close(); }
+
+    size_t Size() const { return size_; }
+
+    // Reads the whole file into `into`, which holds Size() bytes. A file cut short since it was
+    // opened is a failed read.
+    void ReadAll(const std::filesystem::path& path, uint8_t* into) const {
+        size_t done = 0;
+        while (done < size_) {
+            const ssize_t n = ::pread(fd_, into + done, size_ - done, off_t(done));
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n <= 0) {
+                throw FileReadError("cannot read " + path.string());
+            }
+            done += size_t(n);
         }
     }
-    int get() const { return fd_; }
 
 private:
+    void Close() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+
     int fd_;
+    size_t size_ = 0;
 };
 
 } // namespace
 
+std::string ReadFileBytes(const std::filesystem::path& path, int64_t maxBytes) {
+    const OpenFile file(path, maxBytes);
+    std::string bytes(file.Size(), '\0');
+    file.ReadAll(path, reinterpret_cast<uint8_t*>(bytes.data()));
+    return bytes;
+}
+
 std::span<const uint8_t> FileBuffer::Read(const std::filesystem::path& path, int64_t maxBytes) {
-    const Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (file.get() < 0) {
-        throw FileReadError("cannot open " + path.string());
-    }
-    const off_t size = ::lseek(file.get(), 0, SEEK_END);
-    if (size < 0) {
-        throw FileReadError("cannot read " + path.string());
-    }
-    if (size > maxBytes) {
-        throw FileReadError(path.string() + " is larger than this program reads (" +
-                            std::to_string(maxBytes) + " bytes)");
-    }
-    const size_t bytes = size_t(size);
+    const OpenFile file(path, maxBytes);
+    const size_t bytes = file.Size();
     if (bytes > capacity_ || (capacity_ > kLargestKeptBytes && bytes <= kLargestKeptBytes)) {
         // Freed first, so that the old and the new buffer are never held together.
         bytes_.reset();
@@ -79,17 +96,7 @@ std::span<const uint8_t> FileBuffer::Read(const std::filesystem::path& path, int
         bytes_ = std::make_unique_for_overwrite<uint8_t[]>(wanted);
         capacity_ = wanted;
     }
-    size_t done = 0;
-    while (done < bytes) {
-        const ssize_t n = ::pread(file.get(), bytes_.get() + done, bytes - done, off_t(done));
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            throw FileReadError("cannot read " + path.string());
-        }
-        done += size_t(n);
-    }
+    file.ReadAll(path, bytes_.get());
     return {bytes_.get(), bytes};
 }
 

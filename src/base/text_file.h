@@ -16,7 +16,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The whole file as bytes. Raises FileReadError when it is missing, unreadable or larger than
+// The whole file as bytes. Raises FileReadError when it is missing, unreadable, not a regular
+// file (a FIFO, socket, device or folder, refused without waiting for it) or larger than
 // maxBytes (checked before reading).
 std::string ReadFileBytes(const std::filesystem::path& path, int64_t maxBytes);
 

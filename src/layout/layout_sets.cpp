@@ -52,7 +52,9 @@ void ReadSetSections(const std::vector<AnsiString>& lines, LayoutSets& sets) {
 
 void ReadLayoutSets(const std::filesystem::path& settingsFile, LayoutSets& sets) {
     try {
-        ReadSetSections(ReadLines(settingsFile), sets);
+        std::vector<AnsiString> lines = ReadLines(settingsFile);
+        DropUtf8Mark(lines);
+        ReadSetSections(lines, sets);
     } catch (const std::exception&) {
         // A missing file or a malformed line ends the reading; what was stored stays.
     }

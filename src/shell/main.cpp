@@ -3,6 +3,7 @@
 #include "app/settings_location.h"
 #include "base/paths.h"
 #include "shell/author_tools.h"
+#include "shell/command_line.h"
 #include "shell/main_window.h"
 #include "shell/qt_host.h"
 #include "shell/report_window.h"
@@ -52,19 +53,9 @@ int main(int argc, char** argv) {
     host.report = &report;
     window.show();
 
-    // kelvane SKIN_FOLDER opens that folder at start, as a folder dropped on the window does.
-    const QStringList args = QApplication::arguments();
-    if (args.size() > 1) {
-        const std::string folder = args[1].toStdString();
-        QTimer::singleShot(0, &window, [&form, &host, folder] {
-            std::error_code ec;
-            if (std::filesystem::is_directory(folder, ec)) {
-                form->WMDropFiles({folder});
-            } else {
-                host.ShowError(QString::fromStdString(folder + " is not a folder"));
-            }
-        });
-    }
+    // Once the window is shown. QApplication has taken its own options out of argc and argv.
+    QTimer::singleShot(
+        0, &window, [&form, &host, argc, argv] { OpenCommandLineFolder(*form, host, argc, argv); });
     const int result = QApplication::exec();
     host.tools = nullptr;
     return result;

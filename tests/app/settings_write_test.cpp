@@ -4,6 +4,7 @@
 #include "program_fixture.h"
 #include "support/file_watch.h"
 
+#include <QLockFile>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -90,16 +91,19 @@ TEST(SettingsWrite, EachWriteIsOneReplacementKeepingTheMode) {
 }
 
 TEST(SettingsWrite, AFailedWriteLeavesTheOldFileWhole) {
+    // Longer than the lock file that each write makes first (a few lines naming its process),
+    // so that the limit below lets the lock be taken and stops the new text.
+    const std::string old = "[Main]\r\nKept=1\r\nNote=" + std::string(300, 'x') + "\r\n[Set1]\r\n";
     for (const Writer& w : kWriters) {
         ProgramFixture p;
-        const fs::path file = p.dir.Write("program/kelvane.ini", kOld);
+        const fs::path file = p.dir.Write("program/kelvane.ini", old);
         w.prepare(p);
         {
             // Room for the first new line of each writer, not for all of them.
-            FileSizeLimit limit(kOld.size() + 16);
+            FileSizeLimit limit(old.size() + 16);
             w.write(p);
         }
-        EXPECT_EQ(ReadAll(file), kOld) << w.name;
+        EXPECT_EQ(ReadAll(file), old) << w.name;
         EXPECT_EQ(p.host.Texts(), std::vector<AnsiString>{Sjis(w.error)}) << w.name;
         for (const auto& entry : fs::directory_iterator(p.Program())) {
             EXPECT_FALSE(entry.path().filename().string().starts_with("kelvane.ini."))
@@ -135,6 +139,21 @@ TEST(SettingsWrite, AReadOnlyFileIsAFailedWriteAndStaysAsItIs) {
         w.write(p);
         EXPECT_EQ(ReadAll(file), kOld) << w.name;
         EXPECT_EQ(Mode(file), fs::perms(0444)) << w.name;
+        EXPECT_EQ(p.host.Texts(), std::vector<AnsiString>{Sjis(w.error)}) << w.name;
+    }
+}
+
+// Another viewer in the middle of a save holds the lock; each writer waits a few seconds for it,
+// then fails as any failed write does and leaves the file as it is.
+TEST(SettingsWrite, ALockHeldByAnotherViewerIsAFailedWrite) {
+    for (const Writer& w : kWriters) {
+        ProgramFixture p;
+        const fs::path file = p.dir.Write("program/kelvane.ini", kOld);
+        w.prepare(p);
+        QLockFile other(QString::fromStdString(file.string() + ".lock"));
+        ASSERT_TRUE(other.tryLock(0));
+        w.write(p);
+        EXPECT_EQ(ReadAll(file), kOld) << w.name;
         EXPECT_EQ(p.host.Texts(), std::vector<AnsiString>{Sjis(w.error)}) << w.name;
     }
 }

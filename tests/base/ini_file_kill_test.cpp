@@ -1,5 +1,5 @@
 // A process killed in the middle of writing the settings file: the file is always a whole old or
-// a whole new version of itself.
+// a whole new version of itself, and nothing the killed write made is left for good.
 #include "base/ini_file.h"
 #include "support/temp_dir.h"
 
@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -43,6 +44,13 @@ int64_t VersionOf(const std::string& bytes) {
     return bytes == Version(k) ? k : -1;
 }
 
+// A name the save gives its file before it replaces kelvane.ini with it.
+bool IsSaveName(const std::string& name) {
+    const std::string prefix = "kelvane.ini.saving.";
+    return name.size() == prefix.size() + 16 && name.starts_with(prefix) &&
+           name.find_first_not_of("0123456789abcdef", prefix.size()) == std::string::npos;
+}
+
 // Reads one byte from the writing process: it has finished another write. False at its end.
 bool AwaitWrite(int fd) {
     char c = 0;
@@ -58,7 +66,7 @@ TEST(IniFileKilled, LeavesAWholeOldOrNewFile) {
     const std::filesystem::path file = dir.Write("kelvane.ini", Version(0));
     std::mt19937 random(20240601);
     int64_t last = 0;
-    int killedWhileWriting = 0;
+    int killedWhileNamed = 0;
     for (int round = 0; round < 200; ++round) {
         int done[2];
         ASSERT_EQ(pipe(done), 0);
@@ -100,20 +108,32 @@ TEST(IniFileKilled, LeavesAWholeOldOrNewFile) {
         ASSERT_GE(version, last + 2) << "round " << round << ": a finished write was lost";
         last = version;
 
-        // A write cut short leaves its temporary file: named after the settings file with a
-        // random suffix, so that nothing takes it for the settings file.
+        // The file is written nameless and named only just before it replaces the settings
+        // file, so a kill leaves at most that one named file, and a lock file. The next save
+        // takes the dead process's lock over and clears away what it left.
+        int named = 0;
         for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
-            if (entry.path() == file) {
+            const std::string name = entry.path().filename().string();
+            if (name == "kelvane.ini" || name == "kelvane.ini.lock" ||
+                name == "kelvane.ini.lock.rmlock") {
                 continue;
             }
-            const std::string name = entry.path().filename().string();
-            ASSERT_TRUE(name.starts_with("kelvane.ini.") && name.size() == 18) << name;
-            ++killedWhileWriting;
-            std::filesystem::remove(entry.path());
+            ASSERT_TRUE(IsSaveName(name)) << "round " << round << " left " << name;
+            ++named;
         }
+        ASSERT_LE(named, 1) << "round " << round << ": files of earlier rounds were kept";
+        killedWhileNamed += named;
     }
+    IniFile ini(file);
+    ini.WriteString("Main", "Data", DataValue(last + 1));
+    ini.Commit();
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        left.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(left, std::vector<std::string>{"kelvane.ini"});
     RecordProperty("versions_written", int(last));
-    RecordProperty("kills_during_a_write", killedWhileWriting);
+    RecordProperty("kills_between_naming_and_replacing", killedWhileNamed);
 }
 
 } // namespace

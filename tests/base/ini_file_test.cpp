@@ -1,6 +1,8 @@
 #include "base/ini_file.h"
+#include "support/run_command.h"
 #include "support/temp_dir.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -115,6 +117,40 @@ TEST(IniFile, WritesReplaceAndAddKeepingOtherLines) {
     EXPECT_EQ(again.ReadInteger("Main", "Zoom", 2), 8);
 }
 
+// Some editors begin a file they save with the UTF-8 byte-order mark. It is no part of the first
+// line: the first section is read, and a write keeps the mark and every other line.
+TEST(IniFile, AByteOrderMarkIsSkippedAndKept) {
+    struct Case {
+        const char* what;
+        std::string before;
+        const char* firstSection;
+        std::string after;
+    };
+    const std::string mark = "\xEF\xBB\xBF";
+    const Case cases[] = {
+        {"a mark before [Main]", mark + "[Main]\r\nA=1\r\n", "Main",
+         mark + "[Main]\r\nA=1\r\nLeft=7\r\n\r\n[Set1]\r\nB=2\r\n"},
+        {"a mark before another section", mark + "[Set1]\r\nA=1\r\n", "Set1",
+         mark + "[Set1]\r\nA=1\r\nB=2\r\n\r\n[Main]\r\nLeft=7\r\n"},
+        {"no mark", "[Main]\r\nA=1\r\n", "Main",
+         "[Main]\r\nA=1\r\nLeft=7\r\n\r\n[Set1]\r\nB=2\r\n"},
+        // Only a mark at the very start is one: further on, the line is no header.
+        {"the bytes of a mark later on", "[Main]\r\nA=1\r\n" + mark + "[Set1]\r\n", "Main",
+         "[Main]\r\nA=1\r\n" + mark + "[Set1]\r\nLeft=7\r\n\r\n[Set1]\r\nB=2\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const auto p = dir.Write("k.ini", c.before);
+        IniFile ini(p);
+        EXPECT_EQ(ini.ReadInteger(c.firstSection, "A", 0), 1);
+        ini.WriteInteger("Main", "Left", 7);
+        ini.WriteInteger("Set1", "B", 2);
+        ini.Commit();
+        EXPECT_EQ(ReadAll(p), c.after);
+    }
+}
+
 TEST(IniFile, FailedWriteRaisesAndLeavesNoFile) {
     TempDir dir;
     IniFile ini(dir / "missing-folder" / "k.ini");
@@ -137,6 +173,47 @@ TEST(IniFile, WriteLeavesNoTemporaryFiles) {
     EXPECT_EQ(files, 1);
 }
 
+// A save stopped between naming its file and putting it in place leaves that file; the next save
+// removes it, and nothing whose name is not exactly of that form.
+TEST(IniFile, ASaveRemovesTheFilesAnEarlierSaveLeftAndNothingElse) {
+    TempDir dir;
+    const auto p = dir.Write("k.ini", "[Main]\r\nTop=5\r\n");
+    const std::string left = "k.ini.saving.0123456789abcdef";
+    dir.Write(left, "[Main]\r\n");
+    const std::vector<std::string> kept = {
+        "k.ini.saving.0123456789abcde",
+        "k.ini.saving.0123456789abcdef0",
+        "k.ini.saving.0123456789ABCDEF",
+        "k.ini.saving-0123456789abcdef",
+        "k.ini.backup",
+        "k.ini.Ab12Cd",
+        "other.ini.saving.0123456789abcdef",
+        "k.ini.saving.fedcba9876543210",
+        "k.ini.saving.1111111111111111",
+    };
+    for (size_t i = 0; i + 2 < kept.size(); ++i) {
+        dir.Write(kept[i], "mine");
+    }
+    // A folder and a link of that form are nobody's temporary file.
+    std::filesystem::create_directory(dir / kept[kept.size() - 2]);
+    std::filesystem::create_symlink(left, dir / kept.back());
+
+    IniFile ini(p);
+    ini.WriteInteger("Main", "Top", 6);
+    ini.Commit();
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::vector<std::string> expected = kept;
+    expected.push_back("k.ini");
+    std::sort(names.begin(), names.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names, expected);
+    EXPECT_EQ(ReadAll(p), "[Main]\r\nTop=6\r\n");
+    EXPECT_EQ(ReadAll(dir / "k.ini.Ab12Cd"), "mine");
+}
+
 TEST(IniFile, AFileThatCannotBeReadIsNeverReplaced) {
     TempDir dir;
     const auto p = dir.Write("k.ini", "[Set1]\r\nA=1,2,1\r\n");
@@ -151,6 +228,27 @@ TEST(IniFile, AFileThatCannotBeReadIsNeverReplaced) {
     EXPECT_THROW(ini.Commit(), IniWriteError);
     ::chmod(p.c_str(), 0644);
     EXPECT_EQ(ReadAll(p), "[Set1]\r\nA=1,2,1\r\n");
+}
+
+// A FIFO in the settings file's place is a file that cannot be read: reading it never waits for
+// a writer, and no write replaces it.
+TEST(IniFile, AFifoIsReadWithoutWaitingAndNeverReplaced) {
+    TempDir dir;
+    const auto p = dir / "k.ini";
+    ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0);
+    const std::optional<std::string> said = RunInChild([&] {
+        IniFile ini(p);
+        std::string result = std::to_string(ini.ReadInteger("Main", "Top", 20));
+        ini.WriteInteger("Main", "Top", 1);
+        try {
+            ini.Commit();
+        } catch (const IniWriteError& e) {
+            result += std::string(", ") + e.what();
+        }
+        return result;
+    });
+    EXPECT_EQ(said, "20, " + p.string() + " cannot be read, so it is not replaced");
+    EXPECT_EQ(std::filesystem::status(p).type(), std::filesystem::file_type::fifo);
 }
 
 TEST(IniFile, ALinkIsFollowedToATargetNotMadeYet) {

@@ -2,9 +2,14 @@
 #include "base/limits.h"
 #include "base/msg_table.h"
 #include "base/text_file.h"
+#include "support/run_command.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 TEST(SplitLines, BreaksAtCrLfLfAndCr) {
     struct Case {
@@ -109,4 +114,53 @@ TEST(FileBuffer, EachReadGivesExactlyThatFile) {
     EXPECT_THROW(buffer.Read(dir.path(), limits::kMaxBmpFileBytes), FileReadError);
     EXPECT_EQ(text(buffer.Read(smallPath, 100)), small);
     EXPECT_EQ(text(buffer.Read(largePath, 300000)), large);
+}
+
+// Opening a FIFO for reading waits for a writer, and a device or a socket is no file to read:
+// each reader refuses them at once, naming the file. A FIFO holds no writer here, so a reader
+// that opened it as a file would wait; it runs in a child process that is stopped then.
+TEST(SpecialFiles, EveryReaderRefusesThemWithoutWaiting) {
+    TempDir dir;
+    const auto fifo = dir / "fifo.txt";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const auto socketPath = dir / "socket.txt";
+    const int listening = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(listening, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(socketPath.string().size(), sizeof address.sun_path);
+    std::copy_n(socketPath.c_str(), socketPath.string().size(), address.sun_path);
+    ASSERT_EQ(::bind(listening, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    const auto folder = dir / "folder.txt";
+    std::filesystem::create_directories(folder);
+
+    struct Reader {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> read;
+    };
+    const Reader readers[] = {
+        {"ReadFileBytes", [](const auto& p) { ReadFileBytes(p, 100); }},
+        {"FileBuffer", [](const auto& p) { FileBuffer().Read(p, 100); }},
+        {"ReadLines", [](const auto& p) { ReadLines(p); }},
+    };
+    for (const std::filesystem::path& special :
+         {fifo, socketPath, folder, std::filesystem::path("/dev/null")}) {
+        for (const Reader& reader : readers) {
+            const std::optional<std::string> said = RunInChild([&] {
+                try {
+                    reader.read(special);
+                    return std::string("read");
+                } catch (const FileReadError& e) {
+                    return std::string(e.what());
+                }
+            });
+            // A socket cannot be opened at all; everything else is opened without waiting and
+            // then refused.
+            const std::string expected = special == socketPath
+                                             ? "cannot open " + special.string()
+                                             : special.string() + " is not a regular file";
+            EXPECT_EQ(said, expected) << reader.name << " of " << special;
+        }
+    }
+    ::close(listening);
 }

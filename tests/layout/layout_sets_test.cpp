@@ -1,9 +1,13 @@
+#include "base/ini_file.h"
 #include "layout/layout_sets.h"
 #include "layout/printers.h"
 #include "support/temp_dir.h"
 
+#include <array>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace std::string_literals;
@@ -81,6 +85,9 @@ TEST(ReadLayoutSets, ReadsSetSectionsOfARealSettingsFile) {
          "[Set1]\nB=1,1,1\n[Set2x]\n[Set3]\nC=1,1,1\n",
          {{0, "B", {1, 1, true}}}},
         {"an empty file", "", {}},
+        {"a UTF-8 byte-order mark before the first header",
+         "\xEF\xBB\xBF[Set1]\nB=1,2,1\n",
+         {{0, "B", {1, 2, true}}}},
         {"binary bytes",
          "[Set1]\n\x00\xff"
          "B=1,2,1\n\x00=\x01,\x02\nC=1,1,1\n"s,
@@ -109,4 +116,88 @@ TEST(ReadLayoutSets, MissingFileReadsNothing) {
     EXPECT_EQ(sets, Initial());
     ReadLayoutSets(dir.path(), sets); // a folder cannot be read as a file
     EXPECT_EQ(sets, Initial());
+}
+
+namespace {
+
+// A process that saves one window into layout set `set` each time it is told to, with the round
+// as its place, and answers 'y' for a save done and 'n' for one that failed.
+class Saver {
+public:
+    Saver(const std::filesystem::path& file, int set, const AnsiString& window) {
+        int go[2];
+        int done[2];
+        if (pipe(go) != 0 || pipe(done) != 0) {
+            throw std::runtime_error("pipe failed");
+        }
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(go[1]);
+            close(done[0]);
+            char c = 0;
+            for (int round = 1; read(go[0], &c, 1) == 1; ++round) {
+                vWindow w;
+                w.Name = window;
+                w.Left = round;
+                w.Top = -round;
+                w.Visible = true;
+                char result = 'y';
+                try {
+                    SaveLayoutSet(file, set, {w});
+                } catch (const std::exception&) {
+                    result = 'n';
+                }
+                if (write(done[1], &result, 1) != 1) {
+                    break;
+                }
+            }
+            _exit(0);
+        }
+        close(go[0]);
+        close(done[1]);
+        go_ = go[1];
+        done_ = done[0];
+    }
+    Saver(const Saver&) = delete;
+    Saver& operator=(const Saver&) = delete;
+    // Without a next round the process ends.
+    ~Saver() {
+        close(go_);
+        close(done_);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+    }
+
+    void Go() const { EXPECT_EQ(write(go_, "g", 1), 1); }
+    char Result() const {
+        char c = 0;
+        return read(done_, &c, 1) == 1 ? c : '?';
+    }
+
+private:
+    pid_t pid_ = -1;
+    int go_ = -1;
+    int done_ = -1;
+};
+
+} // namespace
+
+// Two viewers that save at the same moment: each reads, changes and replaces the file, and
+// without a lock the later one would drop the other's set.
+TEST(SaveLayoutSet, TwoProcessesSavingAtOnceKeepBothSets) {
+    TempDir dir;
+    const auto file = dir.Write("kelvane.ini", "[Main]\r\nTop=20\r\n");
+    const Saver first(file, 0, "A");
+    const Saver second(file, 1, "B");
+    for (int round = 1; round <= 40; ++round) {
+        first.Go();
+        second.Go();
+        const std::array<char, 2> results = {first.Result(), second.Result()};
+        ASSERT_EQ(results, (std::array<char, 2>{'y', 'y'})) << "round " << round;
+        LayoutSets sets;
+        ReadLayoutSets(file, sets);
+        ASSERT_EQ(sets[0]["A"], (WindowDataSet{round, -round, true})) << "round " << round;
+        ASSERT_EQ(sets[1]["B"], (WindowDataSet{round, -round, true})) << "round " << round;
+    }
+    EXPECT_EQ(IniFile(file).ReadInteger("Main", "Top", 0), 20);
 }

@@ -19,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -340,6 +341,12 @@ int main(int argc, char** argv) {
     Options opt;
     if (const std::optional<int> exitCode = ParseOptions(argc, argv, opt)) {
         return *exitCode;
+    }
+    // Writing the view into a FIFO would wait for a reader forever, and into a device or over a
+    // folder is never meant: only a regular file, or none yet, is written.
+    if (struct stat st{}; opt.out && ::stat(opt.out->c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        std::cerr << "kelvane-render: --out " << *opt.out << " is not a regular file\n";
+        return 1;
     }
     // Texts are drawn with QtGui's fonts, which need an application but no display. It is made
     // only when a text is first drawn: start-up and a load without texts do without it.

@@ -1,0 +1,19 @@
+#include "shell/command_line.h"
+
+#include "app/kelvane_form.h"
+
+#include <filesystem>
+#include <string>
+
+void OpenCommandLineFolder(TKelvaneForm& form, Host& host, int argc, char** argv) {
+    if (argc < 2) {
+        return;
+    }
+    const std::string folder = argv[1];
+    std::error_code ec;
+    if (std::filesystem::is_directory(folder, ec)) {
+        form.WMDropFiles({folder});
+    } else {
+        host.ShowError(QString::fromStdString(folder + " is not a folder"));
+    }
+}

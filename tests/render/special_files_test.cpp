@@ -48,7 +48,8 @@ TEST(SpecialFiles, AFifoAnywhereIsAnUnreadableFile) {
          "skins/Blue/back.bmp",
          {"--report"},
          1,
-         "back.bmp (setting.txt line 3)\n  unreadable: cannot be read: not a file\n"
+         "back.bmp (setting.txt line 3)\n  unreadable: cannot be read: the file is not a regular "
+         "file\n"
          "1 problem in 1 file\n"},
         {"setting.txt",
          "program/setting.txt",

@@ -4,6 +4,7 @@
 
 #include <QKeySequence>
 #include <algorithm>
+#include <unordered_set>
 #include <vector>
 
 MenuSync::MenuSync(QMenuBar* bar, MenuItem& root) : bar_(bar), root_(root) {
@@ -52,12 +53,18 @@ void MenuSync::SyncMenu(QWidget* menu, MenuItem& parent) {
     const QList<QAction*> present = menu->actions();
     if (std::vector<QAction*>(present.begin(), present.end()) != wanted) {
         // Items were made or removed (the Show menu after a new layout, the language items).
+        // Sets, not scans: a layout may have a hundred thousand windows.
+        const std::unordered_set<QAction*> kept(wanted.begin(), wanted.end());
+        std::unordered_set<QAction*> gone;
         for (QAction* a : present) {
             menu->removeAction(a);
-            if (std::find(wanted.begin(), wanted.end(), a) == wanted.end()) {
-                std::erase_if(actions_, [a](const auto& entry) { return entry.second == a; });
+            if (!kept.contains(a)) {
+                gone.insert(a);
                 a->deleteLater();
             }
+        }
+        if (!gone.empty()) {
+            std::erase_if(actions_, [&](const auto& entry) { return gone.contains(entry.second); });
         }
         for (QAction* a : wanted) {
             menu->addAction(a);

@@ -1,4 +1,5 @@
 #include "base/headless_host.h"
+#include "compose/arrangement.h"
 #include "compose/compositor.h"
 #include "compose/interaction.h"
 #include "compose/show_menu.h"
@@ -60,4 +61,29 @@ TEST_F(ShowToggle, AWindowShownAgainIsInItsNormalLook) {
     Click(0);
     EXPECT_TRUE(PixelsAre(v.View, 0, 0, 6, 2, {Y, Y, Y, G, G, Bg, Y, Y, Y, G, G, Bg}));
     EXPECT_TRUE(PixelsAre(v.WindowBuffers[0], 0, 0, 3, 2, {Y, Y, Y, Y, Y, Y}));
+}
+
+// A layout set checks the Show menu by caption: each window, in order, sets the first item that
+// bears its name, so where names repeat the last window of a name decides and later items of
+// that name keep their marks.
+TEST(SyncShowMenu, EachWindowChecksTheFirstItemOfItsName) {
+    MenuItem show("Show1", "");
+    for (const char* caption : {"A", "B", "A", "C"}) {
+        show.Add("", caption).Checkable = true;
+    }
+    show[2].SetChecked(true);
+    show[3].SetChecked(true);
+    WindowList windows(3);
+    windows[0].Name = "A";
+    windows[0].Visible = true;
+    windows[1].Name = "B";
+    windows[1].Visible = true;
+    windows[2].Name = "A";
+    windows[2].Visible = false;
+    SyncShowMenu(show, windows);
+    EXPECT_FALSE(show[0].Checked());
+    EXPECT_TRUE(show[1].Checked());
+    EXPECT_TRUE(show[2].Checked());
+    // No window of that name: the item keeps its mark.
+    EXPECT_TRUE(show[3].Checked());
 }

@@ -1,0 +1,112 @@
+// A layout of 100 000 windows: loading it through the main form, and switching layout sets,
+// against reading the same setting.txt alone. Both must grow with the number of windows, not
+// with its square.
+#include "app/kelvane_form.h"
+#include "base/headless_host.h"
+#include "layout/reader.h"
+#include "support/bmp_writer.h"
+#include "support/temp_dir.h"
+
+#include <benchmark/benchmark.h>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr int kWindows = 100000;
+
+// Small windows spread over the view, each drawn from the one bitmap of the skin; the usual
+// set shows them, the other set hides them.
+struct ManyWindows {
+    TempDir dir;
+    std::filesystem::path program = dir / "program";
+    std::filesystem::path skin = dir / "skin";
+
+    ManyWindows() {
+        std::string text = "//Many windows\r\n-A\r\nback,4,4,\r\n@back\r\n";
+        for (int w = 0; w < kWindows; ++w) {
+            text += ".W" + std::to_string(w) + "=4,4," + std::to_string(w % 844) + "," +
+                    std::to_string((w / 844) % 560) + ",1\r\n";
+        }
+        for (int w = 0; w < kWindows; ++w) {
+            text += "*W" + std::to_string(w) + "\r\nback,0,0,0,NONFILE,NONFILE,\r\n";
+        }
+        dir.Write("program/setting.txt", text);
+        std::filesystem::create_directories(program / "img");
+        QImage back(4, 4, QImage::Format_RGB32);
+        back.fill(0xFF3060C0);
+        WriteBmp(skin / "back.bmp", back);
+    }
+
+    // The main form, started and then loading the skin.
+    std::unique_ptr<TKelvaneForm> Load(HeadlessHost& host) const {
+        auto form = std::make_unique<TKelvaneForm>(host, program, dir / "kelvane.ini");
+        host.folders.push_back(skin.string());
+        form->Item("Open1").Click();
+        return form;
+    }
+};
+
+const ManyWindows& Fixture() {
+    static const ManyWindows fixture;
+    return fixture;
+}
+
+void BM_Load100kWindows(benchmark::State& state) {
+    const ManyWindows& f = Fixture();
+    bool loaded = true;
+    for (auto _ : state) {
+        HeadlessHost host;
+        const std::unique_ptr<TKelvaneForm> form = f.Load(host);
+        loaded = loaded && form->V.Loaded && host.events.empty();
+        benchmark::DoNotOptimize(form->V.View.constBits());
+    }
+    if (!loaded) {
+        state.SkipWithError("the layout of many windows did not load");
+    }
+}
+BENCHMARK(BM_Load100kWindows)->Unit(benchmark::kMillisecond);
+
+// Choosing the other preset and back: every window placed, its menu item checked, all drawn.
+void BM_SetSwitch100kWindows(benchmark::State& state) {
+    HeadlessHost host;
+    const std::unique_ptr<TKelvaneForm> form = Fixture().Load(host);
+    for (auto _ : state) {
+        form->Item("N5").Click();
+        form->Item("N4").Click();
+        host.viewChanges.clear();
+        host.progress.clear();
+        host.stateChanges.clear();
+        benchmark::DoNotOptimize(form->V.View.constBits());
+    }
+    if (!form->V.Loaded || !host.events.empty()) {
+        state.SkipWithError("the layout of many windows did not load");
+    }
+}
+BENCHMARK(BM_SetSwitch100kWindows)->Unit(benchmark::kMillisecond);
+
+// setting.txt read into a window model, and nothing else.
+void ReadDescription(benchmark::State& state) {
+    const std::filesystem::path file = Fixture().program / "setting.txt";
+    for (auto _ : state) {
+        const std::vector<AnsiString> lines = ReadLines(file);
+        LayoutModel model;
+        if (ReadLayoutLines(lines, model).status != ReadLayoutResult::Status::Ok) {
+            state.SkipWithError("the description of many windows did not read");
+            break;
+        }
+        benchmark::DoNotOptimize(model.Windows.data());
+    }
+}
+
+void BM_Load100kWindows_ReadBaseline(benchmark::State& state) {
+    ReadDescription(state);
+}
+BENCHMARK(BM_Load100kWindows_ReadBaseline)->Unit(benchmark::kMillisecond);
+
+void BM_SetSwitch100kWindows_ReadBaseline(benchmark::State& state) {
+    ReadDescription(state);
+}
+BENCHMARK(BM_SetSwitch100kWindows_ReadBaseline)->Unit(benchmark::kMillisecond);
+
+} // namespace

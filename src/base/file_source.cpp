@@ -28,7 +28,7 @@ public:
                                                               : SourceEntry::Type::Other;
         }
         if (ec) {
-            throw FileReadError("cannot list " + dir_.string() + ": " + ec.message());
+            throw FileReadError(dir_.string() + " cannot be listed: " + ec.message());
         }
         std::sort(entries.begin(), entries.end(),
                   [](const SourceEntry& a, const SourceEntry& b) { return a.name < b.name; });

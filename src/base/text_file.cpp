@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,7 +24,10 @@ public:
     OpenFile(const std::filesystem::path& path, int64_t maxBytes)
         : fd_(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)) {
         if (fd_ < 0) {
-            throw FileReadError("cannot open " + path.string());
+            // A missing file says enough; any other failure says why.
+            const int error = errno;
+            throw FileReadError("cannot open " + path.string() +
+                                (error == ENOENT ? "" : ": " + std::string(std::strerror(error))));
         }
         struct stat st {};
         if (::fstat(fd_, &st) != 0) {

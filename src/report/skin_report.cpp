@@ -18,6 +18,26 @@ QString Prefix(const LoadRecord& load, size_t list) {
     return list == kSkinList ? QString() : DisplayName(load.folders[list].name) + "/";
 }
 
+// A folder of the lists as the report names it: relative to the skin folder, or for the skin
+// folder itself its own name.
+QString FolderLabel(const LoadRecord& load, size_t list) {
+    if (list != kSkinList) {
+        return DisplayName(load.folders[list].name);
+    }
+    const std::shared_ptr<const FileSource>& source = load.folders[list].source;
+    return source ? DisplayName(source->DiskPath().filename().string()) : QString();
+}
+
+// Why a folder could not be listed, without its path, which the finding shows beside it.
+QString FolderReason(const ListedFolder& folder) {
+    std::string why = folder.error;
+    const std::string listed = folder.source ? folder.source->DiskPath().string() : std::string();
+    if (const size_t at = why.find(listed); !listed.empty() && at != std::string::npos) {
+        why.replace(at, listed.size(), "the folder");
+    }
+    return QString::fromStdString(why);
+}
+
 struct StoredBitmap {
     BmpHeader header;
     // Null when no pixel can break a key rule.
@@ -218,9 +238,24 @@ std::vector<Finding> ReportSkin(const ReportRequest& request, const MsgTable& ms
     // looked at, and no file counts as unused.
     const bool listsRead = ListsRead(request);
     std::array<std::set<std::string>, 3> used;
+    std::array<bool, 3> folderTold{};
     if (listsRead) {
         for (int32_t i = 0; i < int32_t(load.files.size()); ++i) {
             const FileSlot slot = *SlotOfFile(request.layout->FileList, i);
+            const ListedFolder& folder = load.folders[slot.list];
+            if (!folder.error.empty()) {
+                // One finding for the folder, not one for each file it keeps from view.
+                if (!folderTold[slot.list]) {
+                    folderTold[slot.list] = true;
+                    Finding& f = out.emplace_back();
+                    f.kind = FindingKind::Unreadable;
+                    f.file = FolderLabel(load, slot.list);
+                    f.reason = FolderReason(folder);
+                }
+                if (!load.files[size_t(i)].unreadable.empty()) {
+                    continue;
+                }
+            }
             if (load.files[size_t(i)].onDisk) {
                 used[slot.list].insert(*load.files[size_t(i)].onDisk);
             }

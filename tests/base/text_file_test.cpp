@@ -156,9 +156,10 @@ TEST(SpecialFiles, EveryReaderRefusesThemWithoutWaiting) {
             });
             // A socket cannot be opened at all; everything else is opened without waiting and
             // then refused.
-            const std::string expected = special == socketPath
-                                             ? "cannot open " + special.string()
-                                             : special.string() + " is not a regular file";
+            const std::string expected =
+                special == socketPath ? "cannot open " + special.string() +
+                                            ": No such device or address"
+                                      : special.string() + " is not a regular file";
             EXPECT_EQ(said, expected) << reader.name << " of " << special;
         }
     }

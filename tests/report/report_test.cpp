@@ -7,10 +7,12 @@
 #include "report/outlines.h"
 #include "report/report_format.h"
 #include "report/skin_report.h"
+#include "support/run_command.h"
 
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
+#include <unistd.h>
 
 namespace {
 
@@ -328,4 +330,35 @@ TEST(HandOutReport, ADrawingErrorThatStopsTheLoadIsALayoutFinding) {
     EXPECT_EQ(findings[0].line, 19);
     EXPECT_EQ(findings[0].message, DecodeSjis(ModeRangeMessage(f.form->Msg)));
     EXPECT_EQ(findings[0].reason, "drawing mode 12 is beyond 11");
+}
+
+TEST(HandOutReport, UnreadablePlacesAreNamedForWhatTheyAre) {
+    // A basic_interface folder that cannot be listed is one finding, not one per file it holds;
+    // a link that leads to itself is a file that cannot be read, not a missing one.
+    ProgramFixture f;
+    std::filesystem::remove(f.Skin() / "btn_hover.bmp");
+    std::filesystem::create_symlink("btn_hover.bmp", f.Skin() / "btn_hover.bmp");
+    const std::filesystem::path folder = f.Skin() / "basic_interface";
+    // Root may list any folder: the load then runs as an ordinary user, who may read the rest.
+    std::filesystem::permissions(
+        f.dir.path(), std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                          std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                          std::filesystem::perms::others_exec);
+    std::filesystem::permissions(folder, std::filesystem::perms::none);
+    const std::optional<std::string> said = RunInChild([&] {
+        if (geteuid() == 0 &&
+            (setresgid(65534, 65534, 65534) != 0 || setresuid(65534, 65534, 65534) != 0)) {
+            return std::string("cannot become an ordinary user");
+        }
+        std::string text;
+        for (const Finding& finding : ReportOf(f)) {
+            text += Describe(finding) + "\n";
+        }
+        return text;
+    });
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+    EXPECT_EQ(said, "unreadable btn_hover.bmp line 5: cannot be read: cannot open the file: Too "
+                    "many levels of symbolic links\n"
+                    "unreadable basic_interface line 0: cannot be read: the folder cannot be "
+                    "listed: Permission denied\n");
 }

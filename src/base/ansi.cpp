@@ -83,3 +83,22 @@ QString DisplayName(std::string_view bytes) {
     QString text = utf8(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
     return utf8.hasError() ? DecodeSjis(bytes) : text;
 }
+
+QString Printable(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        if (c.category() != QChar::Other_Control) {
+            out += c;
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else {
+            out += "\\x" + QString("%1").arg(c.unicode(), 2, 16, QChar('0')).toUpper();
+        }
+    }
+    return out;
+}

@@ -26,6 +26,10 @@ QString DecodeSjis(std::string_view bytes);
 // from a zip made on Japanese Windows).
 QString DisplayName(std::string_view bytes);
 
+// The text with its control characters written out ("\n", "\t", "\x1B"), so that a name
+// holding them can neither split a line of output nor drive a terminal.
+QString Printable(const QString& text);
+
 // Encodes a text in Shift-JIS; characters the code page lacks become "?".
 AnsiString EncodeSjis(const QString& text);
 

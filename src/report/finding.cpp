@@ -22,6 +22,8 @@ std::string_view KindName(FindingKind kind) {
         return "case-only";
     case FindingKind::CaseDuplicate:
         return "case-duplicate";
+    case FindingKind::SameName:
+        return "same-name";
     case FindingKind::Litter:
         return "litter";
     case FindingKind::Img:

@@ -19,6 +19,7 @@ enum class FindingKind {
     Unused,        // a BMP that no file line of its folder's list names
     CaseOnly,      // found only through another letter case
     CaseDuplicate, // names in one folder that differ only in letter case
+    SameName,      // names in one folder whose bytes differ but read the same once decoded
     Litter,        // files that file managers and zip tools leave behind
     Img,           // a file of the program's img folder that cannot be opened
     Layout,        // the load stopped
@@ -51,6 +52,9 @@ struct Finding {
     // The file as found on disk, relative to the skin folder ("basic_interface/a.bmp"; files of
     // the program's img folder as "img/a.bmp"); empty for a finding about no file.
     std::optional<QString> file;
+    // The same as the bytes on disk (the folder's and the file's name), which `file` shows
+    // decoded; empty for a finding about no file.
+    std::string fileBytes;
     // The line of setting.txt that names the file, or the bad line of a stopped load; 0: none.
     int32_t line = 0;
     // The entry of the skin file table (the load order) the finding is about; -1: none.
@@ -67,6 +71,6 @@ struct Finding {
     PixelSet pixels;
     // unused: the list whose folder holds the file ("A", "B" or "C")
     QString list;
-    // case-only: the name as setting.txt gives it; case-duplicate: the other names.
+    // case-only: the name as setting.txt gives it; case-duplicate, same-name: the other names.
     std::vector<QString> names;
 };

@@ -57,6 +57,10 @@ QString FindingDetails(const Finding& f) {
         return QString("differs only in letter case from %1: unpacked on Windows, one "
                        "overwrites the other")
             .arg(QStringList(f.names.begin(), f.names.end()).join(", "));
+    case FindingKind::SameName:
+        return QString("its bytes differ from those of another name that reads %1 (one Shift-JIS, "
+                       "one UTF-8): which of them a program opens is left to chance")
+            .arg(f.file.value_or(QString()));
     case FindingKind::Litter:
         return "left by a file manager or zip tool; delete it before you hand the skin out";
     case FindingKind::Img:
@@ -68,27 +72,31 @@ QString FindingDetails(const Finding& f) {
 }
 
 std::string ReportText(const std::vector<Finding>& findings) {
-    // Groups in the order their files first appear.
-    std::vector<QString> order;
-    std::map<QString, std::vector<const Finding*>> groups;
+    // Groups in the order their files first appear; files by their bytes, as two names may
+    // read alike.
+    std::vector<std::string> order;
+    std::map<std::string, std::vector<const Finding*>> groups;
     for (const Finding& f : findings) {
-        const QString file = f.file.value_or("setting.txt");
+        const std::string file =
+            !f.fileBytes.empty() ? f.fileBytes : f.file.value_or("setting.txt").toStdString();
         auto& group = groups[file];
         if (group.empty()) {
             order.push_back(file);
         }
         group.push_back(&f);
     }
+    // Names and reasons may hold any character: each line is kept to one line.
     QString out;
-    for (const QString& file : order) {
+    for (const std::string& file : order) {
         const std::vector<const Finding*>& group = groups[file];
-        out += file;
+        out += Printable(group.front()->file.value_or("setting.txt"));
         if (group.front()->line != 0) {
             out += QString(" (setting.txt line %1)").arg(group.front()->line);
         }
         out += "\n";
         for (const Finding* f : group) {
-            out += "  " + QString::fromUtf8(KindName(f->kind)) + ": " + FindingDetails(*f) + "\n";
+            out += "  " + QString::fromUtf8(KindName(f->kind)) + ": " +
+                   Printable(FindingDetails(*f)) + "\n";
         }
     }
     out += ReportSummary(findings) + "\n";
@@ -116,8 +124,13 @@ void AddPixels(ordered_json& out, const PixelSet& p) {
 
 ordered_json FindingJson(const Finding& f, int nearDistance) {
     ordered_json out = {{"kind", KindName(f.kind)},
-                        {"file", f.file ? ordered_json(*f.file) : ordered_json()},
-                        {"line", f.line != 0 ? ordered_json(f.line) : ordered_json()}};
+                        {"file", f.file ? ordered_json(*f.file) : ordered_json()}};
+    // Where the text does not give the bytes back, the bytes themselves.
+    if (!f.fileBytes.empty() && f.file &&
+        QString::fromUtf8(f.fileBytes).toStdString() != f.fileBytes) {
+        out["file_bytes"] = QByteArray::fromStdString(f.fileBytes).toHex().toStdString();
+    }
+    out["line"] = f.line != 0 ? ordered_json(f.line) : ordered_json();
     switch (f.kind) {
     case FindingKind::Unreadable:
         out["reason"] = f.reason;
@@ -146,6 +159,7 @@ ordered_json FindingJson(const Finding& f, int nearDistance) {
         out["named"] = f.names.empty() ? QString() : f.names.front();
         break;
     case FindingKind::CaseDuplicate:
+    case FindingKind::SameName:
         out["others"] = f.names;
         break;
     case FindingKind::Img:

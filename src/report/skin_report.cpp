@@ -18,14 +18,14 @@ QString Prefix(const LoadRecord& load, size_t list) {
     return list == kSkinList ? QString() : DisplayName(load.folders[list].name) + "/";
 }
 
-// A folder of the lists as the report names it: relative to the skin folder, or for the skin
-// folder itself its own name.
-QString FolderLabel(const LoadRecord& load, size_t list) {
+// A folder of the lists as it lies on disk: relative to the skin folder, or for the skin folder
+// itself its own name.
+std::string FolderBytes(const LoadRecord& load, size_t list) {
     if (list != kSkinList) {
-        return DisplayName(load.folders[list].name);
+        return load.folders[list].name;
     }
     const std::shared_ptr<const FileSource>& source = load.folders[list].source;
-    return source ? DisplayName(source->DiskPath().filename().string()) : QString();
+    return source ? source->DiskPath().filename().string() : std::string();
 }
 
 // Why a folder could not be listed, without its path, which the finding shows beside it.
@@ -36,6 +36,11 @@ QString FolderReason(const ListedFolder& folder) {
         why.replace(at, listed.size(), "the folder");
     }
     return QString::fromStdString(why);
+}
+
+// The bytes of a file's folder, relative to the skin folder (or the program's folder for img).
+std::string PrefixBytes(const LoadRecord& load, size_t list) {
+    return list == kSkinList ? std::string() : load.folders[list].name + "/";
 }
 
 struct StoredBitmap {
@@ -118,6 +123,8 @@ void ReportFile(std::vector<Finding>& out, const ReportRequest& request, const M
         Finding& f = out.emplace_back();
         f.kind = kind;
         f.file = FileLabel(load, layout.FileList, fileIndex);
+        f.fileBytes = PrefixBytes(load, slot.list) +
+                      (file.onDisk ? *file.onDisk : f.file->section('/', -1).toStdString());
         f.line = slot.entry < lines.size() ? lines[slot.entry] : 0;
         f.fileIndex = fileIndex;
         return f;
@@ -179,6 +186,7 @@ void ReportFolder(std::vector<Finding>& out, const LoadRecord& load, size_t list
         Finding& f = out.emplace_back();
         f.kind = kind;
         f.file = prefix + DisplayName(name);
+        f.fileBytes = PrefixBytes(load, list) + name;
         return f;
     };
     if (listsRead) {
@@ -193,16 +201,30 @@ void ReportFolder(std::vector<Finding>& out, const LoadRecord& load, size_t list
     if (list == kImgList) {
         return;
     }
-    std::map<QString, std::vector<std::string>> byFolded;
+    // Names whose bytes differ but read the same (one Shift-JIS, one UTF-8), then names that
+    // differ only in letter case, each group told once at its first name.
+    std::map<QString, std::vector<std::string>> byText;
+    std::map<QString, std::vector<QString>> byFolded;
     for (const SourceEntry& e : folder.entries) {
-        byFolded[DisplayName(e.name).toCaseFolded()].push_back(e.name);
+        const QString text = DisplayName(e.name);
+        std::vector<std::string>& same = byText[text];
+        if (same.empty()) {
+            byFolded[text.toCaseFolded()].push_back(text);
+        }
+        same.push_back(e.name);
     }
     for (const SourceEntry& e : folder.entries) {
-        const std::vector<std::string>& same = byFolded[DisplayName(e.name).toCaseFolded()];
+        const QString text = DisplayName(e.name);
+        const std::vector<std::string>& same = byText[text];
         if (same.size() > 1 && same.front() == e.name) {
+            Finding& f = add(FindingKind::SameName, e.name);
+            f.names.assign(same.size() - 1, prefix + text);
+        }
+        const std::vector<QString>& cased = byFolded[text.toCaseFolded()];
+        if (cased.size() > 1 && cased.front() == text && same.front() == e.name) {
             Finding& f = add(FindingKind::CaseDuplicate, e.name);
-            for (size_t k = 1; k < same.size(); ++k) {
-                f.names.push_back(prefix + DisplayName(same[k]));
+            for (size_t k = 1; k < cased.size(); ++k) {
+                f.names.push_back(prefix + cased[k]);
             }
         }
     }
@@ -249,7 +271,8 @@ std::vector<Finding> ReportSkin(const ReportRequest& request, const MsgTable& ms
                     folderTold[slot.list] = true;
                     Finding& f = out.emplace_back();
                     f.kind = FindingKind::Unreadable;
-                    f.file = FolderLabel(load, slot.list);
+                    f.fileBytes = FolderBytes(load, slot.list);
+                    f.file = DisplayName(f.fileBytes);
                     f.reason = FolderReason(folder);
                 }
                 if (!load.files[size_t(i)].unreadable.empty()) {
@@ -272,9 +295,11 @@ QString ReportSummary(const std::vector<Finding>& findings) {
     if (findings.empty()) {
         return "No problems";
     }
-    std::set<QString> files;
+    // By their bytes: two names may read alike.
+    std::set<std::string> files;
     for (const Finding& f : findings) {
-        files.insert(f.file.value_or("setting.txt"));
+        files.insert(!f.fileBytes.empty() ? f.fileBytes
+                                          : f.file.value_or("setting.txt").toStdString());
     }
     const size_t n = findings.size(), m = files.size();
     return QString("%1 problem%2 in %3 file%4")

@@ -140,3 +140,55 @@ TEST(RenderReport, BadUsageExitsWithTwo) {
         EXPECT_EQ(Report(args).status, 2) << args[args.size() - 1];
     }
 }
+
+TEST(RenderReport, HostileNamesStayOnTheirLinesAndKeepTheirBytes) {
+    ProgramFixture f;
+    const QImage spare = ProgramFixture::Solid(2, 2, kRed);
+    // A name that would split the report's lines and colour the terminal, two names that read
+    // "あ" (Shift-JIS and UTF-8 bytes), and one that is no text at all.
+    WriteBmp(f.Skin() / "evil\n\x1b[31mred\t.bmp", spare);
+    WriteBmp(f.Skin() / "\x82\xa0.bmp", spare);
+    WriteBmp(f.Skin() / "\xe3\x81\x82.bmp", spare);
+    WriteBmp(f.Skin() / "bad\xff\xfe.bmp", spare);
+    const std::vector<std::string> where = {"--program-dir", f.Program().string(), "--skin",
+                                            f.Skin().string()};
+
+    const CommandRun text = Report(where);
+    EXPECT_EQ(text.status, 1);
+    EXPECT_EQ(text.out.find('\x1b'), std::string::npos);
+    EXPECT_EQ(text.out.find('\t'), std::string::npos);
+    EXPECT_NE(text.out.find("\nevil\\n\\x1B[31mred\\t.bmp\n  unused:"), std::string::npos)
+        << text.out;
+    EXPECT_NE(text.out.find("  same-name: its bytes differ from those of another name that "
+                            "reads あ.bmp"),
+              std::string::npos)
+        << text.out;
+    EXPECT_EQ(text.out.find("case-duplicate"), std::string::npos) << text.out;
+    // Counted by their bytes: four files, not three.
+    EXPECT_NE(text.out.find("\n5 problems in 4 files\n"), std::string::npos) << text.out;
+
+    std::vector<std::string> json = where;
+    json.insert(json.end(), {"--format", "json"});
+    const CommandRun run = Report(json);
+    EXPECT_NE(run.out.find(R"({"kind": "unused", "file": "あ.bmp", "file_bytes": "82a02e626d70", )"
+                           R"("line": null, "list": "A"})"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find(R"({"kind": "unused", "file": "あ.bmp", "line": null, "list": "A"})"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find(R"("file_bytes": "626164fffe2e626d70")"), std::string::npos)
+        << run.out;
+}
+
+TEST(RenderReport, AControlCharacterInTheSkinFolderStaysOnTheCaptionLine) {
+    ProgramFixture f;
+    const std::filesystem::path hostile = f.dir / "skins" / "Blue\x1b]0;title\x07";
+    std::filesystem::rename(f.Skin(), hostile);
+    const CommandRun run =
+        RunRender({"--program-dir", f.Program().string(), "--skin", hostile.string()});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.out.find("caption: Blue\\x1B]0;title\\x07 - Test Layout\n"), std::string::npos)
+        << run.out;
+    EXPECT_EQ(run.out.find('\x1b'), std::string::npos);
+}

@@ -44,14 +44,15 @@ struct Options {
 };
 
 int Usage(const std::string& problem) {
-    std::cerr << "kelvane-render: " << problem << "\n" << kUsage;
+    std::cerr << "kelvane-render: " << Printable(DisplayName(problem)).toStdString() << "\n"
+              << kUsage;
     return 2;
 }
 
 // Prints a text as the lines of one entry, each indented by two blanks.
 void PrintIndented(const QString& text) {
     for (const QString& line : text.split('\n')) {
-        std::cout << "  " << line.toStdString() << "\n";
+        std::cout << "  " << Printable(line).toStdString() << "\n";
     }
 }
 
@@ -115,7 +116,7 @@ std::optional<std::pair<int, int>> ParsePoint(const std::string& text) {
 void PrintProbe(const TKelvaneForm& form, StoredColours& stored, int x, int y) {
     std::cout << "probe: " << x << "," << y << "\n";
     for (const PixelField& field : DescribePixel(form.V, form.LastLoad(), stored, x, y)) {
-        std::cout << "  " << field.Name << ": " << field.Value.toStdString() << "\n";
+        std::cout << "  " << field.Name << ": " << Printable(field.Value).toStdString() << "\n";
     }
 }
 
@@ -250,7 +251,7 @@ int ReportSkin(TKelvaneForm& form, HeadlessHost& host, const Options& opt,
         return 1;
     }
     host.onEvent = [](const HeadlessHost::Event& e) {
-        std::cerr << "kelvane-render: " << e.text.toStdString() << "\n";
+        std::cerr << "kelvane-render: " << Printable(e.text).toStdString() << "\n";
     };
     return AfterLoad(form, host, opt, makeApplication) != 0 || !findings.empty() ? 1 : 0;
 }
@@ -279,7 +280,7 @@ int RenderSkin(TKelvaneForm& form, HeadlessHost& host, const Options& opt,
         std::cout << "reason:\n";
         PrintIndented(stop->reason);
     }
-    std::cout << "caption: " << form.Caption.toStdString() << "\n";
+    std::cout << "caption: " << Printable(form.Caption).toStdString() << "\n";
     if (!form.V.Loaded) {
         return 1;
     }
@@ -329,7 +330,7 @@ int Run(const Options& opt, const std::function<void()>& makeApplication) {
         form->SetFileCheck(false);
     }
     if (!opt.skin) {
-        std::cout << "caption: " << form->Caption.toStdString() << "\n";
+        std::cout << "caption: " << Printable(form->Caption).toStdString() << "\n";
         return 0;
     }
     return RenderSkin(*form, host, opt, makeApplication);
@@ -345,7 +346,8 @@ int main(int argc, char** argv) {
     // Writing the view into a FIFO would wait for a reader forever, and into a device or over a
     // folder is never meant: only a regular file, or none yet, is written.
     if (struct stat st{}; opt.out && ::stat(opt.out->c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-        std::cerr << "kelvane-render: --out " << *opt.out << " is not a regular file\n";
+        std::cerr << "kelvane-render: --out " << Printable(DisplayName(*opt.out)).toStdString()
+                  << " is not a regular file\n";
         return 1;
     }
     // Texts are drawn with QtGui's fonts, which need an application but no display. It is made

@@ -74,7 +74,7 @@ struct WindowDraw {
             }
         } else if (IsFill(kind)) {
             if (const auto c = FillColour(viewer, e)) {
-                Fill(e, c->Colour);
+                Fill(e, c->ColourValue);
             }
         } else if (kind == ModeKind::Text) {
             DrawTextElement(e);

@@ -47,8 +47,8 @@ constexpr bool IsFill(ModeKind kind) {
     return kind == ModeKind::PaletteFill || kind == ModeKind::ChipPixelFill;
 }
 
-// Whether an element of `mode` draws, with the option that shows the optional images (mode 4)
-// and the texts checked or not.
+// Whether an element of `mode` is drawn, given whether the optional images (mode 4) and the
+// texts are shown.
 constexpr bool ModeShown(int32_t mode, bool optionalShown) {
     return optionalShown || (mode != 4 && KindOfMode(mode) != ModeKind::Text);
 }
@@ -116,10 +116,10 @@ const QImage* SkinBitmap(const Viewer& viewer, int64_t index);
 // no colorchip bitmap.
 std::optional<uint32_t> ColorChipPixel(const Viewer& viewer, int64_t x, int64_t y);
 
-// A colour value that a fill lays, and the colorchip pixel it came from. A palette colour comes
+// The colour that a fill lays, and the colorchip pixel it came from. A palette colour comes
 // from its cell's centre, where the load read it.
 struct ChipColour {
-    uint32_t Colour = 0;
+    uint32_t ColourValue = 0;
     ChipPoint Source;
 };
 

@@ -82,14 +82,13 @@ private:
             return;
         }
         if (IsFill(kind)) {
-            if (InArea(e)) {
-                if (const auto c = FillColour(viewer_, e)) {
-                    buffer = By(i,
-                                kind == ModeKind::PaletteFill ? PixelSourceKind::Palette
-                                                              : PixelSourceKind::ChipPixel,
-                                ColorValueToPixel(c->Colour), viewer_.Layout.ColorChipIndex,
-                                c->Source.X, c->Source.Y);
-                }
+            const std::optional<ChipColour> c = InArea(e) ? FillColour(viewer_, e) : std::nullopt;
+            if (c) {
+                buffer = By(i,
+                            kind == ModeKind::PaletteFill ? PixelSourceKind::Palette
+                                                          : PixelSourceKind::ChipPixel,
+                            ColorValueToPixel(c->ColourValue), viewer_.Layout.ColorChipIndex,
+                            c->Source.X, c->Source.Y);
             }
         } else if (kind == ModeKind::Text) {
             DrawText(i, e, buffer);

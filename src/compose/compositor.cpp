@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr int kPaletteSize = 16;
-
 int32_t Saturate(int64_t v) {
     return int32_t(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
                                        std::numeric_limits<int32_t>::max()));
@@ -18,31 +16,6 @@ int32_t Saturate(int64_t v) {
 
 bool IsEmpty(const Rect& r) {
     return r.Left >= r.Right || r.Top >= r.Bottom;
-}
-
-// The bitmap of a skin file index, or null when the index or the slot holds none.
-const QImage* SkinBitmap(const Viewer& viewer, int64_t index) {
-    if (index < 0 || index >= int64_t(viewer.SkinFiles.size())) {
-        return nullptr;
-    }
-    return viewer.SkinFiles[size_t(index)].Bitmap.get();
-}
-
-// The pixel word of the colorchip bitmap at (x, y), or nothing when it lies outside.
-std::optional<uint32_t> ColorChipPixel(const Viewer& viewer, int32_t x, int32_t y) {
-    const QImage* chip = SkinBitmap(viewer, viewer.Layout.ColorChipIndex);
-    if (!chip || x < 0 || y < 0 || x >= chip->width() || y >= chip->height()) {
-        return std::nullopt;
-    }
-    return PixelAt(*chip, x, y);
-}
-
-// The palette colour (a colour value) of an index, or nothing outside the palette.
-std::optional<uint32_t> PaletteColour(const Viewer& viewer, int32_t index) {
-    if (index < 0 || index >= kPaletteSize) {
-        return std::nullopt;
-    }
-    return viewer.ColorChip[size_t(index)] & 0xFFFFFF;
 }
 
 // Everything one DrawWindow call works on.
@@ -57,7 +30,7 @@ struct WindowDraw {
         FillRect(buffer, Area(e), ColorValueToPixel(colourValue));
     }
 
-    // Modes 0 to 4: the image's edges become the element's hit rectangle.
+    // The edges of an image element's bitmap become its hit rectangle.
     void NoteImageEdges(Data& e, const QImage& image) {
         e.Arg3 = Saturate(int64_t(e.X) + image.width());
         e.Arg4 = Saturate(int64_t(e.Y) + image.height());
@@ -94,80 +67,46 @@ struct WindowDraw {
 
     // Draws element e from image index src as its mode says.
     void DrawElement(Data& e, int32_t src) {
-        const int32_t mode = e.Mode < 0 ? 2 : e.Mode;
-        if (mode <= 4) {
-            const QImage* image = SkinBitmap(viewer, src);
-            if (!image) {
-                return;
+        const ModeKind kind = KindOfMode(e.Mode);
+        if (kind == ModeKind::Image) {
+            if (const QImage* image = SkinBitmap(viewer, src)) {
+                LayImage(e, *image);
             }
-            switch (mode) {
-            case 1:
-                StartGroup();
-                AddPiece(e, *image);
-                break;
-            case 2:
-                AddPiece(e, *image);
-                break;
-            case 3:
-                AddPiece(e, *image);
-                EndGroup();
-                break;
-            default: // 0 and 4
-                DrawImage(e, *image);
-                break;
+        } else if (IsFill(kind)) {
+            if (const auto c = FillColour(viewer, e)) {
+                Fill(e, c->ColourValue);
             }
-            return;
+        } else if (kind == ModeKind::Text) {
+            DrawTextElement(e);
         }
-        switch (mode) {
-        case 5:
-            if (const auto c = PaletteColour(viewer, e.Arg1); c && *c != kFuchsia) {
-                Fill(e, *c);
-            }
+    }
+
+    void LayImage(Data& e, const QImage& image) {
+        switch (LayingOf(e.Mode)) {
+        case ImageLaying::Direct:
+            DrawImage(e, image);
             break;
-        case 6:
-            if (const auto c = PaletteColour(viewer, e.Arg1)) {
-                Fill(e, *c);
-            }
+        case ImageLaying::FirstPiece:
+            StartGroup();
+            AddPiece(e, image);
             break;
-        case 7:
-            // Blue takes green's value.
-            if (const auto c = PaletteColour(viewer, e.Arg1)) {
-                Fill(e, (*c & 0xFFFF) | ((*c & 0xFF00) << 8));
-            }
+        case ImageLaying::Piece:
+            AddPiece(e, image);
             break;
-        case 8:
-            // The pixel's own colour.
-            if (const auto p = ColorChipPixel(viewer, e.Arg1, e.Arg2)) {
-                Fill(e, PixelToColorValue(*p));
-            }
-            break;
-        case 9:
-            // The pixel word read as a colour value: red and blue change places.
-            if (const auto p = ColorChipPixel(viewer, e.Arg1, e.Arg2)) {
-                Fill(e, *p);
-            }
-            break;
-        case 10:
-        case 11:
-            DrawTextElement(e, mode);
-            break;
-        default:
+        case ImageLaying::LastPiece:
+            AddPiece(e, image);
+            EndGroup();
             break;
         }
     }
 
-    void DrawTextElement(const Data& e, int32_t mode) {
-        if (!viewer.OptionalShown || e.Arg4 < 0 || e.Arg4 >= int64_t(viewer.Layout.Fonts.size())) {
+    void DrawTextElement(const Data& e) {
+        const StrFontData* style = TextStyle(viewer, e);
+        if (!style) {
             return;
         }
-        const StrFontData& style = viewer.Layout.Fonts[size_t(e.Arg4)];
-        if (mode == 10) {
-            DrawText(e, style, uint32_t(style.Color) & 0xFFFFFF);
-            return;
-        }
-        // Red from the pixel's red, green from its blue, blue from its green.
-        if (const auto p = ColorChipPixel(viewer, style.ChipX, style.ChipY)) {
-            DrawText(e, style, ((*p & 0xFF0000) >> 16) | ((*p & 0xFF00) << 8) | ((*p & 0xFF) << 8));
+        if (const auto colour = TextColour(viewer, e.Mode, *style)) {
+            DrawText(e, *style, *colour);
         }
     }
 };

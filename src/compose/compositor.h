@@ -5,6 +5,7 @@
 #include "base/bitmap.h"
 #include "base/host.h"
 #include "base/msg_table.h"
+#include "compose/draw_mode.h"
 #include "compose/viewer.h"
 
 // The element argument that selects every element of a window.
@@ -15,9 +16,6 @@ constexpr int kFullRebuild = -2;
 constexpr int kLookNormal = 0;
 constexpr int kLookHover = 1;
 constexpr int kLookPressed = 2;
-
-// The highest drawing mode an element may have.
-constexpr int kHighestMode = 11;
 
 // The elements one DrawWindow call draws, in their order, and the image each is drawn from.
 // `snapshotPoint()` is called where the call keeps the buffer for after it; `draw(i, e, src)`
@@ -43,13 +41,14 @@ int64_t WalkDrawCall(Elements& elements, int64_t element, int state, bool option
         } else if (target && state == kLookPressed) {
             src = e.Arg2;
         }
-        if (e.Mode <= 4 && (src == NONFILE || (e.Mode == 4 && !optionalShown))) {
+        const ModeKind kind = KindOfMode(e.Mode);
+        if (!ModeShown(e.Mode, optionalShown) || (kind == ModeKind::Image && src == NONFILE)) {
             continue;
         }
-        if (!snapshotTaken && element != kAllElements && !(target && e.Mode <= 4)) {
+        if (!snapshotTaken && element != kAllElements && !(target && kind == ModeKind::Image)) {
             continue;
         }
-        if (e.Mode > kHighestMode) {
+        if (kind == ModeKind::OutOfRange) {
             return int64_t(i);
         }
         draw(i, e, src);

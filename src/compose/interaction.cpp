@@ -31,7 +31,8 @@ int HitWindow(const Viewer& viewer, int x, int y) {
 size_t FindElement(const vWindow& w, int x, int y, int& action) {
     for (size_t i = 0; i < w.DataList.size(); ++i) {
         const Data& e = w.DataList[i];
-        if (e.Mode > 4 || !(e.X < x && x < e.Arg3 && e.Y < y && y < e.Arg4)) {
+        if (KindOfMode(e.Mode) != ModeKind::Image ||
+            !(e.X < x && x < e.Arg3 && e.Y < y && y < e.Arg4)) {
             continue;
         }
         if ((action == kPointerMove && e.Arg1 != NONFILE) ||

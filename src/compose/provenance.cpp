@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr int kPaletteSize = 16;
-
 // One pixel as the drawing left it, and what wrote it. Window is the window whose element wrote
 // it: a piece group can lay pieces that an earlier window left in the scratch image.
 struct Written : PixelOrigin {
@@ -18,23 +16,12 @@ struct Written : PixelOrigin {
 };
 
 // The scratch image of piece groups, followed at one point only: its size and that pixel. It
-// starts as the program starts it, 21 x 20 fuchsia.
+// starts as the viewer's does: at its first size, all fuchsia.
 struct ScratchPoint {
-    int64_t Width = 21;
-    int64_t Height = 20;
+    int64_t Width = kScratchFirstWidth;
+    int64_t Height = kScratchFirstHeight;
     Written At;
 };
-
-const QImage* SkinBitmap(const Viewer& viewer, int64_t index) {
-    if (index < 0 || index >= int64_t(viewer.SkinFiles.size())) {
-        return nullptr;
-    }
-    return viewer.SkinFiles[size_t(index)].Bitmap.get();
-}
-
-const QImage* ColorChipBitmap(const Viewer& viewer) {
-    return SkinBitmap(viewer, viewer.Layout.ColorChipIndex);
-}
 
 bool Holds(const QImage& image, int64_t x, int64_t y) {
     return x >= 0 && y >= 0 && x < image.width() && y < image.height();
@@ -84,97 +71,75 @@ private:
     }
 
     void Draw(int i, const Data& e, int32_t src, Written& buffer) {
-        const int32_t mode = e.Mode < 0 ? 2 : e.Mode;
-        if (mode <= 4) {
-            const QImage* image = SkinBitmap(viewer_, src);
-            if (!image) {
-                return;
-            }
-            const int64_t ix = px_ - e.X;
-            const int64_t iy = py_ - e.Y;
-            const bool covers = Holds(*image, ix, iy);
-            const uint32_t pixel = covers ? PixelAt(*image, int(ix), int(iy)) : kFuchsia;
-            if (mode == 1) {
-                scratch_ = {window_.Width, window_.Height, {}};
-            }
-            if (mode == 0 || mode == 4) {
-                if (!groupsOnly_ && covers && pixel != kFuchsia) {
-                    buffer = By(i, PixelSourceKind::Image, pixel, src, ix, iy);
-                }
-                return;
-            }
-            // A piece is copied unchanged, fuchsia included, as far as the scratch image reaches.
-            if (covers && px_ < scratch_.Width && py_ < scratch_.Height) {
-                scratch_.At = By(i, PixelSourceKind::Image, pixel, src, ix, iy);
-            }
-            if (mode == 3 && px_ < scratch_.Width && py_ < scratch_.Height && scratch_.At.Shows()) {
-                buffer = scratch_.At;
+        const ModeKind kind = KindOfMode(e.Mode);
+        if (kind == ModeKind::Image) {
+            if (const QImage* image = SkinBitmap(viewer_, src)) {
+                LayImage(i, e, src, *image, buffer);
             }
             return;
         }
         if (groupsOnly_) {
             return;
         }
-        switch (mode) {
-        case 5:
-        case 6:
-        case 7:
-            if (e.Arg1 >= 0 && e.Arg1 < kPaletteSize && InArea(e)) {
-                uint32_t c = viewer_.ColorChip[size_t(e.Arg1)] & 0xFFFFFF;
-                if (mode == 5 && c == kFuchsia) {
-                    return;
-                }
-                if (mode == 7) {
-                    c = (c & 0xFFFF) | ((c & 0xFF00) << 8);
-                }
-                // The palette was sampled at the middle of the colour's 4 x 4 cell.
-                buffer =
-                    By(i, PixelSourceKind::Palette, ColorValueToPixel(c),
-                       viewer_.Layout.ColorChipIndex, (e.Arg1 % 8) * 4 + 2, (e.Arg1 / 8) * 4 + 2);
+        if (IsFill(kind)) {
+            const std::optional<ChipColour> c = InArea(e) ? FillColour(viewer_, e) : std::nullopt;
+            if (c) {
+                buffer = By(i,
+                            kind == ModeKind::PaletteFill ? PixelSourceKind::Palette
+                                                          : PixelSourceKind::ChipPixel,
+                            ColorValueToPixel(c->ColourValue), viewer_.Layout.ColorChipIndex,
+                            c->Source.X, c->Source.Y);
             }
-            return;
-        case 8:
-        case 9:
-            if (const QImage* chip = ColorChipBitmap(viewer_);
-                chip && Holds(*chip, e.Arg1, e.Arg2) && InArea(e)) {
-                const uint32_t p = PixelAt(*chip, e.Arg1, e.Arg2);
-                buffer = By(i, PixelSourceKind::ChipPixel, mode == 8 ? p : ColorValueToPixel(p),
-                            viewer_.Layout.ColorChipIndex, e.Arg1, e.Arg2);
-            }
-            return;
-        case 10:
-        case 11:
-            DrawText(i, e, mode, buffer);
-            return;
-        default:
-            return;
+        } else if (kind == ModeKind::Text) {
+            DrawText(i, e, buffer);
         }
     }
 
-    void DrawText(int i, const Data& e, int32_t mode, Written& buffer) {
-        if (!viewer_.OptionalShown || e.Arg4 < 0 ||
-            e.Arg4 >= int64_t(viewer_.Layout.Fonts.size())) {
+    void LayImage(int i, const Data& e, int32_t src, const QImage& image, Written& buffer) {
+        const ImageLaying laying = LayingOf(e.Mode);
+        const int64_t ix = px_ - e.X;
+        const int64_t iy = py_ - e.Y;
+        const bool covers = Holds(image, ix, iy);
+        const uint32_t pixel = covers ? PixelAt(image, int(ix), int(iy)) : kFuchsia;
+        if (laying == ImageLaying::FirstPiece) {
+            scratch_ = {window_.Width, window_.Height, {}};
+        }
+        if (laying == ImageLaying::Direct) {
+            if (!groupsOnly_ && covers && pixel != kFuchsia) {
+                buffer = By(i, PixelSourceKind::Image, pixel, src, ix, iy);
+            }
             return;
         }
-        const StrFontData& style = viewer_.Layout.Fonts[size_t(e.Arg4)];
-        uint32_t colour = uint32_t(style.Color) & 0xFFFFFF;
-        if (mode == 11) {
-            const QImage* chip = ColorChipBitmap(viewer_);
-            if (!chip || !Holds(*chip, style.ChipX, style.ChipY)) {
-                return;
-            }
-            const uint32_t p = PixelAt(*chip, style.ChipX, style.ChipY);
-            colour = ((p & 0xFF0000) >> 16) | ((p & 0xFF00) << 8) | ((p & 0xFF) << 8);
+        // A piece is copied unchanged, fuchsia included, as far as the scratch image reaches.
+        const bool inScratch = px_ < scratch_.Width && py_ < scratch_.Height;
+        if (covers && inScratch) {
+            scratch_.At = By(i, PixelSourceKind::Image, pixel, src, ix, iy);
+        }
+        if (laying == ImageLaying::LastPiece && inScratch && scratch_.At.Shows()) {
+            buffer = scratch_.At;
+        }
+    }
+
+    void DrawText(int i, const Data& e, Written& buffer) {
+        const StrFontData* style = TextStyle(viewer_, e);
+        if (!style) {
+            return;
+        }
+        const std::optional<uint32_t> colour = TextColour(viewer_, e.Mode, *style);
+        if (!colour) {
+            return;
         }
         const QImage layer = TextLayer(window_.Width, window_.Height, e.X, e.Y,
-                                       TextFont(style.FontName, e.Arg3), style.Text, colour);
+                                       TextFont(style->FontName, e.Arg3), style->Text, *colour);
         if (!Holds(layer, px_, py_) ||
-            PixelAt(layer, int(px_), int(py_)) == ColorValueToPixel(TextKeyColour(colour))) {
+            PixelAt(layer, int(px_), int(py_)) == ColorValueToPixel(TextKeyColour(*colour))) {
             return;
         }
-        buffer = mode == 10 ? By(i, PixelSourceKind::Text, ColorValueToPixel(colour), -1, 0, 0)
-                            : By(i, PixelSourceKind::ChipText, ColorValueToPixel(colour),
-                                 viewer_.Layout.ColorChipIndex, style.ChipX, style.ChipY);
+        const uint32_t pixel = ColorValueToPixel(*colour);
+        buffer = TextFromColorChip(e.Mode)
+                     ? By(i, PixelSourceKind::ChipText, pixel, viewer_.Layout.ColorChipIndex,
+                          style->ChipX, style->ChipY)
+                     : By(i, PixelSourceKind::Text, pixel, -1, 0, 0);
     }
 
     const Viewer& viewer_;

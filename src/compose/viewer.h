@@ -3,7 +3,9 @@
 #pragma once
 
 #include "base/bitmap.h"
+#include "compose/draw_mode.h"
 #include "layout/model.h"
+#include "skin/palette.h"
 #include "skin/skin_file.h"
 
 #include <QImage>
@@ -16,7 +18,7 @@ struct Viewer {
     LayoutModel Layout;
     std::vector<SkinFile> SkinFiles;
     // The colorchip palette as colour values (0x00BBGGRR), sampled by the load pass.
-    std::array<uint32_t, 16> ColorChip{};
+    std::array<uint32_t, kPaletteSize> ColorChip{};
     bool Loaded = false;
     // The check mark of the option that shows mode-4 images and texts.
     bool OptionalShown = false;
@@ -30,7 +32,7 @@ struct Viewer {
     // Window indices, front = topmost.
     std::list<unsigned> ZOrder;
     // The compositor's scratch image for piece groups; keeps size and content between calls.
-    QImage Scratch = NewBitmap(21, 20);
+    QImage Scratch = NewBitmap(kScratchFirstWidth, kScratchFirstHeight);
 
     // Hot element: the element last drawn in its hover or pressed look.
     int HotWindow = -1;

@@ -1,5 +1,7 @@
 #include "report/outlines.h"
 
+#include "compose/draw_mode.h"
+
 #include <algorithm>
 
 namespace {
@@ -17,16 +19,16 @@ Rect WindowRect(const vWindow& w) {
     return {w.Left, w.Top, w.Left + w.Width, w.Top + w.Height};
 }
 
-// Images of modes up to 4 (a negative mode draws as 2); mode 4 only while it is shown.
+// An image element that is shown and has the file as any of its looks.
 bool DrawsImage(const Viewer& viewer, const Data& d, int fileIndex) {
-    if (d.Mode > 4 || (d.Mode == 4 && !viewer.OptionalShown)) {
+    if (KindOfMode(d.Mode) != ModeKind::Image || !ModeShown(d.Mode, viewer.OptionalShown)) {
         return false;
     }
     return d.File == fileIndex || d.Arg1 == fileIndex || d.Arg2 == fileIndex;
 }
 
 bool FillsFromColorChip(const Viewer& viewer, const Data& d, int fileIndex) {
-    return fileIndex == viewer.Layout.ColorChipIndex && d.Mode >= 5 && d.Mode <= 9;
+    return fileIndex == viewer.Layout.ColorChipIndex && IsFill(KindOfMode(d.Mode));
 }
 
 QSize FileSize(const Viewer& viewer, int fileIndex) {

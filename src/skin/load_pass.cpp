@@ -4,6 +4,7 @@
 #include "base/bitmap.h"
 #include "base/limits.h"
 #include "skin/bmp_loader.h"
+#include "skin/palette.h"
 
 #include <string>
 
@@ -196,9 +197,9 @@ void CheckThumbsDb(Host& host, const MsgTable& msg, const ListedFolder& skin,
 std::array<uint32_t, 16> SampleColorChip(const QImage& colorchip) {
     std::array<uint32_t, 16> colours;
     for (int i = 0; i < 16; ++i) {
-        const int x = (i % 8) * 4 + 2, y = (i / 8) * 4 + 2;
-        colours[size_t(i)] = (x < colorchip.width() && y < colorchip.height())
-                                 ? PixelToColorValue(PixelAt(colorchip, x, y))
+        const ChipPoint p = PaletteCellCentre(i);
+        colours[size_t(i)] = (p.X < colorchip.width() && p.Y < colorchip.height())
+                                 ? PixelToColorValue(PixelAt(colorchip, p.X, p.Y))
                                  : 0xFFFFFFFF;
     }
     return colours;

@@ -128,6 +128,53 @@ TEST(PixelOrigin, EveryPixelOfAComposedViewIsExplainedByItsElement) {
     EXPECT_TRUE(ExplainsView(s.v));
 }
 
+// One window with an element of every mode; its piece group is laid by modes 1, 2, a negative
+// mode and 3, each piece's fuchsia cutting the one before. The replay explains every pixel with
+// the optional images and texts shown and hidden.
+TEST(PixelOrigin, EveryModeIsReplayedAsItIsDrawn) {
+    for (const bool optionalShown : {true, false}) {
+        SCOPED_TRACE(optionalShown ? "optional elements shown" : "optional elements hidden");
+        Viewer v = MakeViewer(24, 8);
+        v.OptionalShown = optionalShown;
+        // Palette cell 0 grey, 1 blue, 2 fuchsia; the colorchip pixel (3, 6) a dark teal.
+        QImage chipImage = Solid(32, 8, 0x808080);
+        FillRect(chipImage, {4, 0, 8, 4}, B);
+        FillRect(chipImage, {8, 0, 12, 4}, F);
+        chipImage.setPixel(3, 6, 0xFF206050);
+        const int chip = AddSkin(v, chipImage);
+        v.Layout.ColorChipIndex = chip;
+        v.ColorChip = SampleColorChip(chipImage);
+        const int image = AddSkin(v, ImageFromGrid(2, 2, {R, F, F, R}));
+        const int first = AddSkin(v, Solid(8, 2, Y));
+        const int cut = AddSkin(v, ImageFromGrid(2, 2, {F, C, C, F}));
+        v.Layout.Fonts.push_back({"", "I", int32_t(PixelToColorValue(0x101010)), 0, 0});
+        v.Layout.Fonts.push_back({"", "I", 0, 3, 6});
+        AddWindow(v, 1, 1, 22, 6,
+                  {
+                      Fill(6, 0, 0, 22, 6, 0), // grey
+                      Image(image, 0, 0, 0),
+                      Image(first, 2, 0, 1), // the group, columns 2 to 9
+                      Image(cut, 2, 0, 2),
+                      Image(cut, 4, 0, -1),
+                      Image(cut, 6, 0, 3),
+                      Image(image, 8, 0, 4),       // optional, over the group
+                      Fill(5, 10, 0, 12, 2, 1),    // blue
+                      Fill(5, 12, 0, 14, 2, 2),    // fuchsia: nothing
+                      Fill(7, 14, 0, 16, 2, 1),    // blue from green
+                      Fill(8, 16, 0, 18, 2, 3, 6), // colorchip pixel
+                      Fill(9, 18, 0, 20, 2, 3, 6), // the same, red and blue swapped
+                      Text(10, 0, 2, 9, 0),
+                      Text(11, 10, 2, 9, 1),
+                  });
+        HeadlessHost host;
+        RedrawAllWindows(v, host, Msgs());
+        // Each piece's fuchsia cut the piece before it, and the grey fill shows there.
+        constexpr uint32_t Gy = 0x808080;
+        ASSERT_TRUE(PixelsAre(v.View, 3, 1, 6, 2, {Gy, C, Gy, C, Gy, C, C, Gy, C, Gy, C, Gy}));
+        EXPECT_TRUE(ExplainsView(v));
+    }
+}
+
 TEST(PixelOrigin, NamesTheElementThatWroteThePixelLast) {
     const Scene s;
     using K = PixelSourceKind;

@@ -36,6 +36,9 @@ public:
     virtual std::string PathOf(const std::string& name) const = 0;
     // The folder on disk, which can be watched for changes; empty for one inside a package.
     virtual std::filesystem::path DiskPath() const = 0;
+    // The folder's path inside its package, ending in "/" ("Blue/basic_interface/"); empty for
+    // a folder on disk and for a package's top level.
+    virtual std::string PathInPackage() const = 0;
 };
 
 // A folder on disk; the empty path is the current folder.

@@ -20,6 +20,7 @@ struct Package::Node {
     // Files: the entry, its size as the package gives it, its bytes and why they are not there.
     size_t entry = 0;
     int64_t size = -1;
+    bool read = false; // only bitmaps are unpacked
     std::string data;
     std::string unreadable;
 
@@ -270,9 +271,12 @@ public:
             throw FileReadError(path + ": " + file->unreadable);
         }
         const int64_t size = file->size >= 0 ? file->size : int64_t(file->data.size());
-        if (size > maxBytes) {
+        if (size > maxBytes || size > limits::kMaxBmpFileBytes) {
             throw FileReadError(path + " is larger than this program reads (" +
                                 std::to_string(size) + " bytes)");
+        }
+        if (!file->read) {
+            throw FileReadError(path + ": only bitmaps are read from a package");
         }
         return {reinterpret_cast<const uint8_t*>(file->data.data()), file->data.size()};
     }
@@ -459,6 +463,7 @@ void Package::Read(std::string file) {
         if (node->size > limits::kMaxBmpFileBytes) {
             continue; // Read() refuses it by its size
         }
+        node->read = true;
         // One byte more than the package says, to notice data that runs on.
         const int64_t most = node->size >= 0 ? node->size + 1 : limits::kMaxBmpFileBytes + 1;
         std::string& data = node->data;

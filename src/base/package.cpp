@@ -378,6 +378,10 @@ void Package::Read(std::string file) {
             e.problem = split.problem;
             continue;
         }
+        if (split.parts.size() > limits::kMaxPackageDepth + 1) {
+            throw FileReadError(where + " holds a name deeper than this program reads (" +
+                                std::to_string(limits::kMaxPackageDepth) + " folders)");
+        }
         e.path = Join(split.parts);
         if (e.path.empty()) {
             e.type = SourceEntry::Type::Folder; // "./" is the top level itself

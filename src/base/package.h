@@ -44,7 +44,8 @@ public:
     // Reads the package file into memory and reads its bitmaps out of it. Raises FileReadError,
     // naming the package, when it cannot be read, is no package this program reads (zip, LZH,
     // 7z), or goes beyond a limit of base/limits.h (more than 1 GiB unpacked, a ratio of a zip
-    // bomb, too many entries): checked from the entries' sizes before any is unpacked.
+    // bomb, too many entries, names too deep): checked from the entries' headers before any is
+    // unpacked.
     static std::shared_ptr<const Package> Open(const std::filesystem::path& file);
     // The same for a package's bytes; `path` names it in messages.
     static std::shared_ptr<const Package> FromBytes(std::string bytes,

@@ -270,6 +270,18 @@ TEST(PackageLimits, TooManyEntriesAreRefused) {
               path.string() + " holds more entries than this program reads (65536)");
 }
 
+TEST(PackageLimits, NamesDeeperThanTheLimitAreRefused) {
+    TempDir dir;
+    std::string deep;
+    for (size_t i = 0; i < limits::kMaxPackageDepth; ++i) {
+        deep += "f/";
+    }
+    EXPECT_EQ(Refusal([&] { OpenWritten(dir, {File(deep + "a.bmp")}); }), "");
+    const auto path = WriteArchive(dir / "deep.zip", {File(deep + "f/a.bmp")});
+    EXPECT_EQ(Refusal([&] { Package::Open(path); }),
+              path.string() + " holds a name deeper than this program reads (128 folders)");
+}
+
 TEST(Package, WhatIsNoPackageIsRefusedNamingIt) {
     TempDir dir;
     const auto text = dir.Write("text.zip", "just some text, no archive");

@@ -2,6 +2,7 @@
 // arithmetic before they allocate anything, and refuse larger input with their normal message.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace limits {
@@ -34,7 +35,7 @@ constexpr int64_t kMaxPackageFileBytes = 1LL << 30;
 constexpr int64_t kMaxPackageBytes = 1LL << 30;
 constexpr int64_t kMaxPackageEntries = 1 << 16;
 // The most folders a name in a package may lie in (Windows itself stops at 260 characters).
-constexpr size_t kMaxPackageDepth = 128;
+constexpr std::size_t kMaxPackageDepth = 128;
 // A package whose entries unpack to more than kMaxPackageRatio times its own size is a zip
 // bomb: deflate, the method of nearly every zip, packs nothing tighter than 1032 to 1, and
 // stronger methods reach a few thousand to 1 only on bitmaps of one flat colour. Below

@@ -1,7 +1,9 @@
 // A skin in a package opens wherever a folder opens, and shows what the folder shows.
 #include "app/handout_report.h"
 #include "app/live_reload.h"
+#include "app/tool_texts.h"
 #include "base/ini_file.h"
+#include "base/package.h"
 #include "program_fixture.h"
 #include "support/archive_writer.h"
 #include "support/image_compare.h"
@@ -173,4 +175,63 @@ TEST(OpenPackage, TheKeptPackagesOfOtherToolsShowWhatTheirFolderShows) {
         EXPECT_TRUE(SameImage(f.form->V.View, folder.form->V.View));
         EXPECT_TRUE(HandOutReport(*f.form).empty());
     }
+}
+
+TEST(OpenPackage, ThePackageCommandsAreInTheToolsMenuInTheChosenLanguage) {
+    Packaged f;
+    f.Start();
+    const MenuItem& tools = f.form->Item("Tools1");
+    ASSERT_GE(tools.Count(), 2u);
+    EXPECT_EQ(tools[tools.Count() - 2].Name(), "OpenPackage");
+    EXPECT_EQ(tools[tools.Count() - 1].Name(), "MakePackage");
+    // Without language.txt the built-in texts are Japanese, and so are the tools'.
+    EXPECT_EQ(f.form->Item("OpenPackage").Caption, Sjis(u8"パッケージを開く(&K)..."));
+    EXPECT_EQ(f.form->Item("MakePackage").Caption, Sjis(u8"配布パッケージを作る(&H)..."));
+    for (const ToolLanguage language : {ToolLanguage::English, ToolLanguage::Japanese}) {
+        for (const ToolText text :
+             {ToolText::OpenPackage, ToolText::OpenPackageTitle, ToolText::PackageFilter,
+              ToolText::MakePackage, ToolText::MakePackageTitle, ToolText::ZipFilter,
+              ToolText::PackageWritten, ToolText::PackageRefused}) {
+            // Menu captions and messages go through Shift-JIS: every character must be in it.
+            const QString shown = ToolTextOf(text, language);
+            EXPECT_FALSE(shown.isEmpty());
+            EXPECT_EQ(DecodeSjis(EncodeSjis(shown)), shown);
+        }
+    }
+}
+
+TEST(MakePackage, TheToolsItemSavesWhereThePersonSaysAndRefusesAFaultySkin) {
+    Packaged f;
+    f.Start();
+    f.Open(f.Skin());
+    // Cancelled: nothing happens; the dialog offered the skin's name beside it.
+    f.form->Item("MakePackage").Click();
+    EXPECT_EQ(f.host.saveFileSuggestions, std::vector<std::string>{f.Skin().string() + ".zip"});
+    EXPECT_FALSE(std::filesystem::exists(f.Skin().string() + ".zip"));
+
+    const auto out = f.dir / "hand-out.zip";
+    f.host.saveFiles.push_back(out.string());
+    f.form->Item("MakePackage").Click();
+    ASSERT_EQ(f.host.events.size(), 1u);
+    EXPECT_EQ(f.host.events[0].kind, HeadlessHost::Event::Kind::Message);
+    EXPECT_NE(f.host.events[0].text.indexOf("hand-out.zip"), -1);
+    EXPECT_EQ(Package::Open(out)->Entries().size(), 4u);
+
+    // A missing file: refused, and the report window shows why.
+    std::filesystem::remove(f.Skin() / "btn.bmp");
+    f.form->Item("R1").Click();
+    const auto refused = f.dir / "refused.zip";
+    f.host.saveFiles.push_back(refused.string());
+    f.host.events.clear();
+    f.form->Item("MakePackage").Click();
+    EXPECT_FALSE(std::filesystem::exists(refused));
+    EXPECT_TRUE(f.form->ReportShown());
+    ASSERT_EQ(f.host.events.size(), 1u);
+    EXPECT_NE(f.host.events[0].text.indexOf("1"), -1) << f.host.events[0].text.toStdString();
+
+    // From a package, the dialog offers a name that is not the package's.
+    f.Pack();
+    f.OpenPackage(f.Package());
+    f.form->Item("MakePackage").Click();
+    EXPECT_EQ(f.host.saveFileSuggestions.back(), (f.dir / "Blue-handout.zip").string());
 }

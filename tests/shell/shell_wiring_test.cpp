@@ -83,6 +83,9 @@ TEST(ShellWiring, ADroppedPackageLoadsAndTheToolsMenuHoldsThePackageCommands) {
         WriteArchive(s.files.dir / "Blue.zip", FolderEntries(s.files.Skin(), "Skins/Blue/"));
     auto* mime = new QMimeData;
     mime->setUrls({QUrl::fromLocalFile(QString::fromStdString(zip.string()))});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(s.window.get(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
     QDropEvent drop(QPointF(10, 10), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(s.window.get(), &drop);
     delete mime;

@@ -24,9 +24,11 @@ struct Package::Node {
     std::string data;
     std::string unreadable;
 
-    Node* Child(const std::string& childName) const {
+    // The child of this name that is a folder, or that is none; a file and a folder may share
+    // a name (the file "a" and the folder of "a/b.bmp"), which unpacking reports as a collision.
+    Node* Child(const std::string& childName, bool folder) const {
         for (const auto& c : children) {
-            if (c->name == childName) {
+            if (c->name == childName && (c->type == SourceEntry::Type::Folder) == folder) {
                 return c.get();
             }
         }
@@ -160,6 +162,11 @@ HeaderPass ReadHeaders(std::span<const uint8_t> bytes, bool decodeNames,
     return pass;
 }
 
+bool IsSjisTrailByte(char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC);
+}
+
 // The components of a name and why it may not be used. Windows separates with "\" as well as
 // "/"; in a Shift-JIS name a "\" byte after a lead byte is half of a character instead.
 struct SplitName {
@@ -171,7 +178,7 @@ SplitName Split(const std::string& name, bool utf8) {
     std::vector<std::string> raw(1);
     for (size_t i = 0; i < name.size(); ++i) {
         const char c = name[i];
-        if (!utf8 && IsSjisLeadByte(c) && i + 1 < name.size()) {
+        if (!utf8 && IsSjisLeadByte(c) && i + 1 < name.size() && IsSjisTrailByte(name[i + 1])) {
             raw.back() += c;
             raw.back() += name[++i];
         } else if (c == '/' || c == '\\') {
@@ -260,8 +267,11 @@ public:
     std::span<const uint8_t> Read(const std::string& name, int64_t maxBytes,
                                   FileBuffer&) const override {
         const std::string path = PathOf(name);
-        const Node* file = node_->Child(name);
+        const Node* file = node_->Child(name, false);
         if (!file) {
+            if (node_->Child(name, true)) {
+                throw FileReadError(path + " is not a regular file");
+            }
             throw FileReadError(path + ": no such file");
         }
         if (file->type != SourceEntry::Type::File) {
@@ -282,8 +292,8 @@ public:
     }
 
     std::shared_ptr<const FileSource> Folder(const std::string& name) const override {
-        const Node* folder = node_->Child(name);
-        if (!folder || folder->type != SourceEntry::Type::Folder) {
+        const Node* folder = node_->Child(name, true);
+        if (!folder) {
             return nullptr;
         }
         return std::make_shared<PackageFolder>(package_, folder, inside_ + name + "/");
@@ -427,7 +437,7 @@ void Package::Read(std::string file) {
             folderIn(*parent, last, e.unicode);
             continue;
         }
-        if (parent->Child(last)) {
+        if (parent->Child(last, false)) {
             continue; // the same name twice: the first stays, Collisions() tells
         }
         auto& node = parent->children.emplace_back(std::make_unique<Node>());

@@ -176,6 +176,15 @@ INSTANTIATE_TEST_SUITE_P(
                     // The second byte of ソ is a backslash: one name, not a folder.
                     NameCase{"\x83\x5C.bmp", NameProblem::None, "\x83\x5C.bmp"}));
 
+TEST(Package, ALeadByteBeforeASlashIsNoCharacterAndTheSlashSeparates) {
+    TempDir dir;
+    const auto package = OpenWritten(dir, {File("\x83/a.bmp", "a"), File("\x83\x5C.bmp", "b")});
+    EXPECT_EQ(Names(*package->Root()), (std::vector<std::string>{"\x83", "\x83\x5C.bmp"}));
+    const auto folder = package->Root()->Folder("\x83");
+    ASSERT_TRUE(folder);
+    EXPECT_EQ(ReadFile(*folder, "a.bmp"), "a");
+}
+
 TEST(Package, NamesThatUnpackOntoOneFileOnWindowsCollide) {
     TempDir dir;
     const auto package =
@@ -186,6 +195,17 @@ TEST(Package, NamesThatUnpackOntoOneFileOnWindowsCollide) {
     // Both spellings stay apart, as on a disk that tells case; of the same name, the first.
     const auto blue = package->Root()->Folder("Blue");
     EXPECT_EQ(Names(*blue), (std::vector<std::string>{"A.BMP", "a.bmp", "e.bmp"}));
+}
+
+TEST(Package, AFileAndAFolderOfOneNameAreBothThere) {
+    TempDir dir;
+    const auto package = OpenWritten(dir, {File("x.bmp", "file"), File("x.bmp/y.bmp", "inner")});
+    EXPECT_EQ(Names(*package->Root()), (std::vector<std::string>{"x.bmp", "x.bmp"}));
+    EXPECT_EQ(ReadFile(*package->Root(), "x.bmp"), "file");
+    const auto folder = package->Root()->Folder("x.bmp");
+    ASSERT_TRUE(folder);
+    EXPECT_EQ(ReadFile(*folder, "y.bmp"), "inner");
+    EXPECT_EQ(package->Collisions(), (std::vector<std::vector<size_t>>{{0, 1}}));
 }
 
 TEST(Package, FoldersThatDifferOnlyInCaseAreOneAsOnWindows) {

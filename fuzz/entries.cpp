@@ -5,6 +5,7 @@
 #include "base/jpeg_reader.h"
 #include "base/limits.h"
 #include "base/msg_table.h"
+#include "base/package.h"
 #include "base/text_file.h"
 #include "lang/language_file.h"
 #include "layout/layout_sets.h"
@@ -429,4 +430,91 @@ std::string CheckLanguageInput(std::span<const uint8_t> data) {
 
 std::string CheckJpegInput(std::span<const uint8_t> data) {
     return Guarded(JpegResult, data);
+}
+
+namespace {
+
+// Every folder of a package below `root`, breadth first, and what each holds, read through the
+// door the load uses.
+std::string WalkPackage(const std::shared_ptr<const FileSource>& root) {
+    std::vector<std::shared_ptr<const FileSource>> folders = {root};
+    int64_t unpacked = 0;
+    FileBuffer buffer;
+    for (size_t i = 0; i < folders.size(); ++i) {
+        const std::shared_ptr<const FileSource> folder = folders[i];
+        for (const SourceEntry& e : folder->List()) {
+            if (e.name.empty() || e.name.find('/') != std::string::npos || e.name == "." ||
+                e.name == "..") {
+                return "a folder of the package lists the name \"" + e.name + "\"";
+            }
+            if (e.type == SourceEntry::Type::Folder) {
+                std::shared_ptr<const FileSource> inner = folder->Folder(e.name);
+                if (!inner) {
+                    return "a listed folder cannot be opened: " + e.name;
+                }
+                folders.push_back(std::move(inner));
+                continue;
+            }
+            try {
+                const std::span<const uint8_t> bytes =
+                    folder->Read(e.name, limits::kMaxBmpFileBytes, buffer);
+                unpacked += int64_t(bytes.size());
+            } catch (const FileReadError& err) {
+                if (!Names(err.what(), folder->PathOf(e.name))) {
+                    return std::string("a refused file is not named: ") + err.what();
+                }
+            }
+        }
+    }
+    if (unpacked > limits::kMaxPackageBytes) {
+        return "the package unpacked to more than its limit";
+    }
+    return {};
+}
+
+std::string PackageResult(std::span<const uint8_t> data) {
+    const std::filesystem::path path = "fuzz-input.zip";
+    std::shared_ptr<const Package> package;
+    try {
+        package = Package::FromBytes(std::string(AsText(data)), path);
+    } catch (const FileReadError& e) {
+        return Names(e.what(), path)
+                   ? std::string()
+                   : std::string("the refusal does not name the package: ") + e.what();
+    }
+    const std::vector<PackageEntry>& entries = package->Entries();
+    for (const PackageEntry& e : entries) {
+        const bool unsafe = e.problem == PackageEntry::NameProblem::Absolute ||
+                            e.problem == PackageEntry::NameProblem::DriveLetter ||
+                            e.problem == PackageEntry::NameProblem::ClimbsOut;
+        if (unsafe && !e.path.empty()) {
+            return "an unsafe name is used: " + e.name;
+        }
+        if (e.path.starts_with("/") || e.path == ".." || e.path.starts_with("../") ||
+            e.path.find("/../") != std::string::npos) {
+            return "a path climbs: " + e.path;
+        }
+    }
+    if (std::string fault = WalkPackage(package->Root()); !fault.empty()) {
+        return fault;
+    }
+    if (!package->BestFolder({"back", "btn"})) {
+        return "no skin folder was chosen";
+    }
+    for (const std::vector<size_t>& group : package->Collisions()) {
+        if (group.size() < 2 || !std::is_sorted(group.begin(), group.end()) ||
+            group.back() >= entries.size()) {
+            return "a collision group is malformed";
+        }
+    }
+    for (const PackageEntry& e : entries) {
+        DisplayPath(e.name);
+    }
+    return {};
+}
+
+} // namespace
+
+std::string CheckPackageInput(std::span<const uint8_t> data) {
+    return Guarded(PackageResult, data);
 }

@@ -23,3 +23,6 @@ std::string CheckSettingsInput(std::span<const uint8_t> data);
 std::string CheckLanguageInput(std::span<const uint8_t> data);
 // A background picture: the input as a file, through ReadJpeg.
 std::string CheckJpegInput(std::span<const uint8_t> data);
+// A skin package: the input as a package's bytes, through Package, its folders and files, the
+// choice of the skin folder and the collisions.
+std::string CheckPackageInput(std::span<const uint8_t> data);

@@ -1,11 +1,13 @@
 #include "app/kelvane_form.h"
 
+#include "app/handout_package.h"
 #include "app/tool_texts.h"
 #include "base/file_source.h"
 #include "base/headless_host.h"
 #include "base/ini_file.h"
 #include "base/jpeg_reader.h"
 #include "base/limits.h"
+#include "base/package.h"
 #include "base/paths.h"
 #include "base/text_file.h"
 #include "compose/arrangement.h"
@@ -48,10 +50,9 @@ struct ToolItem {
     ToolText text;
 };
 const ToolItem kToolItems[] = {
-    {"Tools1", ToolText::ToolsMenu},
-    {"Report1", ToolText::HandOutReport},
-    {"LiveReload", ToolText::LiveReload},
-    {"PixelInfo", ToolText::PixelInfo},
+    {"Tools1", ToolText::ToolsMenu},        {"Report1", ToolText::HandOutReport},
+    {"LiveReload", ToolText::LiveReload},   {"PixelInfo", ToolText::PixelInfo},
+    {"OpenPackage", ToolText::OpenPackage}, {"MakePackage", ToolText::MakePackage},
 };
 
 // The sets' menu items S1[2..12]: name, caption, shortcut, tag.
@@ -192,6 +193,11 @@ void TKelvaneForm::BuildMenu() {
     MenuItem& info = tools.Add("PixelInfo", "", "Ctrl+P");
     info.Checkable = true;
     info.OnClick = toggle;
+    tools.Add("", "-");
+    tools.Add("OpenPackage", "", "Ctrl+Shift+O").OnClick = on(&TKelvaneForm::OpenPackageClick);
+    MenuItem& make = tools.Add("MakePackage", "");
+    make.Enabled = false;
+    make.OnClick = on(&TKelvaneForm::MakePackageClick);
 }
 
 void TKelvaneForm::ApplyToolTexts() {
@@ -247,6 +253,20 @@ void TKelvaneForm::BrowseSkinFolder(int which) {
     LoadSkin();
 }
 
+void TKelvaneForm::BrowsePackage() {
+    const ToolLanguage language = ToolLanguageFor(LanguageName);
+    const std::optional<std::string> path =
+        host_.ChooseOpenFile(ToolTextOf(ToolText::OpenPackageTitle, language),
+                             ToolTextOf(ToolText::PackageFilter, language), OpenDir1);
+    if (!path) {
+        return;
+    }
+    // Open's start folder remembers a package as it remembers a folder.
+    OpenDir1 = *path;
+    SetSkinFolder(*path);
+    LoadSkin();
+}
+
 void TKelvaneForm::WMDropFiles(const std::vector<std::string>& paths) {
     Guard([&] {
         if (paths.size() != 1) {
@@ -259,9 +279,49 @@ void TKelvaneForm::WMDropFiles(const std::vector<std::string>& paths) {
                 path.pop_back();
             }
             SetSkinFolder(path);
+        } else if (Package::IsPackageName(paths[0]) &&
+                   std::filesystem::is_regular_file(paths[0], ec)) {
+            SetSkinFolder(paths[0]);
         }
         LoadSkin();
     });
+}
+
+void TKelvaneForm::MakePackageClick(MenuItem&) {
+    Guard([&] {
+        const ToolLanguage language = ToolLanguageFor(LanguageName);
+        const std::optional<std::string> out =
+            host_.ChooseSaveFile(ToolTextOf(ToolText::MakePackageTitle, language),
+                                 ToolTextOf(ToolText::ZipFilter, language), SuggestedPackage());
+        if (!out) {
+            return;
+        }
+        HandOutPackageRequest request;
+        request.out = *out;
+        const HandOutPackageResult result = MakeHandOutPackage(*this, request);
+        if (!result.blocking.empty()) {
+            // The report window shows what has to be mended first.
+            SetReportShown(true);
+            host_.ShowMessage(EncodeSjis(
+                ToolTextOf(ToolText::PackageRefused, language).arg(result.blocking.size())));
+            return;
+        }
+        host_.ShowMessage(EncodeSjis(ToolTextOf(ToolText::PackageWritten, language)
+                                         .arg(QString::fromStdString(*out))
+                                         .arg(result.written.size())));
+    });
+}
+
+std::string TKelvaneForm::SuggestedPackage() const {
+    std::filesystem::path skin = SkinDir[0];
+    if (!skin.has_filename() && skin.has_relative_path()) {
+        skin = skin.parent_path();
+    }
+    if (Package::IsPackageName(skin)) {
+        // Never the package the skin is read from.
+        return (skin.parent_path() / (skin.stem().string() + "-handout.zip")).string();
+    }
+    return skin.string() + ".zip";
 }
 
 // The load pass.
@@ -283,7 +343,7 @@ LoadRequest TKelvaneForm::BaseRequest() const {
     request.programDir = programDir_;
     request.settingsFile = settingsFile_;
     request.msg = &Msg;
-    request.skin = DiskFolder(SkinDir[0]);
+    SetSkinPlace(request, SkinDir[0]);
     return request;
 }
 
@@ -393,6 +453,7 @@ void TKelvaneForm::EnableLoadedCommands() {
     for (const char* name : {"R1", "Z1", "Show1", "S1", "M2", "H1"}) {
         Item(name).Enabled = true;
     }
+    Item("MakePackage").Enabled = true;
     StartupPictureVisible = false;
     host_.StateChanged(Aspect::MainMenu);
     host_.StateChanged(Aspect::Labels);

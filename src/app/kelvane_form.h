@@ -60,7 +60,8 @@ public:
     MenuItem MainMenu1;
 
     // Shared state of the viewer.
-    std::array<std::string, 3> SkinDir; // native folders, each ending in "/"
+    // Native folders, each ending in "/"; SkinDir[0] may be a package ("Blue.zip/").
+    std::array<std::string, 3> SkinDir;
     std::string OpenDir1;
     std::string OpenDir2;
     AnsiString TitleText;
@@ -91,12 +92,18 @@ public:
     void H2Click(MenuItem&);
     // Tools > Hand-out report: shows or hides the shell's report window.
     void Report1Click(MenuItem& item);
+    // Tools > Open package: a package chosen with a file dialog opens as Open opens a folder.
+    void OpenPackageClick(MenuItem&) {
+        Guard([&] { BrowsePackage(); });
+    }
+    // Tools > Make hand-out package: the zip of the loaded skin, saved where the person says.
+    void MakePackageClick(MenuItem&);
     void Z1Click(MenuItem&);
     void NSetClick(MenuItem& item);
     void S2Click(MenuItem&);
     void NShowWindowClick(MenuItem& item);
     void NLangSetClick(MenuItem& item);
-    // Paths dropped from a file manager onto the window.
+    // Paths dropped from a file manager onto the window: a folder or a package opens.
     void WMDropFiles(const std::vector<std::string>& paths);
     void ImageBackMouseDown(MouseButton button, int x, int y);
     void ImageBackMouseMove(bool leftHeld, int x, int y);
@@ -108,6 +115,7 @@ public:
 
     // The steps the commands are made of.
     void BrowseSkinFolder(int which);
+    void BrowsePackage();
     // Runs the load pass and commits what it staged; tells the host when it has ended, however
     // it ended.
     void LoadSkin();
@@ -154,6 +162,8 @@ private:
     // The captions of the Tools menu in the chosen language.
     void ApplyToolTexts();
     void SetSkinFolder(const std::string& path);
+    // Where Make hand-out package offers to save: beside the skin, named after it.
+    std::string SuggestedPackage() const;
     void EnableLoadedCommands();
     // What every load of the skin folder shares.
     LoadRequest BaseRequest() const;

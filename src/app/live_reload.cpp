@@ -15,6 +15,10 @@ std::vector<std::filesystem::path> LiveReload::WatchedPaths() {
     }
     paths.push_back(form_.ProgramDir() / "setting.txt");
     const LoadRecord& load = form_.LastLoad();
+    if (load.package) {
+        // Read whole at each load: any change of the package file counts.
+        paths.push_back(load.package->Path());
+    }
     for (const ListedFolder& folder : load.folders) {
         if (folder.source && !folder.source->DiskPath().empty()) {
             paths.push_back(folder.source->DiskPath());

@@ -18,8 +18,8 @@ public:
     bool Active();
 
     // What to watch while active: setting.txt, the three folders of the file lists (for files
-    // that appear, disappear or are renamed over) and every bitmap the last load found. Empty
-    // while not active.
+    // that appear, disappear or are renamed over) and every bitmap the last load found on disk,
+    // or the package file for a skin in a package. Empty while not active.
     std::vector<std::filesystem::path> WatchedPaths();
 
     // These files or folders changed: loads the skin again quietly (TKelvaneForm::ReloadQuietly),

@@ -2,6 +2,7 @@
 
 #include "base/ansi.h"
 #include "base/bitmap.h"
+#include "base/package.h"
 #include "base/text_file.h"
 #include "compose/arrangement.h"
 #include "compose/compositor.h"
@@ -127,6 +128,22 @@ void LoadFiles(Viewer& next, const LoadRequest& request, Host& host, LoadOutcome
 
 } // namespace
 
+void SetSkinPlace(LoadRequest& request, const std::filesystem::path& path) {
+    std::error_code ec;
+    request.skin = nullptr;
+    request.package.clear();
+    std::filesystem::path file = path;
+    // The form keeps its skin folder with a final separator; a package's path has none.
+    if (!file.has_filename() && file.has_relative_path()) {
+        file = file.parent_path();
+    }
+    if (!file.empty() && Package::IsPackageName(file) && !std::filesystem::is_directory(file, ec)) {
+        request.package = file;
+    } else {
+        request.skin = DiskFolder(path);
+    }
+}
+
 std::array<ListedFolder, 3> ListSkinFolders(std::shared_ptr<const FileSource> skin,
                                             const std::filesystem::path& programDir) {
     ListedFolder skinFolder = ListFolder(std::move(skin));
@@ -161,7 +178,16 @@ LoadOutcome StageLoad(Viewer& next, const LoadRequest& request, Host& host) {
             !ReadLayout(next, request, host, outcome)) {
             return outcome;
         }
-        outcome.record.folders = ListSkinFolders(request.skin, request.programDir);
+        std::shared_ptr<const FileSource> skin = request.skin;
+        if (!request.package.empty()) {
+            outcome.record.package = Package::Open(request.package);
+            std::vector<AnsiString> names;
+            for (const FileNameSize& entry : next.Layout.FileList[kSkinList]) {
+                names.push_back(entry.Name);
+            }
+            skin = outcome.record.package->BestFolder(names);
+        }
+        outcome.record.folders = ListSkinFolders(skin, request.programDir);
         LoadFiles(next, request, host, outcome);
     } catch (const std::exception& e) {
         outcome.record.stop =

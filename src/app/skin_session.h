@@ -25,6 +25,10 @@ struct LoadRequest {
     const MsgTable* msg = nullptr;
     // The skin folder; its basic_interface folder is found in it in any letter case.
     std::shared_ptr<const FileSource> skin;
+    // Or the package that holds the skin, when not empty: the load reads it (a package that
+    // cannot be read stops the load with a message naming it) and takes for the skin folder the
+    // folder in it whose files match the layout's skin list best.
+    std::filesystem::path package;
 
     // Read the layout description into the staged viewer. Without it the staged viewer's own
     // is used, unless it was never read whole (ColorChipIndex -1).
@@ -58,6 +62,10 @@ struct LoadOutcome {
     // The file check's state after the load's questions.
     bool fileCheck = false;
 };
+
+// Where a skin chosen by a path lies: a package when the path names a file with a package's
+// extension (or a package that is gone), else a folder on disk.
+void SetSkinPlace(LoadRequest& request, const std::filesystem::path& path);
 
 // The three folders of the file lists for a load: the skin folder, its basic_interface folder
 // (any letter case) and the program's img folder (any letter case), each listed once.

@@ -17,6 +17,26 @@ Texts TextsOf(ToolText text) {
         return {u8"&Live reload", u8"自動再読込(&L)"};
     case ToolText::PixelInfo:
         return {u8"&Pixel info", u8"ピクセル情報(&P)"};
+    case ToolText::OpenPackage:
+        return {u8"Open pac&kage...", u8"パッケージを開く(&K)..."};
+    case ToolText::OpenPackageTitle:
+        return {u8"Open a skin package", u8"スキンのパッケージを開く"};
+    case ToolText::PackageFilter:
+        return {u8"Skin packages (*.zip *.lzh *.lha *.7z)",
+                u8"スキンのパッケージ (*.zip *.lzh *.lha *.7z)"};
+    case ToolText::MakePackage:
+        return {u8"Make &hand-out package...", u8"配布パッケージを作る(&H)..."};
+    case ToolText::MakePackageTitle:
+        return {u8"Save the hand-out package", u8"配布パッケージの保存先"};
+    case ToolText::ZipFilter:
+        return {u8"Zip packages (*.zip)", u8"zipパッケージ (*.zip)"};
+    case ToolText::PackageWritten:
+        return {u8"%1 holds the skin's %2 files.", u8"%1 にスキンのファイル %2 個を入れました。"};
+    case ToolText::PackageRefused:
+        return {u8"The hand-out report finds %1 problems that keep the skin from working: no "
+                u8"package was written.",
+                u8"配布前レポートに、スキンが正しく動かない問題が %1 件あります。パッケージは"
+                u8"作っていません。"};
     }
     return {u8"", u8""};
 }

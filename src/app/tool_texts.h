@@ -13,6 +13,14 @@ enum class ToolText {
     HandOutReport,
     LiveReload,
     PixelInfo,
+    OpenPackage,      // the menu item
+    OpenPackageTitle, // its dialog's title
+    PackageFilter,    // its dialog's filter
+    MakePackage,      // the menu item
+    MakePackageTitle, // its dialog's title
+    ZipFilter,        // its dialog's filter
+    PackageWritten,   // %1: the package, %2: how many files it holds
+    PackageRefused,   // %1: how many problems keep the skin from working
 };
 
 enum class ToolLanguage { English, Japanese };

@@ -52,6 +52,8 @@ public:
 
     std::filesystem::path DiskPath() const override { return dir_; }
 
+    std::string PathInPackage() const override { return {}; }
+
 private:
     std::filesystem::path Listed() const { return dir_.empty() ? "." : dir_; }
 

@@ -25,7 +25,8 @@ public:
     // The folder's entries in byte order of their names. Raises FileReadError, naming the folder
     // and why, when it cannot be listed.
     virtual std::vector<SourceEntry> List() const = 0;
-    // The whole file `name` (as List names it), valid until `buffer` reads again. Raises
+    // The whole file `name` (as List names it), valid until `buffer` reads again and while this
+    // source lives (a package's files are handed out where they lie in its memory). Raises
     // FileReadError, naming the file and why: there is none, it is no regular file, it is
     // larger than maxBytes, or it cannot be read.
     virtual std::span<const uint8_t> Read(const std::string& name, int64_t maxBytes,
@@ -36,6 +37,9 @@ public:
     virtual std::string PathOf(const std::string& name) const = 0;
     // The folder on disk, which can be watched for changes; empty for one inside a package.
     virtual std::filesystem::path DiskPath() const = 0;
+    // The folder's path inside its package, ending in "/" ("Blue/basic_interface/"); empty for
+    // a folder on disk and for a package's top level.
+    virtual std::string PathInPackage() const = 0;
 };
 
 // A folder on disk; the empty path is the current folder.

@@ -73,6 +73,31 @@ std::optional<std::string> HeadlessHost::ChoosePicture(const AnsiString&) {
     return p;
 }
 
+namespace {
+
+std::optional<std::string> Next(std::deque<std::optional<std::string>>& answers) {
+    if (answers.empty()) {
+        return std::nullopt;
+    }
+    auto next = answers.front();
+    answers.pop_front();
+    return next;
+}
+
+} // namespace
+
+std::optional<std::string> HeadlessHost::ChooseOpenFile(const QString&, const QString&,
+                                                        const std::string& start) {
+    openFileStarts.push_back(start);
+    return Next(openFiles);
+}
+
+std::optional<std::string> HeadlessHost::ChooseSaveFile(const QString&, const QString&,
+                                                        const std::string& suggested) {
+    saveFileSuggestions.push_back(suggested);
+    return Next(saveFiles);
+}
+
 std::unique_ptr<Progress> HeadlessHost::NewProgress(int top, int left, int width, int height,
                                                     int max) {
     progress.push_back({top, left, width, height, max, 0, true});

@@ -34,6 +34,12 @@ public:
     std::deque<std::optional<std::string>> folders;
     std::deque<std::optional<std::string>> pictures;
     std::deque<std::optional<QString>> inputs;
+    // What the next file-open and file-save dialogs return (nothing: cancelled), and where each
+    // dialog so far started or what it offered, in order.
+    std::deque<std::optional<std::string>> openFiles;
+    std::deque<std::optional<std::string>> saveFiles;
+    std::vector<std::string> openFileStarts;
+    std::vector<std::string> saveFileSuggestions;
     // Called for every event as it happens (the command-line tool prints them at once).
     std::function<void(const Event&)> onEvent;
 
@@ -51,6 +57,10 @@ public:
     std::optional<std::string> ChooseFolder(const AnsiString& title,
                                             const std::string& start) override;
     std::optional<std::string> ChoosePicture(const AnsiString& filter) override;
+    std::optional<std::string> ChooseOpenFile(const QString& title, const QString& filter,
+                                              const std::string& start) override;
+    std::optional<std::string> ChooseSaveFile(const QString& title, const QString& filter,
+                                              const std::string& suggested) override;
     std::unique_ptr<Progress> NewProgress(int top, int left, int width, int height,
                                           int max) override;
     void ViewChanged(int x, int y, int w, int h) override;

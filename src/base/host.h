@@ -54,6 +54,14 @@ public:
                                                     const std::string& start) = 0;
     // The picture-open dialog with a filter of the form "Name(*.a,*.b)|*.a;*.b".
     virtual std::optional<std::string> ChoosePicture(const AnsiString& filter) = 0;
+    // A file-open dialog with a Qt filter ("Name (*.a *.b)"), starting at `start` (a file to
+    // select, a folder, or empty); nothing when cancelled.
+    virtual std::optional<std::string> ChooseOpenFile(const QString& title, const QString& filter,
+                                                      const std::string& start) = 0;
+    // A file-save dialog with a Qt filter, offering the path `suggested`; nothing when
+    // cancelled. The dialog asks before a file is written over.
+    virtual std::optional<std::string> ChooseSaveFile(const QString& title, const QString& filter,
+                                                      const std::string& suggested) = 0;
 
     // A progress bar at top, left with the given size and maximum, stepping by one.
     virtual std::unique_ptr<Progress> NewProgress(int top, int left, int width, int height,

@@ -2,6 +2,7 @@
 // arithmetic before they allocate anything, and refuse larger input with their normal message.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace limits {
@@ -27,5 +28,19 @@ constexpr int kMaxJpegScans = 1000;
 // The largest em height, in pixels, of a text drawn on a window; the layout description's
 // point size is held here so that an absurd size cannot make glyphs of gigabytes.
 constexpr int kMaxTextPixelSize = 1024;
+// A skin package (zip, LZH, 7z) is read whole into memory: the largest package file read, the
+// most its entries may add up to unpacked, and the most entries it may hold (a skin has a few
+// hundred; each entry costs memory of its own however small it is).
+constexpr int64_t kMaxPackageFileBytes = 1LL << 30;
+constexpr int64_t kMaxPackageBytes = 1LL << 30;
+constexpr int64_t kMaxPackageEntries = 1 << 16;
+// The most folders a name in a package may lie in (Windows itself stops at 260 characters).
+constexpr std::size_t kMaxPackageDepth = 128;
+// A package whose entries unpack to more than kMaxPackageRatio times its own size is a zip
+// bomb: deflate, the method of nearly every zip, packs nothing tighter than 1032 to 1, and
+// stronger methods reach a few thousand to 1 only on bitmaps of one flat colour. Below
+// kPackageRatioFloor bytes unpacked the ratio is not looked at: so little costs nothing.
+constexpr int64_t kMaxPackageRatio = 10000;
+constexpr int64_t kPackageRatioFloor = 16LL << 20;
 
 } // namespace limits

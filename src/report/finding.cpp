@@ -30,6 +30,12 @@ std::string_view KindName(FindingKind kind) {
         return "img";
     case FindingKind::Layout:
         return "layout";
+    case FindingKind::UnsafeName:
+        return "unsafe-name";
+    case FindingKind::Collision:
+        return "collision";
+    case FindingKind::Encoding:
+        return "encoding";
     }
     return "layout";
 }

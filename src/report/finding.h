@@ -23,6 +23,10 @@ enum class FindingKind {
     Litter,        // files that file managers and zip tools leave behind
     Img,           // a file of the program's img folder that cannot be opened
     Layout,        // the load stopped
+    // Of a skin in a package:
+    UnsafeName, // a name that unpacks outside the folder it is unpacked in; never used
+    Collision,  // entries that unpack onto the same file on Windows
+    Encoding,   // a name neither flagged UTF-8 nor valid Shift-JIS: it unpacks garbled
 };
 
 // The kind's name in the report's text and JSON ("becomes-key"); stable.
@@ -60,7 +64,8 @@ struct Finding {
     // The entry of the skin file table (the load order) the finding is about; -1: none.
     int32_t fileIndex = -1;
 
-    // unreadable, img, layout: what went wrong; layout, img: the message the viewer shows.
+    // unreadable, img, layout, unsafe-name, encoding: what went wrong; layout, img: the
+    // message the viewer shows.
     QString reason;
     QString message;
     // depth
@@ -71,6 +76,7 @@ struct Finding {
     PixelSet pixels;
     // unused: the list whose folder holds the file ("A", "B" or "C")
     QString list;
-    // case-only: the name as setting.txt gives it; case-duplicate, same-name: the other names.
+    // case-only: the name as setting.txt gives it; case-duplicate, same-name, collision: the
+    // other names.
     std::vector<QString> names;
 };

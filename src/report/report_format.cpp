@@ -67,6 +67,14 @@ QString FindingDetails(const Finding& f) {
         return OneLine(f.message) + " (" + f.reason + ")";
     case FindingKind::Layout:
         return OneLine(f.message) + (f.reason.isEmpty() ? QString() : " (" + f.reason + ")");
+    case FindingKind::UnsafeName:
+        return f.reason + ": it would unpack outside the folder it is unpacked in; not used";
+    case FindingKind::Collision:
+        return QString("unpacks onto the same file as %1 on Windows, where letter case is "
+                       "ignored: one overwrites the other")
+            .arg(QStringList(f.names.begin(), f.names.end()).join(", "));
+    case FindingKind::Encoding:
+        return f.reason + ": the name unpacks garbled";
     }
     return {};
 }
@@ -160,7 +168,12 @@ ordered_json FindingJson(const Finding& f, int nearDistance) {
         break;
     case FindingKind::CaseDuplicate:
     case FindingKind::SameName:
+    case FindingKind::Collision:
         out["others"] = f.names;
+        break;
+    case FindingKind::UnsafeName:
+    case FindingKind::Encoding:
+        out["reason"] = f.reason;
         break;
     case FindingKind::Img:
         out["message"] = f.message;

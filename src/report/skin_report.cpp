@@ -12,12 +12,6 @@
 
 namespace {
 
-// What a file of list i is called in the report: relative to the skin folder, or to the
-// program's folder for the img folder.
-QString Prefix(const LoadRecord& load, size_t list) {
-    return list == kSkinList ? QString() : DisplayName(load.folders[list].name) + "/";
-}
-
 // A folder of the lists as it lies on disk: relative to the skin folder, or for the skin folder
 // itself its own name.
 std::string FolderBytes(const LoadRecord& load, size_t list) {
@@ -38,9 +32,17 @@ QString FolderReason(const ListedFolder& folder) {
     return QString::fromStdString(why);
 }
 
-// The bytes of a file's folder, relative to the skin folder (or the program's folder for img).
+// The bytes that FolderLabel shows decoded.
 std::string PrefixBytes(const LoadRecord& load, size_t list) {
-    return list == kSkinList ? std::string() : load.folders[list].name + "/";
+    const ListedFolder& folder = load.folders[list];
+    if (load.package && list != kImgList) {
+        if (folder.source) {
+            return folder.source->PathInPackage();
+        }
+        const ListedFolder& skin = load.folders[kSkinList];
+        return (skin.source ? skin.source->PathInPackage() : std::string()) + folder.name + "/";
+    }
+    return list == kSkinList ? std::string() : folder.name + "/";
 }
 
 struct StoredBitmap {
@@ -181,7 +183,7 @@ void ReportFile(std::vector<Finding>& out, const ReportRequest& request, const M
 void ReportFolder(std::vector<Finding>& out, const LoadRecord& load, size_t list, bool listsRead,
                   const std::set<std::string>& used) {
     const ListedFolder& folder = load.folders[list];
-    const QString prefix = Prefix(load, list);
+    const QString prefix = FolderLabel(load, list);
     auto add = [&](FindingKind kind, const std::string& name) -> Finding& {
         Finding& f = out.emplace_back();
         f.kind = kind;
@@ -197,8 +199,9 @@ void ReportFolder(std::vector<Finding>& out, const LoadRecord& load, size_t list
             }
         }
     }
-    // Only the skin's own folders are handed out; the img folder is the program's.
-    if (list == kImgList) {
+    // Only the skin's own folders are handed out; the img folder is the program's. What a
+    // package holds is looked at as a whole (PackageFindings).
+    if (list == kImgList || load.package) {
         return;
     }
     // Names whose bytes differ but read the same (one Shift-JIS, one UTF-8), then names that
@@ -231,6 +234,79 @@ void ReportFolder(std::vector<Finding>& out, const LoadRecord& load, size_t list
     for (const SourceEntry& e : folder.entries) {
         if (IsLitter(e.name)) {
             add(FindingKind::Litter, e.name);
+        }
+    }
+}
+
+QString EntryLabel(const PackageEntry& e, size_t index) {
+    return e.name.empty() ? QString("(entry %1: its name cannot be read)").arg(index + 1)
+                          : DisplayPath(e.name);
+}
+
+// What a package holds beyond the skin's files: names that are not safe to unpack, entries
+// that collide on Windows, names that unpack garbled and litter, each in the package's order.
+void PackageFindings(std::vector<Finding>& out, const Package& package) {
+    const std::vector<PackageEntry>& entries = package.Entries();
+    auto add = [&](FindingKind kind, const QString& file) -> Finding& {
+        Finding& f = out.emplace_back();
+        f.kind = kind;
+        f.file = file;
+        return f;
+    };
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const PackageEntry& e = entries[i];
+        QString reason;
+        switch (e.problem) {
+        case PackageEntry::NameProblem::Absolute:
+            reason = "an absolute name";
+            break;
+        case PackageEntry::NameProblem::DriveLetter:
+            reason = "a name with a drive letter";
+            break;
+        case PackageEntry::NameProblem::ClimbsOut:
+            reason = "\"..\" climbs out of the package";
+            break;
+        case PackageEntry::NameProblem::None:
+        case PackageEntry::NameProblem::Encoding:
+            continue;
+        }
+        add(FindingKind::UnsafeName, EntryLabel(e, i)).reason = reason;
+    }
+    for (const std::vector<size_t>& group : package.Collisions()) {
+        Finding& f = add(FindingKind::Collision, EntryLabel(entries[group[0]], group[0]));
+        for (size_t k = 1; k < group.size(); ++k) {
+            f.names.push_back(EntryLabel(entries[group[k]], group[k]));
+        }
+    }
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const PackageEntry& e = entries[i];
+        if (e.problem == PackageEntry::NameProblem::Encoding) {
+            add(FindingKind::Encoding, EntryLabel(e, i)).reason =
+                e.name.empty() ? "flagged UTF-8, but no UTF-8"
+                               : "neither flagged UTF-8 nor valid Shift-JIS";
+        }
+    }
+    // A litter folder such as __MACOSX once, however much it holds; litter files one by one.
+    std::set<std::string> litterFolders;
+    for (const PackageEntry& e : entries) {
+        std::string path;
+        size_t start = 0;
+        while (start <= e.path.size() && !e.path.empty()) {
+            const size_t slash = e.path.find('/', start);
+            const bool last = slash == std::string::npos;
+            const std::string part = e.path.substr(start, last ? std::string::npos : slash - start);
+            path += (path.empty() ? "" : "/") + part;
+            if (IsLitter(part)) {
+                const bool folder = !last || e.type == SourceEntry::Type::Folder;
+                if (!folder || litterFolders.insert(path).second) {
+                    add(FindingKind::Litter, DisplayPath(path) + (folder ? "/" : ""));
+                }
+                break;
+            }
+            if (last) {
+                break;
+            }
+            start = slash + 1;
         }
     }
 }
@@ -287,6 +363,9 @@ std::vector<Finding> ReportSkin(const ReportRequest& request, const MsgTable& ms
     }
     for (size_t list = 0; list < 3; ++list) {
         ReportFolder(out, load, list, listsRead, used[list]);
+    }
+    if (load.package) {
+        PackageFindings(out, *load.package);
     }
     return out;
 }

@@ -1,6 +1,7 @@
 #include "shell/command_line.h"
 
 #include "app/kelvane_form.h"
+#include "base/package.h"
 
 #include <filesystem>
 #include <string>
@@ -11,8 +12,11 @@ void OpenCommandLineFolder(TKelvaneForm& form, Host& host, int argc, char** argv
     }
     const std::string folder = argv[1];
     std::error_code ec;
-    if (std::filesystem::is_directory(folder, ec)) {
+    if (std::filesystem::is_directory(folder, ec) ||
+        (Package::IsPackageName(folder) && std::filesystem::is_regular_file(folder, ec))) {
         form.WMDropFiles({folder});
+    } else if (Package::IsPackageName(folder)) {
+        host.ShowError(QString::fromStdString(folder + " is not a package"));
     } else {
         host.ShowError(QString::fromStdString(folder + " is not a folder"));
     }

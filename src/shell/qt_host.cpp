@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QProgressBar>
@@ -76,9 +77,11 @@ void QtHost::ShowError(const QString& text) {
 }
 
 std::optional<std::string> QtHost::ChooseFolder(const AnsiString& title, const std::string& start) {
-    const QString startDir = QDir(QString::fromStdString(start)).exists()
-                                 ? QString::fromStdString(start)
-                                 : QDir::homePath();
+    // A package opened last starts the browser in its folder.
+    const QFileInfo info(QString::fromStdString(start));
+    const QString startDir = info.isDir()    ? info.filePath()
+                             : info.isFile() ? info.path()
+                                             : QDir::homePath();
     const QString dir =
         QFileDialog::getExistingDirectory(Parent(main), DecodeSjis(title), startDir);
     if (dir.isEmpty()) {
@@ -90,6 +93,29 @@ std::optional<std::string> QtHost::ChooseFolder(const AnsiString& title, const s
 std::optional<std::string> QtHost::ChoosePicture(const AnsiString& filter) {
     const QString file =
         QFileDialog::getOpenFileName(Parent(main), {}, {}, QtFilter(DecodeSjis(filter)));
+    if (file.isEmpty()) {
+        return std::nullopt;
+    }
+    return file.toStdString();
+}
+
+std::optional<std::string> QtHost::ChooseOpenFile(const QString& title, const QString& filter,
+                                                  const std::string& start) {
+    const QFileInfo info(QString::fromStdString(start));
+    const QString from = info.exists()                    ? info.filePath()
+                         : QFileInfo(info.path()).isDir() ? info.path()
+                                                          : QDir::homePath();
+    const QString file = QFileDialog::getOpenFileName(Parent(main), title, from, filter);
+    if (file.isEmpty()) {
+        return std::nullopt;
+    }
+    return file.toStdString();
+}
+
+std::optional<std::string> QtHost::ChooseSaveFile(const QString& title, const QString& filter,
+                                                  const std::string& suggested) {
+    const QString file = QFileDialog::getSaveFileName(Parent(main), title,
+                                                      QString::fromStdString(suggested), filter);
     if (file.isEmpty()) {
         return std::nullopt;
     }

@@ -115,13 +115,26 @@ ListedFolder ListSubFolder(const ListedFolder& parent, const AnsiString& name) {
     return ListFolder(parent.source ? parent.source->Folder(onDisk) : nullptr, onDisk);
 }
 
+QString FolderLabel(const LoadRecord& record, size_t list) {
+    const ListedFolder& folder = record.folders[list];
+    if (record.package && list != kImgList) {
+        if (folder.source) {
+            return DisplayPath(folder.source->PathInPackage());
+        }
+        // A basic_interface folder that the package lacks: where it would lie.
+        const ListedFolder& skin = record.folders[kSkinList];
+        return DisplayPath(skin.source ? skin.source->PathInPackage() : std::string()) +
+               DisplayName(folder.name) + "/";
+    }
+    return list == kSkinList ? QString() : DisplayName(folder.name) + "/";
+}
+
 QString FileLabel(const LoadRecord& record, const FileLists& lists, int64_t index) {
     const std::optional<FileSlot> slot = SlotOfFile(lists, index);
     if (!slot) {
         return {};
     }
-    const ListedFolder& folder = record.folders[slot->list];
-    const QString prefix = slot->list == kSkinList ? QString() : DisplayName(folder.name) + "/";
+    const QString prefix = FolderLabel(record, slot->list);
     if (size_t(index) < record.files.size() && record.files[size_t(index)].onDisk) {
         return prefix + DisplayName(*record.files[size_t(index)].onDisk);
     }

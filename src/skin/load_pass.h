@@ -5,6 +5,7 @@
 #include "base/file_source.h"
 #include "base/host.h"
 #include "base/msg_table.h"
+#include "base/package.h"
 #include "base/paths.h"
 #include "layout/model.h"
 #include "skin/skin_file.h"
@@ -80,14 +81,22 @@ struct LoadStop {
 // What one load read: its folders, each file of the lists and, if it stopped, why.
 struct LoadRecord {
     std::array<ListedFolder, 3> folders;
+    // The package the skin folder lies in; null for a skin folder on disk.
+    std::shared_ptr<const Package> package;
     // One per entry of the file lists, in load order (the skin file table's order).
     std::vector<LoadedFile> files;
     std::optional<LoadStop> stop;
 };
 
+// What the files of list `list` are named after: "" for the skin folder, "basic_interface/" and
+// "img/" as the folders are named on disk; in a package, the folder's path inside it
+// ("Blue/", "Blue/basic_interface/").
+QString FolderLabel(const LoadRecord& record, size_t list);
+
 // The file of a file index as a skin author finds it: relative to the skin folder
-// ("basic_interface/a.bmp", the img folder's files as "img/a.bmp"), named as on disk, or as the
-// layout description names it when there is no such file. Empty for no file.
+// ("basic_interface/a.bmp", the img folder's files as "img/a.bmp"; in a package, its name inside
+// the package), named as on disk, or as the layout description names it when there is no such
+// file. Empty for no file.
 QString FileLabel(const LoadRecord& record, const FileLists& lists, int64_t index);
 
 // Empties `table` and `files`, then loads every entry of the three file lists from its list's

@@ -24,7 +24,7 @@ void PrintTo(const FuzzTarget& target, std::ostream* os) {
 const FuzzTarget kTargets[] = {
     {"fuzz_bmp", CheckBmpInput},           {"fuzz_layout", CheckLayoutInput},
     {"fuzz_settings", CheckSettingsInput}, {"fuzz_language", CheckLanguageInput},
-    {"fuzz_jpeg", CheckJpegInput},
+    {"fuzz_jpeg", CheckJpegInput},         {"fuzz_package", CheckPackageInput},
 };
 
 // The files of a folder in name order; none when it does not exist.

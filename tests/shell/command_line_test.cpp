@@ -1,6 +1,7 @@
 // The folder named on the viewer's command line, as bytes.
 #include "../app/program_fixture.h"
 #include "shell/command_line.h"
+#include "support/archive_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -49,4 +50,23 @@ TEST(CommandLine, ANameThatIsNoFolderIsSaidSo) {
     // Without a name nothing happens.
     OpenCommandLineFolder(*f.form, f.host, 1, argv);
     EXPECT_EQ(f.host.events.size(), 1u);
+}
+
+TEST(CommandLine, OpensAPackageAndSaysSoOfOneThatIsNotThere) {
+    ProgramFixture f;
+    const auto zip = WriteArchive(f.dir / "Blue.zip", FolderEntries(f.Skin(), "Blue/"));
+    f.Start();
+    std::string program = "kelvane";
+    std::string argument = zip.string();
+    char* argv[] = {program.data(), argument.data(), nullptr};
+    OpenCommandLineFolder(*f.form, f.host, 2, argv);
+    EXPECT_TRUE(f.host.events.empty()) << f.host.events.front().text.toStdString();
+    EXPECT_TRUE(f.form->V.Loaded);
+    EXPECT_EQ(f.form->Caption, "Blue.zip - Test Layout");
+
+    std::string gone = (f.dir / "Gone.zip").string();
+    char* again[] = {program.data(), gone.data(), nullptr};
+    OpenCommandLineFolder(*f.form, f.host, 2, again);
+    ASSERT_EQ(f.host.events.size(), 1u);
+    EXPECT_EQ(f.host.events[0].text, QString::fromStdString(gone + " is not a package"));
 }

@@ -1,6 +1,7 @@
 // The Qt shell only turns Qt events into the core's handlers and shows the core's state; these
 // tests check that wiring with the real windows on the offscreen platform.
 #include "shell_fixture.h"
+#include "support/archive_writer.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -68,6 +69,30 @@ TEST(ShellWiring, TheWindowKeepsItsSize) {
     Shell s;
     EXPECT_EQ(s.window->minimumSize(), s.window->maximumSize());
     EXPECT_EQ(s.View()->ImageSize(), QSize(848, 564));
+}
+
+TEST(ShellWiring, ADroppedPackageLoadsAndTheToolsMenuHoldsThePackageCommands) {
+    Shell s;
+    QAction* open = s.ActionOf("OpenPackage");
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(open->shortcut(), QKeySequence("Ctrl+Shift+O"));
+    QAction* make = s.ActionOf("MakePackage");
+    ASSERT_NE(make, nullptr);
+    EXPECT_FALSE(make->isEnabled());
+    const auto zip =
+        WriteArchive(s.files.dir / "Blue.zip", FolderEntries(s.files.Skin(), "Skins/Blue/"));
+    auto* mime = new QMimeData;
+    mime->setUrls({QUrl::fromLocalFile(QString::fromStdString(zip.string()))});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(s.window.get(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(s.window.get(), &drop);
+    delete mime;
+    QApplication::processEvents();
+    ASSERT_TRUE(s.form->V.Loaded);
+    EXPECT_EQ(s.window->windowTitle(), "Blue.zip - Test Layout");
+    EXPECT_TRUE(make->isEnabled());
 }
 
 TEST(ShellWiring, ADroppedFolderLoadsAndMouseEventsReachTheView) {

@@ -1,10 +1,12 @@
 // kelvane-render: the viewer's logic without a display. It loads a skin as Open would, prints
 // every message and question, and can write the composed view to a PNG file.
+#include "app/handout_package.h"
 #include "app/handout_report.h"
 #include "app/kelvane_form.h"
 #include "app/pixel_info.h"
 #include "app/settings_location.h"
 #include "base/headless_host.h"
+#include "base/package.h"
 #include "base/paths.h"
 #include "compose/text_layer.h"
 #include "layout/model.h"
@@ -25,10 +27,11 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: kelvane-render [--program-dir DIR] [--skin DIR] [--set usual|fried|1..9]\n"
+    "usage: kelvane-render [--program-dir DIR] [--skin DIR|PACKAGE] [--set usual|fried|1..9]\n"
     "                      [--optional|--no-optional] [--check|--no-check] [--answer yes|no]\n"
     "                      [--background FILE] [--language NAME] [--out FILE.png]\n"
-    "                      [--report [--format text|json] [--near N]] [--probe X,Y]...\n";
+    "                      [--report [--format text|json] [--near N]] [--probe X,Y]...\n"
+    "                      [--pack OUT.zip [--names sjis|utf8] [--force]]\n";
 
 struct Options {
     std::optional<std::string> programDir, skin, background, language, out;
@@ -41,6 +44,10 @@ struct Options {
     int nearDistance = kDefaultNearDistance;
     // View points to describe, in the order given.
     std::vector<std::pair<int, int>> probes;
+    // The hand-out package to make, its names' encoding, and whether problems may be ignored.
+    std::optional<std::string> pack;
+    PackedNames names = PackedNames::ShiftJis;
+    bool force = false;
 };
 
 int Usage(const std::string& problem) {
@@ -177,6 +184,18 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& opt) {
             }
             opt.nearDistance = std::stoi(*v);
             continue;
+        } else if (arg == "--pack") {
+            valued = &opt.pack;
+        } else if (arg == "--names") {
+            const auto v = TakeValue(i, argc, argv);
+            if (!v || (*v != "sjis" && *v != "utf8")) {
+                return Usage("--names takes sjis or utf8");
+            }
+            opt.names = *v == "utf8" ? PackedNames::Utf8 : PackedNames::ShiftJis;
+            continue;
+        } else if (arg == "--force") {
+            opt.force = true;
+            continue;
         } else if (arg == "--help" || arg == "-h") {
             std::cout << kUsage;
             return 0;
@@ -193,6 +212,13 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& opt) {
     }
     if (opt.report && !opt.skin) {
         return Usage("--report needs --skin");
+    }
+    if (opt.pack && !opt.skin) {
+        return Usage("--pack needs --skin");
+    }
+    if (opt.pack && opt.report) {
+        // The package is refused with the findings that stop it; the whole report is --report's.
+        return Usage("--pack does not go with --report");
     }
     if (opt.report && !opt.probes.empty()) {
         // The report's output is for machines too; a probe block would break its form.
@@ -256,24 +282,65 @@ int ReportSkin(TKelvaneForm& form, HeadlessHost& host, const Options& opt,
     return AfterLoad(form, host, opt, makeApplication) != 0 || !findings.empty() ? 1 : 0;
 }
 
-// Opens the skin as the Open command would, then lays the background and writes the view.
-// `makeApplication` makes the application if there is none yet.
+// The hand-out package of the loaded skin; refused, with the findings that stop it, while the
+// skin has a problem that keeps it from working, unless forced.
+int PackSkin(TKelvaneForm& form, HeadlessHost& host, const Options& opt,
+             const std::function<void()>& makeApplication) {
+    HandOutPackageRequest request;
+    request.out = *opt.pack;
+    request.names = opt.names;
+    request.force = opt.force;
+    HandOutPackageResult result;
+    try {
+        result = MakeHandOutPackage(form, request);
+    } catch (const PackageWriteError& e) {
+        std::cerr << "kelvane-render: " << e.what() << "\n";
+        return 1;
+    }
+    if (!result.blocking.empty()) {
+        std::cout << ReportText(result.blocking);
+        std::cerr << "kelvane-render: nothing was written to " << *opt.pack
+                  << ": the skin has the problems above (--force writes it anyway)\n";
+        return 1;
+    }
+    for (const std::string& name : result.written) {
+        std::cout << "packed: " << DisplayPath(name).toStdString() << "\n";
+    }
+    if (!form.V.Loaded) {
+        return 1;
+    }
+    return AfterLoad(form, host, opt, makeApplication);
+}
+
+// Opens the skin as the Open command (or Open package) would, then lays the background and
+// writes the view. `makeApplication` makes the application if there is none yet.
 int RenderSkin(TKelvaneForm& form, HeadlessHost& host, const Options& opt,
                const std::function<void()>& makeApplication) {
-    // The viewer reloads whatever it has for a dropped item that is not a folder; a script
-    // that names a wrong folder wants to hear so instead.
+    // The viewer reloads whatever it has for a dropped item that is neither a folder nor a
+    // package; a script that names a wrong one wants to hear so instead.
     std::error_code ec;
-    if (!std::filesystem::is_directory(*opt.skin, ec)) {
-        return Usage("--skin " + *opt.skin + " is not a folder");
+    const bool folder = std::filesystem::is_directory(*opt.skin, ec);
+    if (!folder &&
+        (!Package::IsPackageName(*opt.skin) || !std::filesystem::is_regular_file(*opt.skin, ec))) {
+        return Usage("--skin " + *opt.skin +
+                     " is neither a folder nor a package (.zip, .lzh, .lha, .7z)");
     }
     std::string skin = *opt.skin;
     while (skin.size() > 1 && skin.back() == '/') {
         skin.pop_back();
     }
-    host.folders.push_back(skin);
-    form.Item("Open1").Click();
+    if (folder) {
+        host.folders.push_back(skin);
+        form.Item("Open1").Click();
+    } else {
+        host.openFiles.push_back(skin);
+        form.Item("OpenPackage").Click();
+    }
     if (opt.report) {
         return ReportSkin(form, host, opt, makeApplication);
+    }
+    if (opt.pack) {
+        return PackSkin(form, host, opt, makeApplication);
     }
     if (const std::optional<LoadStop>& stop = form.LastLoad().stop;
         stop && stop->kind == LoadStop::Kind::Line && !stop->reason.isEmpty()) {

@@ -1,0 +1,36 @@
+// The hand-out package: a zip of exactly the files that the layout's skin and basic_interface
+// lists name, each named as setting.txt spells it, under one top folder named after the skin.
+// The program's img folder, files no list names and the litter of file managers stay out.
+#pragma once
+
+#include "app/kelvane_form.h"
+#include "base/package_writer.h"
+#include "report/finding.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+struct HandOutPackageRequest {
+    std::filesystem::path out;
+    PackedNames names = PackedNames::ShiftJis;
+    // Write it even while the hand-out report finds files that keep the skin from working.
+    bool force = false;
+};
+
+struct HandOutPackageResult {
+    // The findings that kept the package from being written: unreadable, missing, depth, size,
+    // becomes-key and a stopped load. Empty when it was written.
+    std::vector<Finding> blocking;
+    // The names written, in order, as bytes in the chosen encoding.
+    std::vector<std::string> written;
+};
+
+// Makes the hand-out package of the skin the form loaded last, from the files as that load
+// found them. Raises PackageWriteError, with a message for people, when there is nothing to
+// pack (no skin was loaded, or its description was not read whole), when `out` is an input (the
+// package the skin is read from, one of its files, setting.txt) or no regular file, when a name
+// cannot be written in the chosen encoding, and when the writing fails; nothing is written
+// then.
+HandOutPackageResult MakeHandOutPackage(const TKelvaneForm& form,
+                                        const HandOutPackageRequest& request);

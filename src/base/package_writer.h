@@ -1,0 +1,30 @@
+// Writes a zip package, as the hand-out package is made: deflated files under names given as
+// bytes, through a temporary file beside the package that replaces it only once whole.
+#pragma once
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+// A package could not be written; the message names it and says why.
+class PackageWriteError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct PackedFile {
+    // Its name inside the package, components separated by "/": Shift-JIS or UTF-8 bytes.
+    std::string name;
+    std::string data;
+};
+
+enum class PackedNames {
+    ShiftJis, // without the UTF-8 flag, as Japanese Windows writes and reads them
+    Utf8,     // with the UTF-8 flag
+};
+
+// Writes `files` in this order to the zip `out`. Nothing is left behind when it fails: the
+// temporary file is removed and a file already at `out` stays as it was.
+void WriteZip(const std::filesystem::path& out, const std::vector<PackedFile>& files,
+              PackedNames names);

@@ -1,0 +1,237 @@
+// A skin in a package opens wherever a folder opens, and shows what the folder shows.
+#include "app/handout_report.h"
+#include "app/live_reload.h"
+#include "app/tool_texts.h"
+#include "base/ini_file.h"
+#include "base/package.h"
+#include "program_fixture.h"
+#include "support/archive_writer.h"
+#include "support/image_compare.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The fixture's skin, one folder deep in a zip as skins are handed out, with the litter a Mac
+// leaves beside it.
+struct Packaged : ProgramFixture {
+    std::filesystem::path Package() const { return dir / "Blue.zip"; }
+
+    void Pack(ArchiveFormat format = ArchiveFormat::Zip) {
+        std::vector<ArchiveEntry> entries = FolderEntries(Skin(), "Blue/");
+        entries.push_back({"__MACOSX/Blue/._back.bmp", "mac", ArchiveEntry::Type::File, false});
+        WriteArchive(Package(), entries, format);
+    }
+
+    // The view with the skin opened from its folder, in a program of its own.
+    QImage FolderView() {
+        ProgramFixture other;
+        std::filesystem::remove_all(other.Skin());
+        std::filesystem::copy(Skin(), other.Skin(), std::filesystem::copy_options::recursive);
+        other.Start();
+        other.Open(other.Skin());
+        return other.form->V.View;
+    }
+
+    void OpenPackage(const std::filesystem::path& package) {
+        host.openFiles.push_back(package.string());
+        form->Item("OpenPackage").Click();
+    }
+};
+
+} // namespace
+
+TEST(OpenPackage, TheToolsItemOpensAPackageAsOpenOpensAFolder) {
+    for (const ArchiveFormat format : {ArchiveFormat::Zip, ArchiveFormat::SevenZip}) {
+        Packaged f;
+        f.Pack(format);
+        const QImage expected = f.FolderView();
+        f.Start();
+        EXPECT_FALSE(f.form->Item("MakePackage").Enabled);
+        f.OpenPackage(f.Package());
+        EXPECT_TRUE(f.host.events.empty()) << f.host.events.front().text.toStdString();
+        ASSERT_TRUE(f.form->V.Loaded);
+        EXPECT_EQ(f.host.openFileStarts,
+                  std::vector<std::string>{"C:\\Program Files\\Halvorn\\Duskmere\\skin"});
+        EXPECT_EQ(f.form->OpenDir1, f.Package().string());
+        EXPECT_EQ(f.form->SkinDir[0], f.Package().string() + "/");
+        EXPECT_EQ(f.form->Caption, "Blue.zip - Test Layout");
+        EXPECT_EQ(f.form->Label2.Caption, "Blue.zip");
+        EXPECT_TRUE(f.form->Item("MakePackage").Enabled);
+        EXPECT_TRUE(SameImage(f.form->V.View, expected));
+        // The skin folder inside is Blue/, its basic_interface beside its files.
+        const LoadRecord& load = f.form->LastLoad();
+        ASSERT_TRUE(load.package);
+        EXPECT_EQ(load.folders[kSkinList].source->PathInPackage(), "Blue/");
+        EXPECT_EQ(load.folders[kBasicInterfaceList].source->PathInPackage(),
+                  "Blue/basic_interface/");
+        EXPECT_EQ(FileLabel(load, f.form->V.Layout.FileList, 3), "Blue/basic_interface/chip.bmp");
+        EXPECT_EQ(FileLabel(load, f.form->V.Layout.FileList, 4), "img/logo.bmp");
+    }
+}
+
+TEST(OpenPackage, TheNextDialogStartsAtThePackageAndTheSettingsFileKeepsIt) {
+    Packaged f;
+    f.Pack();
+    f.Start();
+    f.OpenPackage(f.Package());
+    f.form->Item("OpenPackage").Click(); // cancelled
+    EXPECT_EQ(f.host.openFileStarts.back(), f.Package().string());
+    EXPECT_TRUE(f.form->V.Loaded);
+    // The folder commands go on as ever after a package: Open 2 a folder, Reload it.
+    f.host.folders.push_back(f.Skin().string());
+    f.form->Item("W1").Click();
+    EXPECT_EQ(f.form->SkinDir[0], f.Skin().string() + "/");
+    EXPECT_EQ(f.form->Caption, "Blue - Test Layout");
+    EXPECT_FALSE(f.form->LastLoad().package);
+    f.form->Item("R1").Click();
+    EXPECT_TRUE(f.form->V.Loaded);
+    EXPECT_FALSE(f.form->LastLoad().package);
+    f.form->FormClose();
+    const IniFile ini(f.form->SettingsFile());
+    EXPECT_EQ(ini.ReadString("Main", "OpenDir1", ""), f.Package().string());
+    EXPECT_EQ(ini.ReadString("Main", "OpenDir2", ""), f.Skin().string());
+}
+
+TEST(OpenPackage, ADroppedPackageOpensWithoutChangingTheStartFolders) {
+    Packaged f;
+    f.Pack();
+    f.Start();
+    f.form->WMDropFiles({f.Package().string()});
+    EXPECT_TRUE(f.form->V.Loaded);
+    EXPECT_EQ(f.form->Caption, "Blue.zip - Test Layout");
+    EXPECT_EQ(f.form->OpenDir1, "C:\\Program Files\\Halvorn\\Duskmere\\skin");
+}
+
+TEST(OpenPackage, ReloadAndLiveReloadReadThePackageAgain) {
+    Packaged f;
+    f.Pack();
+    f.Start();
+    f.OpenPackage(f.Package());
+    LiveReload reload(*f.form, f.host);
+    const std::vector<std::filesystem::path> watched = reload.WatchedPaths();
+    EXPECT_NE(std::find(watched.begin(), watched.end(), f.Package()), watched.end());
+    EXPECT_NE(std::find(watched.begin(), watched.end(), f.Program() / "setting.txt"),
+              watched.end());
+
+    WriteBmp(f.Skin() / "back.bmp", ProgramFixture::Solid(20, 10, kGreen), Depth(24));
+    f.Pack();
+    reload.FilesChanged({f.Package()});
+    EXPECT_EQ(reload.Status(), "");
+    EXPECT_TRUE(PixelsAre(f.form->V.View, 5, 6, 1, 1, {kGreen}));
+
+    WriteBmp(f.Skin() / "back.bmp", ProgramFixture::Solid(20, 10, kWhite), Depth(24));
+    f.Pack();
+    f.form->Item("R1").Click();
+    EXPECT_TRUE(PixelsAre(f.form->V.View, 5, 6, 1, 1, {kWhite}));
+    // A package caught half-written keeps the last good view.
+    f.dir.Write("Blue.zip", "PK\x03\x04 cut short");
+    reload.FilesChanged({f.Package()});
+    EXPECT_NE(reload.Status().indexOf("Blue.zip"), -1) << reload.Status().toStdString();
+    EXPECT_TRUE(PixelsAre(f.form->V.View, 5, 6, 1, 1, {kWhite}));
+    EXPECT_TRUE(f.host.events.empty());
+}
+
+TEST(OpenPackage, APackageThatCannotBeReadStopsTheLoadNamingIt) {
+    Packaged f;
+    f.dir.Write("Blue.zip", "not a package at all");
+    f.Start();
+    f.OpenPackage(f.Package());
+    EXPECT_FALSE(f.form->V.Loaded);
+    ASSERT_EQ(f.host.events.size(), 1u);
+    EXPECT_EQ(f.host.events[0].kind, HeadlessHost::Event::Kind::Error);
+    EXPECT_EQ(f.host.events[0].text.indexOf(QString::fromStdString(f.Package().string()) +
+                                            " is not a package this program reads"),
+              0)
+        << f.host.events[0].text.toStdString();
+    ASSERT_TRUE(f.form->LastLoad().stop);
+    EXPECT_EQ(f.form->LastLoad().stop->kind, LoadStop::Kind::Error);
+}
+
+TEST(OpenPackage, TheKeptPackagesOfOtherToolsShowWhatTheirFolderShows) {
+    // tests/data/packages: the skin folder mini/, and the same skin as other programs pack it
+    // (see make-packages there), its button named ボタン in Shift-JIS or Unicode.
+    const std::filesystem::path data =
+        std::filesystem::path(KELVANE_SOURCE_DIR) / "tests" / "data" / "packages";
+    std::string layout = kFixtureLayout;
+    layout.replace(layout.find("btn,6,4"), 3, Sjis(u8"ボタン"));
+    layout.replace(layout.find("btn,2,2"), 3, Sjis(u8"ボタン"));
+    ProgramFixture folder(layout);
+    folder.Start();
+    folder.form->SetFileCheck(true);
+    folder.Open(data / "mini");
+    ASSERT_TRUE(folder.form->V.Loaded);
+    ASSERT_TRUE(folder.host.events.empty()) << folder.host.events.front().text.toStdString();
+    for (const char* name : {"sjis.zip", "mini.7z", "mini.lzh"}) {
+        SCOPED_TRACE(name);
+        ProgramFixture f(layout);
+        f.Start();
+        f.form->SetFileCheck(true);
+        f.host.openFiles.push_back((data / name).string());
+        f.form->Item("OpenPackage").Click();
+        EXPECT_TRUE(f.host.events.empty()) << f.host.events.front().text.toStdString();
+        ASSERT_TRUE(f.form->V.Loaded);
+        EXPECT_EQ(f.form->LastLoad().folders[kSkinList].source->PathInPackage(), "Mini/");
+        EXPECT_TRUE(SameImage(f.form->V.View, folder.form->V.View));
+        EXPECT_TRUE(HandOutReport(*f.form).empty());
+    }
+}
+
+TEST(OpenPackage, ThePackageCommandsAreInTheToolsMenuInTheChosenLanguage) {
+    Packaged f;
+    f.Start();
+    const MenuItem& tools = f.form->Item("Tools1");
+    ASSERT_GE(tools.Count(), 2u);
+    EXPECT_EQ(tools[tools.Count() - 2].Name(), "OpenPackage");
+    EXPECT_EQ(tools[tools.Count() - 1].Name(), "MakePackage");
+    // Without language.txt the built-in texts are Japanese, and so are the tools'.
+    EXPECT_EQ(f.form->Item("OpenPackage").Caption, Sjis(u8"パッケージを開く(&K)..."));
+    EXPECT_EQ(f.form->Item("MakePackage").Caption, Sjis(u8"配布パッケージを作る(&H)..."));
+    for (const ToolLanguage language : {ToolLanguage::English, ToolLanguage::Japanese}) {
+        for (const ToolText text :
+             {ToolText::OpenPackage, ToolText::OpenPackageTitle, ToolText::PackageFilter,
+              ToolText::MakePackage, ToolText::MakePackageTitle, ToolText::ZipFilter,
+              ToolText::PackageWritten, ToolText::PackageRefused}) {
+            // Menu captions and messages go through Shift-JIS: every character must be in it.
+            const QString shown = ToolTextOf(text, language);
+            EXPECT_FALSE(shown.isEmpty());
+            EXPECT_EQ(DecodeSjis(EncodeSjis(shown)), shown);
+        }
+    }
+}
+
+TEST(MakePackage, TheToolsItemSavesWhereThePersonSaysAndRefusesAFaultySkin) {
+    Packaged f;
+    f.Start();
+    f.Open(f.Skin());
+    // Cancelled: nothing happens; the dialog offered the skin's name beside it.
+    f.form->Item("MakePackage").Click();
+    EXPECT_EQ(f.host.saveFileSuggestions, std::vector<std::string>{f.Skin().string() + ".zip"});
+    EXPECT_FALSE(std::filesystem::exists(f.Skin().string() + ".zip"));
+
+    const auto out = f.dir / "hand-out.zip";
+    f.host.saveFiles.push_back(out.string());
+    f.form->Item("MakePackage").Click();
+    ASSERT_EQ(f.host.events.size(), 1u);
+    EXPECT_EQ(f.host.events[0].kind, HeadlessHost::Event::Kind::Message);
+    EXPECT_NE(f.host.events[0].text.indexOf("hand-out.zip"), -1);
+    EXPECT_EQ(Package::Open(out)->Entries().size(), 4u);
+
+    // A missing file: refused, and the report window shows why.
+    std::filesystem::remove(f.Skin() / "btn.bmp");
+    f.form->Item("R1").Click();
+    const auto refused = f.dir / "refused.zip";
+    f.host.saveFiles.push_back(refused.string());
+    f.host.events.clear();
+    f.form->Item("MakePackage").Click();
+    EXPECT_FALSE(std::filesystem::exists(refused));
+    EXPECT_TRUE(f.form->ReportShown());
+    ASSERT_EQ(f.host.events.size(), 1u);
+    EXPECT_NE(f.host.events[0].text.indexOf("1"), -1) << f.host.events[0].text.toStdString();
+
+    // From a package, the dialog offers a name that is not the package's.
+    f.Pack();
+    f.OpenPackage(f.Package());
+    f.form->Item("MakePackage").Click();
+    EXPECT_EQ(f.host.saveFileSuggestions.back(), (f.dir / "Blue-handout.zip").string());
+}

@@ -13,6 +13,21 @@ enum class ToolText {
     HandOutReport,
     LiveReload,
     PixelInfo,
+    CompareWith,
+    CompareWithOpened,
+    OtherVersion,
+    EndComparison,
+    ContactSheet,
+    // The folder browser's title for the other version.
+    ChooseOtherVersion,
+    // How the status line names the versions: %1 the other version, %2 the changes, %3 the
+    // version on the view.
+    CompareStatus,
+    VersionAtOpen,
+    CurrentVersion,
+    // %1 the version that cannot be compared, %2 why.
+    CannotCompare,
+    ContactSheetTitle,
 };
 
 enum class ToolLanguage { English, Japanese };

@@ -96,6 +96,16 @@ std::optional<std::string> QtHost::ChoosePicture(const AnsiString& filter) {
     return file.toStdString();
 }
 
+std::optional<std::string> QtHost::ChooseSaveFile(const QString& title, const QString& filter,
+                                                  const std::string& suggested) {
+    const QString file = QFileDialog::getSaveFileName(Parent(main), title,
+                                                      QString::fromStdString(suggested), filter);
+    if (file.isEmpty()) {
+        return std::nullopt;
+    }
+    return file.toStdString();
+}
+
 std::unique_ptr<Progress> QtHost::NewProgress(int top, int left, int width, int height, int max) {
     return std::make_unique<BarProgress>(main->Client(), main->ToClient(left, top, width, height),
                                          max);

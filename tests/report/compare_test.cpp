@@ -53,9 +53,9 @@ std::string Describe(const FileChange& f) {
 }
 
 std::string Describe(const WindowChange& w) {
-    return std::string(Name(w.change)) + " " + w.window.toStdString() + " " +
-           Size(w.olderSize) + "->" + Size(w.newerSize) + " pixels " +
-           std::to_string(w.pixels.count) + " in " + Box(w.pixels.box);
+    return std::string(Name(w.change)) + " " + w.window.toStdString() + " " + Size(w.olderSize) +
+           "->" + Size(w.newerSize) + " pixels " + std::to_string(w.pixels.count) + " in " +
+           Box(w.pixels.box);
 }
 
 template <class T> std::vector<std::string> Described(const std::vector<T>& changes) {
@@ -257,10 +257,12 @@ TEST(CompareVersions, AWindowAddedBySettingTxt) {
 }
 
 TEST(ComparePictures, CountsAndBoxesTheDifferingPixelsAndWhatOnlyOneCovers) {
-    const QImage a = ImageFromGrid(3, 2, {F, R, F, //
-                                          B, B, B});
-    const QImage b = ImageFromGrid(4, 2, {F, G, F, F, //
-                                          B, B, R, F});
+    const QImage a = ImageFromGrid(3, 2,
+                                   {F, R, F, //
+                                    B, B, B});
+    const QImage b = ImageFromGrid(4, 2,
+                                   {F, G, F, F, //
+                                    B, B, R, F});
     const PixelDifference d = ComparePictures(a, b);
     // 1,0 and 2,1 differ; the column x = 3 only b covers.
     EXPECT_EQ(d.count, 4);
@@ -274,8 +276,8 @@ TEST(ChangedRegions, OneBoxPerGroupOfNearbyChanges) {
     QImage b = a.copy();
     // Two pixels two apart on one row: one group. One three rows below another: one group.
     // A pixel far away: a group of its own.
-    for (const auto& [x, y] : {std::pair(2, 2), std::pair(5, 2), std::pair(20, 1),
-                               std::pair(20, 4), std::pair(35, 18)}) {
+    for (const auto& [x, y] : {std::pair(2, 2), std::pair(5, 2), std::pair(20, 1), std::pair(20, 4),
+                               std::pair(35, 18)}) {
         b.setPixel(x, y, 0xFF000000u | R);
     }
     EXPECT_EQ(ChangedRegions(a, b),
@@ -307,10 +309,12 @@ TEST(ChangedRegions, ManyScatteredChangesAreBoxedByTiles) {
 }
 
 TEST(MarkedChanges, MarksExactlyTheChangedPixelsInAColourNoDimmedPixelHas) {
-    const QImage older = ImageFromGrid(3, 2, {F, R, 0xFFFFFF, //
-                                              0x000000, B, 0xF80000});
-    const QImage newer = ImageFromGrid(3, 2, {F, G, 0xFFFFFF, //
-                                              0x000000, B, 0xF80000});
+    const QImage older = ImageFromGrid(3, 2,
+                                       {F, R, 0xFFFFFF, //
+                                        0x000000, B, 0xF80000});
+    const QImage newer = ImageFromGrid(3, 2,
+                                       {F, G, 0xFFFFFF, //
+                                        0x000000, B, 0xF80000});
     const QImage marked = MarkedChanges(newer, older);
     ASSERT_EQ(marked.size(), QSize(3, 2));
     for (int y = 0; y < 2; ++y) {

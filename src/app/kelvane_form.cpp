@@ -654,8 +654,10 @@ void TKelvaneForm::CompareWithClick(MenuItem&) {
             return;
         }
         const ToolLanguage language = ToolLanguageFor(LanguageName);
+        // Other versions of a skin usually lie beside it.
+        const std::string beside = std::filesystem::path(SkinDir[0]).parent_path().parent_path();
         const std::optional<std::string> path = host_.ChooseFolder(
-            EncodeSjis(ToolTextOf(ToolText::ChooseOtherVersion, language)), OpenDir1);
+            EncodeSjis(ToolTextOf(ToolText::ChooseOtherVersion, language)), beside);
         if (!path) {
             return;
         }

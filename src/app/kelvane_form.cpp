@@ -50,10 +50,15 @@ struct ToolItem {
     ToolText text;
 };
 const ToolItem kToolItems[] = {
-    {"Tools1", ToolText::ToolsMenu},          {"Report1", ToolText::HandOutReport},
-    {"LiveReload", ToolText::LiveReload},     {"PixelInfo", ToolText::PixelInfo},
-    {"CompareWith", ToolText::CompareWith},   {"CompareWithOpened", ToolText::CompareWithOpened},
-    {"OtherVersion", ToolText::OtherVersion}, {"EndComparison", ToolText::EndComparison},
+    {"Tools1", ToolText::ToolsMenu},
+    {"Report1", ToolText::HandOutReport},
+    {"LiveReload", ToolText::LiveReload},
+    {"PixelInfo", ToolText::PixelInfo},
+    // Comparing two versions, and every look of every window.
+    {"CompareWith", ToolText::CompareWith},
+    {"CompareWithOpened", ToolText::CompareWithOpened},
+    {"OtherVersion", ToolText::OtherVersion},
+    {"EndComparison", ToolText::EndComparison},
     {"ContactSheet", ToolText::ContactSheet},
 };
 
@@ -204,6 +209,11 @@ void TKelvaneForm::BuildMenu() {
     other.OnClick = on(&TKelvaneForm::OtherVersionClick);
     tools.Add("EndComparison", "").OnClick = on(&TKelvaneForm::EndComparisonClick);
     tools.Add("ContactSheet", "").OnClick = on(&TKelvaneForm::ContactSheetClick);
+    // Live reload watches the files of the version it loads: that one goes back on the view.
+    live.OnClick = [this, toggle](MenuItem& item) {
+        Guard([&] { ShowCurrentVersion(); });
+        toggle(item);
+    };
     UpdateComparisonItems();
 }
 
@@ -666,8 +676,14 @@ void TKelvaneForm::CompareWithClick(MenuItem&) {
         HeadlessHost quiet;
         quiet.defaultAnswer = false;
         KeptVersion other;
-        LoadOutcome outcome = StageVersion(other.viewer, DiskFolder(*path), quiet);
         const QString name = QString::fromStdString(LastComponent(*path));
+        std::shared_ptr<const FileSource> source = VersionSource(*path);
+        if (!source) {
+            host_.ShowError(ToolTextOf(ToolText::CannotCompare, language)
+                                .arg(name, QString::fromStdString(*path + " is not a folder")));
+            return;
+        }
+        LoadOutcome outcome = StageVersion(other.viewer, std::move(source), quiet);
         if (!outcome.loaded) {
             QString why =
                 outcome.record.stop ? outcome.record.stop->message.simplified() : QString();

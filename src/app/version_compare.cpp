@@ -5,6 +5,7 @@
 #include "compose/arrangement.h"
 #include "compose/drawing_copy.h"
 
+#include <filesystem>
 #include <utility>
 
 namespace {
@@ -22,6 +23,11 @@ void ForgetPointer(Viewer& viewer) {
 
 KeptVersion KeepVersion(const Viewer& viewer, const LoadRecord& load) {
     return {DrawingCopy(viewer), load};
+}
+
+std::shared_ptr<const FileSource> VersionSource(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::is_directory(path, ec) ? DiskFolder(path) : nullptr;
 }
 
 std::vector<int64_t> VersionComparison::ArrangementOf(const Viewer& viewer) {

@@ -5,12 +5,15 @@
 #pragma once
 
 #include "app/tool_texts.h"
+#include "base/file_source.h"
 #include "compose/viewer.h"
 #include "report/compare.h"
 #include "skin/load_pass.h"
 
 #include <QString>
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <vector>
 
 // A version of the skin kept aside: a viewer a load staged and what that load found.
@@ -21,6 +24,9 @@ struct KeptVersion {
 
 // A copy of a loaded version to keep; its bitmaps share their pixels with the original.
 KeptVersion KeepVersion(const Viewer& viewer, const LoadRecord& load);
+
+// The other version at `path`, as the load reads it: a folder; null for anything else.
+std::shared_ptr<const FileSource> VersionSource(const std::string& path);
 
 class VersionComparison {
 public:

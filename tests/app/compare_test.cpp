@@ -150,6 +150,7 @@ TEST(CompareInViewer, CommandsThatChangeTheSkinPutTheCurrentVersionBackFirst) {
         {"a Show-menu item", [](Opened& f) { f.form->Item("Show1")[1].Click(); }},
         {"a layout set", [](Opened& f) { f.form->Item("N4").Click(); }},
         {"the optional images", [](Opened& f) { f.form->Item("M2").Click(); }},
+        {"live reload switched off", [](Opened& f) { f.form->Item("LiveReload").Click(); }},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -207,6 +208,15 @@ TEST(CompareInViewer, AnotherFolderIsLoadedAsTheSkinIs) {
     // Cancelling the folder browser keeps the comparison.
     f.form->Item("CompareWith").Click();
     EXPECT_TRUE(f.form->Comparison().Active());
+    // A file is no version of a skin.
+    const std::string file = (f.Program() / "setting.txt").string();
+    f.host.folders.push_back(file);
+    f.form->Item("CompareWith").Click();
+    ASSERT_EQ(f.host.events.size(), 1u);
+    EXPECT_EQ(f.host.events[0].text,
+              QString::fromUtf8(u8"setting.txt と比較できません: ") +
+                  QString::fromStdString(file + " is not a folder"));
+    EXPECT_EQ(f.form->Comparison().OtherName(), "Old");
 
     f.form->Item("OtherVersion").Click();
     EXPECT_EQ(PixelAt(f.form->V.View, 5, 6), kGreen);

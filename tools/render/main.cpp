@@ -348,8 +348,8 @@ QString NotLoaded(const std::string& skin, const LoadRecord& record) {
 // 0 when nothing changed, 1 when something did, 2 for trouble.
 int CompareSkin(TKelvaneForm& form, HeadlessHost& host, const Options& opt, const std::string& skin,
                 const std::function<void()>& makeApplication) {
-    std::error_code ec;
-    if (!std::filesystem::is_directory(*opt.compare, ec)) {
+    std::shared_ptr<const FileSource> older = VersionSource(*opt.compare);
+    if (!older) {
         return Usage("--compare " + *opt.compare + " is not a folder");
     }
     host.folders.push_back(skin);
@@ -367,20 +367,20 @@ int CompareSkin(TKelvaneForm& form, HeadlessHost& host, const Options& opt, cons
     }
     HeadlessHost quiet;
     quiet.defaultAnswer = false;
-    KeptVersion older;
+    KeptVersion kept;
     try {
-        LoadOutcome outcome = form.StageVersion(older.viewer, DiskFolder(*opt.compare), quiet);
+        LoadOutcome outcome = form.StageVersion(kept.viewer, std::move(older), quiet);
         if (!outcome.loaded) {
             return Trouble(NotLoaded(*opt.compare, outcome.record));
         }
-        older.load = std::move(outcome.record);
+        kept.load = std::move(outcome.record);
         const VersionChanges changes =
-            CompareVersions({&form.V, &form.LastLoad()}, {&older.viewer, &older.load});
+            CompareVersions({&form.V, &form.LastLoad()}, {&kept.viewer, &kept.load});
         std::cout << (opt.json ? ChangesJson(changes, *opt.skin, *opt.compare,
                                              form.ProgramDir().string())
                                : ChangesText(changes));
         std::cout.flush();
-        if (opt.out && !SavePng(ComparisonPicture(form.V.View, older.viewer.View,
+        if (opt.out && !SavePng(ComparisonPicture(form.V.View, kept.viewer.View,
                                                   QString::fromStdString(*opt.skin),
                                                   QString::fromStdString(*opt.compare)),
                                 *opt.out, makeApplication)) {

@@ -213,9 +213,8 @@ TEST(CompareInViewer, AnotherFolderIsLoadedAsTheSkinIs) {
     f.host.folders.push_back(file);
     f.form->Item("CompareWith").Click();
     ASSERT_EQ(f.host.events.size(), 1u);
-    EXPECT_EQ(f.host.events[0].text,
-              QString::fromUtf8(u8"setting.txt と比較できません: ") +
-                  QString::fromStdString(file + " is not a folder"));
+    EXPECT_EQ(f.host.events[0].text, QString::fromUtf8(u8"setting.txt と比較できません: ") +
+                                         QString::fromStdString(file + " is not a folder"));
     EXPECT_EQ(f.form->Comparison().OtherName(), "Old");
 
     f.form->Item("OtherVersion").Click();

@@ -15,9 +15,11 @@
 #include "compose/show_menu.h"
 #include "layout/layout_sets.h"
 #include "layout/reader.h"
+#include "report/contact_sheet.h"
 #include "zoom/zoom_form.h"
 
 #include <QPainter>
+#include <filesystem>
 #include <iterator>
 #include <string>
 
@@ -50,9 +52,19 @@ struct ToolItem {
     ToolText text;
 };
 const ToolItem kToolItems[] = {
-    {"Tools1", ToolText::ToolsMenu},        {"Report1", ToolText::HandOutReport},
-    {"LiveReload", ToolText::LiveReload},   {"PixelInfo", ToolText::PixelInfo},
-    {"OpenPackage", ToolText::OpenPackage}, {"MakePackage", ToolText::MakePackage},
+    {"Tools1", ToolText::ToolsMenu},
+    {"Report1", ToolText::HandOutReport},
+    {"LiveReload", ToolText::LiveReload},
+    {"PixelInfo", ToolText::PixelInfo},
+    // Skin packages.
+    {"OpenPackage", ToolText::OpenPackage},
+    {"MakePackage", ToolText::MakePackage},
+    // Comparing two versions, and every look of every window.
+    {"CompareWith", ToolText::CompareWith},
+    {"CompareWithOpened", ToolText::CompareWithOpened},
+    {"OtherVersion", ToolText::OtherVersion},
+    {"EndComparison", ToolText::EndComparison},
+    {"ContactSheet", ToolText::ContactSheet},
 };
 
 // The sets' menu items S1[2..12]: name, caption, shortcut, tag.
@@ -198,6 +210,21 @@ void TKelvaneForm::BuildMenu() {
     MenuItem& make = tools.Add("MakePackage", "");
     make.Enabled = false;
     make.OnClick = on(&TKelvaneForm::MakePackageClick);
+    tools.Add("CompareSeparator", "-");
+    tools.Add("CompareWith", "", "Ctrl+K").OnClick = on(&TKelvaneForm::CompareWithClick);
+    tools.Add("CompareWithOpened", "", "Ctrl+Shift+K").OnClick =
+        on(&TKelvaneForm::CompareWithOpenedClick);
+    MenuItem& other = tools.Add("OtherVersion", "", "Ctrl+T");
+    other.Checkable = true;
+    other.OnClick = on(&TKelvaneForm::OtherVersionClick);
+    tools.Add("EndComparison", "").OnClick = on(&TKelvaneForm::EndComparisonClick);
+    tools.Add("ContactSheet", "").OnClick = on(&TKelvaneForm::ContactSheetClick);
+    // Live reload watches the files of the version it loads: that one goes back on the view.
+    live.OnClick = [this, toggle](MenuItem& item) {
+        Guard([&] { ShowCurrentVersion(); });
+        toggle(item);
+    };
+    UpdateComparisonItems();
 }
 
 void TKelvaneForm::ApplyToolTexts() {
@@ -218,6 +245,9 @@ MenuItem& TKelvaneForm::Item(const std::string& name) {
 void TKelvaneForm::Guard(const std::function<void()>& command, bool menusMayChange) {
     try {
         command();
+        if (menusMayChange) {
+            FollowComparison();
+        }
     } catch (const std::exception& e) {
         host_.ShowError(QString::fromStdString(e.what()));
     }
@@ -233,6 +263,10 @@ void TKelvaneForm::ViewChangedWhole() {
 // Folder selection.
 
 void TKelvaneForm::SetSkinFolder(const std::string& path) {
+    // Another folder: the next whole load is the version at open.
+    EndComparison();
+    opened_.reset();
+    openedPending_ = true;
     SkinDir[0] = path + "/";
     SkinDir[1] = SkinDir[0] + "basic_interface/";
     const QString last = QString::fromStdString(LastComponent(path));
@@ -348,6 +382,7 @@ LoadRequest TKelvaneForm::BaseRequest() const {
 }
 
 void TKelvaneForm::LoadSkin() {
+    ShowCurrentVersion();
     // The old skin's bitmaps go first; what the load keeps of the viewer moves to the staged
     // one, the view's pixels included, which it draws anew.
     V.Loaded = false;
@@ -376,6 +411,7 @@ void TKelvaneForm::LoadSkin() {
 }
 
 std::optional<QString> TKelvaneForm::ReloadQuietly(bool descriptionChanged) {
+    ShowCurrentVersion();
     // Whatever the load says goes to this host, never to a message box.
     HeadlessHost quiet;
     quiet.defaultAnswer = false;
@@ -439,14 +475,31 @@ void TKelvaneForm::Commit(Viewer&& next, LoadOutcome&& outcome) {
     if (outcome.commandsEnabled) {
         EnableLoadedCommands();
     }
-    if (outcome.arranged) {
-        ViewChangedWhole();
-        if (ZoomForm && ZoomForm->Visible()) {
-            ZoomForm->ZoomAt(ZoomForm->PointX(), ZoomForm->PointY());
+    if (V.Loaded && openedPending_) {
+        opened_ = KeepVersion(V, lastLoad_);
+        openedPending_ = false;
+    }
+    if (compare_.Active()) {
+        if (V.Loaded) {
+            compare_.CurrentReloaded(V, lastLoad_, CheckedSet());
+        } else {
+            EndComparison();
         }
+        host_.StateChanged(Aspect::ShownVersion);
+    }
+    UpdateComparisonItems();
+    if (outcome.arranged) {
+        ShowWholeView();
     }
     host_.StateChanged(Aspect::MainMenu);
     host_.StateChanged(Aspect::SkinLoaded);
+}
+
+void TKelvaneForm::ShowWholeView() {
+    ViewChangedWhole();
+    if (ZoomForm && ZoomForm->Visible()) {
+        ZoomForm->ZoomAt(ZoomForm->PointX(), ZoomForm->PointY());
+    }
 }
 
 void TKelvaneForm::EnableLoadedCommands() {
@@ -487,6 +540,7 @@ void TKelvaneForm::NSetClick(MenuItem& item) {
 }
 
 void TKelvaneForm::ApplySet(MenuItem& item) {
+    ShowCurrentVersion();
     item.SetChecked(true);
     PlaceWindows(V.Layout.Windows, V.Layout.Sets.at(size_t(item.Tag)));
     SyncShowMenu(Item("Show1"), V.Layout.Windows);
@@ -504,6 +558,7 @@ void TKelvaneForm::ApplyCheckedSet() {
 
 void TKelvaneForm::S2Click(MenuItem&) {
     Guard([&] {
+        ShowCurrentVersion();
         MenuItem* checked = CheckedSetItem();
         if (!checked) {
             return;
@@ -528,13 +583,18 @@ void TKelvaneForm::S2Click(MenuItem&) {
 // Show menu.
 
 void TKelvaneForm::NShowWindowClick(MenuItem& item) {
-    Guard([&] { ::NShowWindowClick(V, host_, Msg, item); });
+    Guard([&] {
+        // The Show menu's items are the current version's windows.
+        ShowCurrentVersion();
+        ::NShowWindowClick(V, host_, Msg, item);
+    });
 }
 
 // Background picture and options.
 
 void TKelvaneForm::H1Click(MenuItem&) {
     Guard([&] {
+        ShowCurrentVersion();
         const std::optional<std::string> file =
             host_.ChoosePicture(Sjis(u8"JPEGイメージ(*.jpg,*.jpeg)|*.jpg;*.jpeg"));
         if (!file) {
@@ -564,8 +624,11 @@ void TKelvaneForm::N256C1Click(MenuItem& item) {
 }
 
 void TKelvaneForm::M2Click(MenuItem& item) {
-    SetOptionalShown(!item.Checked());
-    Guard([&] { ApplyCheckedSet(); });
+    Guard([&] {
+        ShowCurrentVersion();
+        SetOptionalShown(!item.Checked());
+        ApplyCheckedSet();
+    });
 }
 
 void TKelvaneForm::SetOptionalShown(bool shown) {
@@ -589,6 +652,169 @@ void TKelvaneForm::H2Click(MenuItem&) {
 
 void TKelvaneForm::Report1Click(MenuItem& item) {
     SetReportShown(!item.Checked());
+}
+
+// Comparing versions and the contact sheet.
+
+LoadOutcome TKelvaneForm::StageVersion(Viewer& next, const std::string& place, Host& host) {
+    next.Layout = V.Layout;
+    next.OptionalShown = V.OptionalShown;
+    next.BackBitmap = V.BackBitmap;
+    next.WindowBuffers = NewWindowBuffers(next.Layout.Windows, programDir_ / "setting.txt");
+    next.ZOrder = V.ZOrder;
+    LoadRequest request = BaseRequest();
+    SetSkinPlace(request, place);
+    request.readUserSets = false;
+    request.keepArrangementOf = &V;
+    if (const MenuItem* set = CheckedSetItem()) {
+        request.set = set->Tag;
+    }
+    return StageLoad(next, request, host);
+}
+
+const LayoutSet* TKelvaneForm::CheckedSet() {
+    const MenuItem* set = CheckedSetItem();
+    return set ? &V.Layout.Sets.at(size_t(set->Tag)) : nullptr;
+}
+
+void TKelvaneForm::StartComparison(KeptVersion other, const QString& name) {
+    EndComparison();
+    compare_.Start(std::move(other), name, V, lastLoad_, CheckedSet());
+    UpdateComparisonItems();
+    host_.StateChanged(Aspect::ShownVersion);
+}
+
+void TKelvaneForm::EndComparison() {
+    if (!compare_.Active()) {
+        return;
+    }
+    const bool otherShown = compare_.OtherShown();
+    compare_.End(V, lastLoad_);
+    UpdateComparisonItems();
+    if (otherShown) {
+        ShowWholeView();
+    }
+    host_.StateChanged(Aspect::ShownVersion);
+}
+
+void TKelvaneForm::ShowCurrentVersion() {
+    if (compare_.OtherShown()) {
+        compare_.Exchange(V, lastLoad_, CheckedSet());
+        UpdateComparisonItems();
+        ShowWholeView();
+        host_.StateChanged(Aspect::ShownVersion);
+    }
+}
+
+void TKelvaneForm::FollowComparison() {
+    if (compare_.Follow(V, lastLoad_, CheckedSet())) {
+        host_.StateChanged(Aspect::ShownVersion);
+    }
+}
+
+void TKelvaneForm::UpdateComparisonItems() {
+    const bool active = compare_.Active();
+    Item("CompareWith").Enabled = V.Loaded;
+    Item("CompareWithOpened").Enabled = V.Loaded && opened_.has_value();
+    Item("OtherVersion").Enabled = active;
+    Item("OtherVersion").SetChecked(compare_.OtherShown());
+    Item("EndComparison").Enabled = active;
+    Item("ContactSheet").Enabled = V.Loaded;
+}
+
+void TKelvaneForm::CompareWithClick(MenuItem&) {
+    Guard([&] {
+        if (!V.Loaded) {
+            return;
+        }
+        const ToolLanguage language = ToolLanguageFor(LanguageName);
+        // Other versions of a skin usually lie beside it.
+        const std::string beside = std::filesystem::path(SkinDir[0]).parent_path().parent_path();
+        const std::optional<std::string> path = host_.ChooseFolder(
+            EncodeSjis(ToolTextOf(ToolText::ChooseOtherVersion, language)), beside);
+        if (!path) {
+            return;
+        }
+        ShowCurrentVersion();
+        // The other version's load asks nothing and shows no message box.
+        HeadlessHost quiet;
+        quiet.defaultAnswer = false;
+        KeptVersion other;
+        const QString name = QString::fromStdString(LastComponent(*path));
+        if (!IsSkinPlace(*path)) {
+            host_.ShowError(ToolTextOf(ToolText::CannotCompare, language)
+                                .arg(name, QString::fromStdString(*path + " is not a folder")));
+            return;
+        }
+        LoadOutcome outcome = StageVersion(other.viewer, *path, quiet);
+        if (!outcome.loaded) {
+            QString why =
+                outcome.record.stop ? outcome.record.stop->message.simplified() : QString();
+            if (outcome.record.stop && !outcome.record.stop->reason.isEmpty()) {
+                why += " (" + outcome.record.stop->reason + ")";
+            }
+            host_.ShowError(ToolTextOf(ToolText::CannotCompare, language).arg(name, why));
+            return;
+        }
+        other.load = std::move(outcome.record);
+        StartComparison(std::move(other), name);
+    });
+}
+
+void TKelvaneForm::CompareWithOpenedClick(MenuItem&) {
+    Guard([&] {
+        if (!V.Loaded || !opened_) {
+            return;
+        }
+        ShowCurrentVersion();
+        StartComparison(KeepVersion(opened_->viewer, opened_->load),
+                        ToolTextOf(ToolText::VersionAtOpen, ToolLanguageFor(LanguageName)));
+    });
+}
+
+void TKelvaneForm::OtherVersionClick(MenuItem&) {
+    Guard([&] {
+        if (!compare_.Active()) {
+            return;
+        }
+        compare_.Exchange(V, lastLoad_, CheckedSet());
+        UpdateComparisonItems();
+        ShowWholeView();
+        host_.StateChanged(Aspect::ShownVersion);
+    });
+}
+
+void TKelvaneForm::EndComparisonClick(MenuItem&) {
+    Guard([&] { EndComparison(); });
+}
+
+void TKelvaneForm::ContactSheetClick(MenuItem&) {
+    Guard([&] {
+        if (!V.Loaded) {
+            return;
+        }
+        // Beside the skin folder, not in it, where it would be one more file of the skin.
+        std::string skin = SkinDir[0];
+        while (skin.size() > 1 && skin.back() == '/') {
+            skin.pop_back();
+        }
+        const std::optional<std::string> file = host_.ChooseSaveFile(
+            ToolTextOf(ToolText::ContactSheetTitle, ToolLanguageFor(LanguageName)), "PNG (*.png)",
+            skin + "-sheet.png");
+        if (!file) {
+            return;
+        }
+        // A FIFO would keep the viewer waiting for a reader; a folder or a device is never meant.
+        std::error_code ec;
+        const auto status = std::filesystem::status(*file, ec);
+        if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+            throw std::runtime_error(*file + " is not a regular file");
+        }
+        const ContactSheet sheet = MakeContactSheet(V);
+        if (!sheet.image.save(QString::fromStdString(*file), "PNG")) {
+            throw std::runtime_error("cannot write " + *file);
+        }
+    });
 }
 
 void TKelvaneForm::SetReportShown(bool shown) {
@@ -624,7 +850,13 @@ void TKelvaneForm::ImageBackMouseMove(bool leftHeld, int x, int y) {
 }
 
 void TKelvaneForm::ImageBackMouseUp(MouseButton button, int x, int y) {
-    OnMouse([&] { ViewMouseUp(V, host_, Msg, button, x, y); }, x, y);
+    OnMouse(
+        [&] {
+            ViewMouseUp(V, host_, Msg, button, x, y);
+            // A drag or a click that brought a window to the front changed the arrangement.
+            FollowComparison();
+        },
+        x, y);
 }
 
 void TKelvaneForm::OnMouse(const std::function<void()>& handler, int x, int y) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/skin_session.h"
+#include "app/version_compare.h"
 #include "base/ansi.h"
 #include "base/host.h"
 #include "base/menu.h"
@@ -16,6 +17,8 @@
 #include <array>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -98,6 +101,15 @@ public:
     }
     // Tools > Make hand-out package: the zip of the loaded skin, saved where the person says.
     void MakePackageClick(MenuItem&);
+    // Tools > Compare with...: another folder of the skin, chosen as Open chooses one.
+    void CompareWithClick(MenuItem&);
+    // Tools > Compare with the version at open: the skin as this folder's first load found it.
+    void CompareWithOpenedClick(MenuItem&);
+    // Tools > Show the other version: exchanges the two versions on the view.
+    void OtherVersionClick(MenuItem&);
+    void EndComparisonClick(MenuItem&);
+    // Tools > Contact sheet...: every look of every window of the skin on the view, as a PNG.
+    void ContactSheetClick(MenuItem&);
     void Z1Click(MenuItem&);
     void NSetClick(MenuItem& item);
     void S2Click(MenuItem&);
@@ -125,8 +137,16 @@ public:
     // stacking; the checked set, the file check and the magnifier stay. Nothing when it
     // committed, else why not.
     std::optional<QString> ReloadQuietly(bool descriptionChanged);
-    // What the last committed load found: its folders, its files and why it stopped.
+    // What the last committed load found: its folders, its files and why it stopped. While a
+    // comparison shows the other version, that version's load.
     const LoadRecord& LastLoad() const { return lastLoad_; }
+    // Stages another version of the skin, read from `skin`, into `next` as this form would load
+    // its own folder: the same program folder and layout description, the same options,
+    // background and layout set, and the windows standing as they stand on the view. Asks
+    // nothing of the file check; what the load says goes to `host`.
+    LoadOutcome StageVersion(Viewer& next, const std::string& place, Host& host);
+    // The comparison of the skin on the view with another version of it.
+    const VersionComparison& Comparison() const { return compare_; }
     // Counts the committed loads, so that what follows them can tell a new one.
     uint64_t LoadCount() const { return loadCount_; }
     // Makes the Show menu one check item per window line read.
@@ -175,10 +195,28 @@ private:
     MenuItem* CheckedSetItem();
     MenuItem* LanguageItem(const AnsiString& name);
     void ViewChangedWhole();
+    // The whole view changed: the shell and the magnifier show it again.
+    void ShowWholeView();
+    // The checked layout set's windows, if a set is checked.
+    const LayoutSet* CheckedSet();
+    // Starts comparing with `other` (staged or kept), named so to the person.
+    void StartComparison(KeptVersion other, const QString& name);
+    // Ends a comparison, if one is active, with the current version on the view.
+    void EndComparison();
+    // Puts the current version back on the view before a command that changes it.
+    void ShowCurrentVersion();
+    // The comparison follows the view's arrangement after a command or a drag.
+    void FollowComparison();
+    void UpdateComparisonItems();
 
     Host& host_;
     std::filesystem::path programDir_;
     std::filesystem::path settingsFile_;
     LoadRecord lastLoad_;
     uint64_t loadCount_ = 0;
+    // The skin as it was when its folder was opened: taken at the first whole load of a folder
+    // chosen with Open, Open 2 or a drop.
+    std::optional<KeptVersion> opened_;
+    bool openedPending_ = false;
+    VersionComparison compare_;
 };

@@ -3,6 +3,7 @@
 #include "base/ansi.h"
 #include "compose/provenance.h"
 #include "report/skin_report.h"
+#include "skin/quantise.h"
 
 void StoredColours::Reset(const LoadRecord* load, const FileLists* lists) {
     load_ = load;
@@ -37,6 +38,20 @@ std::optional<uint32_t> StoredColours::At(int64_t index, int32_t x, int32_t y) {
     return PixelAt(image, x, y);
 }
 
+namespace {
+
+// Whether the loaded bitmap's pixel is the stored colour after the colour reduction.
+bool LoadedFrom(const Viewer& viewer, int64_t file, int32_t x, int32_t y, uint32_t stored) {
+    if (file < 0 || size_t(file) >= viewer.SkinFiles.size()) {
+        return false;
+    }
+    const QImage* bitmap = viewer.SkinFiles[size_t(file)].Bitmap.get();
+    return bitmap && x >= 0 && y >= 0 && x < bitmap->width() && y < bitmap->height() &&
+           PixelAt(*bitmap, x, y) == (QuantisePixel(stored) & 0xFFFFFF);
+}
+
+} // namespace
+
 QString HexColour(uint32_t pixel) {
     return QString("#%1").arg(pixel & 0xFFFFFF, 6, 16, QChar('0')).toUpper();
 }
@@ -68,6 +83,12 @@ std::vector<PixelField> DescribePixel(const Viewer& viewer, const LoadRecord& lo
         fields.push_back({"file", FileLabel(load, layout.FileList, origin->File)});
         fields.push_back({"source", QString("%1,%2").arg(origin->SourceX).arg(origin->SourceY)});
         colour = stored.At(origin->File, origin->SourceX, origin->SourceY);
+        if (colour &&
+            !LoadedFrom(viewer, origin->File, origin->SourceX, origin->SourceY, *colour)) {
+            // The file changed on disk since this load (a version kept from before edits, or a
+            // save not loaded yet): what it holds now is not what the view was drawn from.
+            colour.reset();
+        }
     } else if (origin->Source == PixelSourceKind::Text) {
         // A text's colour is written in setting.txt and drawn as it is.
         colour = origin->Pixel;

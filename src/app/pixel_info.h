@@ -47,7 +47,8 @@ struct PixelField {
 //   element  that line as written
 //   file     the bitmap the colour came from, in its folder (skin, basic_interface/ or img/)
 //   source   the pixel's place in that bitmap, "X,Y"
-//   colour   the colour there as the file holds it (a text's own colour for mode-10 texts)
+//   colour   the colour there as the file holds it (a text's own colour for mode-10 texts);
+//            left out when the file changed on disk since the load
 //   reduced  the colour drawn on the view, after the colour reduction
 //   view     "background" where no window's pixel shows (with reduced: the pixel shown)
 std::vector<PixelField> DescribePixel(const Viewer& viewer, const LoadRecord& load,

@@ -144,6 +144,12 @@ void SetSkinPlace(LoadRequest& request, const std::filesystem::path& path) {
     }
 }
 
+bool IsSkinPlace(const std::filesystem::path& path) {
+    std::error_code ec;
+    return std::filesystem::is_directory(path, ec) ||
+           (Package::IsPackageName(path) && std::filesystem::is_regular_file(path, ec));
+}
+
 std::array<ListedFolder, 3> ListSkinFolders(std::shared_ptr<const FileSource> skin,
                                             const std::filesystem::path& programDir) {
     ListedFolder skinFolder = ListFolder(std::move(skin));

@@ -67,6 +67,9 @@ struct LoadOutcome {
 // extension (or a package that is gone), else a folder on disk.
 void SetSkinPlace(LoadRequest& request, const std::filesystem::path& path);
 
+// Whether a skin can be loaded from `path`: a folder, or a package file.
+bool IsSkinPlace(const std::filesystem::path& path);
+
 // The three folders of the file lists for a load: the skin folder, its basic_interface folder
 // (any letter case) and the program's img folder (any letter case), each listed once.
 std::array<ListedFolder, 3> ListSkinFolders(std::shared_ptr<const FileSource> skin,

@@ -37,6 +37,29 @@ Texts TextsOf(ToolText text) {
                 u8"package was written.",
                 u8"配布前レポートに、スキンが正しく動かない問題が %1 件あります。パッケージは"
                 u8"作っていません。"};
+    case ToolText::CompareWith:
+        return {u8"&Compare with...", u8"別の版と比較(&C)..."};
+    case ToolText::CompareWithOpened:
+        return {u8"Compare with the version at &open", u8"開いた時の版と比較(&O)"};
+    case ToolText::OtherVersion:
+        return {u8"Show the other &version", u8"もう一方の版を表示(&V)"};
+    case ToolText::EndComparison:
+        return {u8"E&nd comparison", u8"比較を終了(&E)"};
+    case ToolText::ContactSheet:
+        return {u8"Contact &sheet...", u8"全ボタン一覧を保存(&S)..."};
+    case ToolText::ChooseOtherVersion:
+        return {u8"Choose the other version of the skin", u8"比較するスキンのフォルダを選択"};
+    case ToolText::CompareStatus:
+        return {u8"Compared with %1: %2. On the view: %3 (Ctrl+T switches)",
+                u8"%1 と比較: %2。表示中: %3 (Ctrl+T で切替)"};
+    case ToolText::VersionAtOpen:
+        return {u8"the version at open", u8"開いた時の版"};
+    case ToolText::CurrentVersion:
+        return {u8"the current version", u8"現在の版"};
+    case ToolText::CannotCompare:
+        return {u8"Cannot compare with %1: %2", u8"%1 と比較できません: %2"};
+    case ToolText::ContactSheetTitle:
+        return {u8"Save the contact sheet", u8"全ボタン一覧の保存"};
     }
     return {u8"", u8""};
 }

@@ -21,6 +21,21 @@ enum class ToolText {
     ZipFilter,        // its dialog's filter
     PackageWritten,   // %1: the package, %2: how many files it holds
     PackageRefused,   // %1: how many problems keep the skin from working
+    CompareWith,
+    CompareWithOpened,
+    OtherVersion,
+    EndComparison,
+    ContactSheet,
+    // The folder browser's title for the other version.
+    ChooseOtherVersion,
+    // How the status line names the versions: %1 the other version, %2 the changes, %3 the
+    // version on the view.
+    CompareStatus,
+    VersionAtOpen,
+    CurrentVersion,
+    // %1 the version that cannot be compared, %2 why.
+    CannotCompare,
+    ContactSheetTitle,
 };
 
 enum class ToolLanguage { English, Japanese };

@@ -32,6 +32,7 @@ enum class Aspect {
     StatusLine,   // the status line under the view (live reload's failures)
     SkinLoaded,   // a load pass ended, however it ended (the hand-out report follows it)
     ReportWindow, // the hand-out report's window: shown or hidden
+    ShownVersion, // a comparison began, ended, or put the other version of the skin on the view
 };
 
 class Host {

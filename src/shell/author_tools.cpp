@@ -17,6 +17,7 @@ AuthorTools::AuthorTools(TKelvaneForm& form, Host& host, MainWindow& main, ZoomW
           ShowStatus();
       }) {
     main_.onPointer = [this](int x, int y) { PointerAt(x, y); };
+    compareOverlay_ = new ReportOverlay(main_.View(), Qt::cyan);
     stored_.Reset(&form_.LastLoad(), &form_.V.Layout.FileList);
     Rearm();
 }
@@ -47,6 +48,12 @@ void AuthorTools::StateChanged(Aspect aspect) {
     case Aspect::StatusLine:
         ShowStatus();
         break;
+    case Aspect::ShownVersion:
+        // The other version may be on the view now, with files of its own.
+        stored_.Reset(&form_.LastLoad(), &form_.V.Layout.FileList);
+        compareOverlay_->Show(form_.Comparison().Outlines(), {});
+        ShowStatus();
+        break;
     default:
         break;
     }
@@ -68,6 +75,11 @@ void AuthorTools::ShowStatus() {
     QStringList lines;
     if (!reload_.Status().isEmpty()) {
         lines << reload_.Status();
+    }
+    if (const QString compared =
+            ComparisonStatus(form_.Comparison(), ToolLanguageFor(form_.LanguageName));
+        !compared.isEmpty()) {
+        lines << compared;
     }
     if (!info.isEmpty()) {
         lines << info;

@@ -1,9 +1,11 @@
 // The options for skin authors in the viewer's windows: live reload watches the skin's files,
-// pixel info tells on the status lines what made the pixel under the pointer.
+// pixel info tells on the status lines what made the pixel under the pointer, and a comparison
+// of two versions outlines the changed pixels over the view and says what changed.
 #pragma once
 
 #include "app/live_reload.h"
 #include "app/pixel_info.h"
+#include "shell/report_overlay.h"
 #include "shell/skin_watcher.h"
 
 class MainWindow;
@@ -18,6 +20,8 @@ public:
     void StateChanged(Aspect aspect);
     // The pointer is over view point (x, y).
     void PointerAt(int x, int y);
+    // The outlines of a comparison's changed pixels.
+    ReportOverlay* ComparisonOverlay() const { return compareOverlay_; }
 
 private:
     void ShowStatus();
@@ -30,6 +34,7 @@ private:
     LiveReload reload_;
     SkinWatcher watcher_;
     StoredColours stored_;
+    ReportOverlay* compareOverlay_;
     // What the watches were last made for: the committed load and the option.
     uint64_t armedLoad_ = 0;
     bool armedActive_ = false;

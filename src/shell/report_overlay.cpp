@@ -3,7 +3,8 @@
 #include <QEvent>
 #include <QPainter>
 
-ReportOverlay::ReportOverlay(QWidget* view) : QWidget(view->parentWidget()), view_(view) {
+ReportOverlay::ReportOverlay(QWidget* view, QColor dashes)
+    : QWidget(view->parentWidget()), view_(view), dashes_(dashes) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
     setGeometry(view->geometry());
@@ -38,7 +39,7 @@ void ReportOverlay::paintEvent(QPaintEvent*) {
         // A black line under a dashed yellow one shows on any skin.
         painter.setPen(QPen(Qt::black, 1));
         painter.drawRect(box);
-        QPen dashed(Qt::yellow, 1, Qt::DashLine);
+        QPen dashed(dashes_, 1, Qt::DashLine);
         painter.setPen(dashed);
         painter.drawRect(box);
     }

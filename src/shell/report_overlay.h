@@ -1,18 +1,21 @@
-// Outlines and marks of the hand-out report, drawn over the view: a transparent widget on top
-// of it, so that the view's image (and the magnifier, and kelvane-render) never holds them.
+// Outlines and marks of the hand-out report, and the outlines of a comparison's changes, drawn
+// over the view: a transparent widget on top of it, so that the view's image (and the
+// magnifier, and kelvane-render) never holds them.
 #pragma once
 
 #include "base/bitmap.h"
 #include "report/finding.h"
 
+#include <QColor>
 #include <QWidget>
 #include <vector>
 
 class ReportOverlay : public QWidget {
     Q_OBJECT
 public:
-    // Lies over `view` and follows its size; lets every mouse event through to it.
-    explicit ReportOverlay(QWidget* view);
+    // Lies over `view` and follows its size; lets every mouse event through to it. Outlines are
+    // drawn dashed in `dashes` over black.
+    explicit ReportOverlay(QWidget* view, QColor dashes = Qt::yellow);
 
     // Rectangles and pixels in view pixels; empty lists clear the overlay.
     void Show(std::vector<Rect> outlines, std::vector<Point> marks);
@@ -25,6 +28,7 @@ protected:
 
 private:
     QWidget* view_;
+    QColor dashes_;
     std::vector<Rect> outlines_;
     std::vector<Point> marks_;
 };

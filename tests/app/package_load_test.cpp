@@ -8,6 +8,7 @@
 #include "support/archive_writer.h"
 #include "support/image_compare.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -181,9 +182,15 @@ TEST(OpenPackage, ThePackageCommandsAreInTheToolsMenuInTheChosenLanguage) {
     Packaged f;
     f.Start();
     const MenuItem& tools = f.form->Item("Tools1");
-    ASSERT_GE(tools.Count(), 2u);
-    EXPECT_EQ(tools[tools.Count() - 2].Name(), "OpenPackage");
-    EXPECT_EQ(tools[tools.Count() - 1].Name(), "MakePackage");
+    std::vector<std::string> names;
+    for (size_t i = 0; i < tools.Count(); ++i) {
+        names.push_back(tools[i].Name());
+    }
+    // Open and make stand side by side in the Tools menu.
+    const auto open = std::find(names.begin(), names.end(), "OpenPackage");
+    ASSERT_NE(open, names.end());
+    ASSERT_NE(open + 1, names.end());
+    EXPECT_EQ(*(open + 1), "MakePackage");
     // Without language.txt the built-in texts are Japanese, and so are the tools'.
     EXPECT_EQ(f.form->Item("OpenPackage").Caption, Sjis(u8"パッケージを開く(&K)..."));
     EXPECT_EQ(f.form->Item("MakePackage").Caption, Sjis(u8"配布パッケージを作る(&H)..."));

@@ -10,12 +10,17 @@
 #include "base/paths.h"
 #include "compose/text_layer.h"
 #include "layout/model.h"
+#include "report/compare.h"
+#include "report/compare_format.h"
+#include "report/compare_picture.h"
+#include "report/contact_sheet.h"
 #include "report/report_format.h"
 #include "zoom/zoom_form.h"
 
 #include <QGuiApplication>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -31,10 +36,16 @@ constexpr const char* kUsage =
     "                      [--optional|--no-optional] [--check|--no-check] [--answer yes|no]\n"
     "                      [--background FILE] [--language NAME] [--out FILE.png]\n"
     "                      [--report [--format text|json] [--near N]] [--probe X,Y]...\n"
-    "                      [--pack OUT.zip [--names sjis|utf8] [--force]]\n";
+    "                      [--pack OUT.zip [--names sjis|utf8] [--force]]\n"
+    "                      [--compare OLD [--format text|json]]\n"
+    "                      [--sheet FILE.png [--sheet-map FILE.json]]\n";
 
 struct Options {
     std::optional<std::string> programDir, skin, background, language, out;
+    // The older version to compare --skin with.
+    std::optional<std::string> compare;
+    // The contact sheet and its map.
+    std::optional<std::string> sheet, sheetMap;
     std::optional<int> set; // a layout set's index
     std::optional<bool> optional, check;
     bool answer = true;
@@ -145,6 +156,12 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& opt) {
             valued = &opt.language;
         } else if (arg == "--out") {
             valued = &opt.out;
+        } else if (arg == "--compare") {
+            valued = &opt.compare;
+        } else if (arg == "--sheet") {
+            valued = &opt.sheet;
+        } else if (arg == "--sheet-map") {
+            valued = &opt.sheetMap;
         } else if (arg == "--optional" || arg == "--no-optional") {
             opt.optional = arg == "--optional";
             continue;
@@ -224,6 +241,24 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& opt) {
         // The report's output is for machines too; a probe block would break its form.
         return Usage("--probe does not go with --report");
     }
+    if (opt.compare) {
+        if (!opt.skin) {
+            return Usage("--compare needs --skin");
+        }
+        for (const auto& [given, name] :
+             {std::pair(opt.report, "--report"), std::pair(!opt.probes.empty(), "--probe"),
+              std::pair(opt.sheet.has_value(), "--sheet")}) {
+            if (given) {
+                return Usage(std::string(name) + " does not go with --compare");
+            }
+        }
+    }
+    if (opt.sheet && !opt.skin) {
+        return Usage("--sheet needs --skin");
+    }
+    if (opt.sheetMap && !opt.sheet) {
+        return Usage("--sheet-map needs --sheet");
+    }
     return std::nullopt;
 }
 
@@ -232,6 +267,47 @@ void PrintReport(const Options& opt, const std::filesystem::path& programDir,
     std::cout << (opt.json ? ReportJson(*opt.skin, programDir.string(), findings, opt.nearDistance)
                            : ReportText(findings));
     std::cout.flush();
+}
+
+// Writes a picture as a PNG file. A PNG records the resolution of the screen its picture was made
+// for; a picture made before the application takes the resolution of one made with it.
+bool SavePng(const QImage& picture, const std::string& file,
+             const std::function<void()>& makeApplication) {
+    makeApplication();
+    const QImage onScreen(1, 1, QImage::Format_RGB32);
+    QImage saved = picture;
+    saved.setDotsPerMeterX(onScreen.dotsPerMeterX());
+    saved.setDotsPerMeterY(onScreen.dotsPerMeterY());
+    return saved.save(QString::fromStdString(file), "PNG");
+}
+
+bool WriteText(const std::string& text, const std::string& file) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.close();
+    return bool(out);
+}
+
+// The contact sheet of the loaded skin and its map; false after telling what failed.
+bool WriteSheet(const TKelvaneForm& form, HeadlessHost& host, const Options& opt,
+                const std::function<void()>& makeApplication) {
+    ContactSheet sheet;
+    try {
+        sheet = MakeContactSheet(form.V);
+    } catch (const std::exception& e) {
+        host.ShowError(QString::fromStdString(e.what()));
+        return false;
+    }
+    if (!SavePng(sheet.image, *opt.sheet, makeApplication)) {
+        host.ShowError(QString::fromStdString("cannot write " + *opt.sheet));
+        return false;
+    }
+    if (opt.sheetMap &&
+        !WriteText(ContactSheetMap(sheet, *opt.skin, form.ProgramDir().string()), *opt.sheetMap)) {
+        host.ShowError(QString::fromStdString("cannot write " + *opt.sheetMap));
+        return false;
+    }
+    return true;
 }
 
 // The background picture and the PNG of the view, once the skin is loaded.
@@ -251,18 +327,12 @@ int AfterLoad(TKelvaneForm& form, HeadlessHost& host, const Options& opt,
     for (const auto& [x, y] : opt.probes) {
         PrintProbe(form, stored, x, y);
     }
-    if (opt.out) {
-        // A PNG records the resolution of the screen its picture was made for. The view was made
-        // before the application, so it takes the resolution of a picture made with it.
-        makeApplication();
-        const QImage onScreen(1, 1, QImage::Format_RGB32);
-        QImage view = form.V.View;
-        view.setDotsPerMeterX(onScreen.dotsPerMeterX());
-        view.setDotsPerMeterY(onScreen.dotsPerMeterY());
-        if (!view.save(QString::fromStdString(*opt.out), "PNG")) {
-            host.ShowError(QString::fromStdString("cannot write " + *opt.out));
-            return 1;
-        }
+    if (opt.out && !SavePng(form.V.View, *opt.out, makeApplication)) {
+        host.ShowError(QString::fromStdString("cannot write " + *opt.out));
+        return 1;
+    }
+    if (opt.sheet && !WriteSheet(form, host, opt, makeApplication)) {
+        return 1;
     }
     return form.V.Loaded ? 0 : 1;
 }
@@ -312,6 +382,83 @@ int PackSkin(TKelvaneForm& form, HeadlessHost& host, const Options& opt,
     return AfterLoad(form, host, opt, makeApplication);
 }
 
+// Opens the skin as a person would: a folder with Open, a package with Open package.
+void OpenSkin(TKelvaneForm& form, HeadlessHost& host, const std::string& skin, bool folder) {
+    if (folder) {
+        host.folders.push_back(skin);
+        form.Item("Open1").Click();
+    } else {
+        host.openFiles.push_back(skin);
+        form.Item("OpenPackage").Click();
+    }
+}
+
+// Trouble that ends a comparison: said on standard error, with the status 2.
+int Trouble(const QString& problem) {
+    std::cerr << "kelvane-render: " << problem.toStdString() << "\n";
+    return 2;
+}
+
+// Why a version could not be loaded, on one line.
+QString NotLoaded(const std::string& skin, const LoadRecord& record) {
+    QString why = "cannot load " + QString::fromStdString(skin);
+    if (const std::optional<LoadStop>& stop = record.stop) {
+        why += ": " + QString(stop->message).replace('\n', " / ");
+        if (!stop->reason.isEmpty()) {
+            why += " (" + stop->reason + ")";
+        }
+    }
+    return why;
+}
+
+// Compares --skin (the newer version, opened as the Open command would) with --compare (the
+// older one, staged with the same program folder, options and background), as diff does:
+// 0 when nothing changed, 1 when something did, 2 for trouble.
+int CompareSkin(TKelvaneForm& form, HeadlessHost& host, const Options& opt, const std::string& skin,
+                bool folder, const std::function<void()>& makeApplication) {
+    if (!IsSkinPlace(*opt.compare)) {
+        return Usage("--compare " + *opt.compare +
+                     " is neither a folder nor a package (.zip, .lzh, .lha, .7z)");
+    }
+    OpenSkin(form, host, skin, folder);
+    if (!form.V.Loaded) {
+        return Trouble(NotLoaded(*opt.skin, form.LastLoad()));
+    }
+    if (opt.background) {
+        const size_t before = host.events.size();
+        host.pictures.push_back(*opt.background);
+        form.Item("H1").Click();
+        if (host.events.size() != before) {
+            return Trouble(QString(host.events.back().text).replace('\n', " / "));
+        }
+    }
+    HeadlessHost quiet;
+    quiet.defaultAnswer = false;
+    KeptVersion kept;
+    try {
+        LoadOutcome outcome = form.StageVersion(kept.viewer, *opt.compare, quiet);
+        if (!outcome.loaded) {
+            return Trouble(NotLoaded(*opt.compare, outcome.record));
+        }
+        kept.load = std::move(outcome.record);
+        const VersionChanges changes =
+            CompareVersions({&form.V, &form.LastLoad()}, {&kept.viewer, &kept.load});
+        std::cout << (opt.json ? ChangesJson(changes, *opt.skin, *opt.compare,
+                                             form.ProgramDir().string())
+                               : ChangesText(changes));
+        std::cout.flush();
+        if (opt.out && !SavePng(ComparisonPicture(form.V.View, kept.viewer.View,
+                                                  QString::fromStdString(*opt.skin),
+                                                  QString::fromStdString(*opt.compare)),
+                                *opt.out, makeApplication)) {
+            return Trouble(QString::fromStdString("cannot write " + *opt.out));
+        }
+        return changes.Any() ? 1 : 0;
+    } catch (const std::exception& e) {
+        return Trouble(QString::fromStdString(e.what()));
+    }
+}
+
 // Opens the skin as the Open command (or Open package) would, then lays the background and
 // writes the view. `makeApplication` makes the application if there is none yet.
 int RenderSkin(TKelvaneForm& form, HeadlessHost& host, const Options& opt,
@@ -329,13 +476,10 @@ int RenderSkin(TKelvaneForm& form, HeadlessHost& host, const Options& opt,
     while (skin.size() > 1 && skin.back() == '/') {
         skin.pop_back();
     }
-    if (folder) {
-        host.folders.push_back(skin);
-        form.Item("Open1").Click();
-    } else {
-        host.openFiles.push_back(skin);
-        form.Item("OpenPackage").Click();
+    if (opt.compare) {
+        return CompareSkin(form, host, opt, skin, folder, makeApplication);
     }
+    OpenSkin(form, host, skin, folder);
     if (opt.report) {
         return ReportSkin(form, host, opt, makeApplication);
     }
@@ -359,8 +503,9 @@ int Run(const Options& opt, const std::function<void()>& makeApplication) {
         opt.programDir ? std::filesystem::path(*opt.programDir) : ExecutableDir();
     HeadlessHost host;
     host.defaultAnswer = opt.answer;
-    // The report says what the load's messages say, as findings.
-    host.onEvent = opt.report ? nullptr : PrintEvent;
+    // The report says what the load's messages say, as findings; a comparison says only what
+    // changed, and what stopped it.
+    host.onEvent = opt.report || opt.compare ? nullptr : PrintEvent;
 
     std::unique_ptr<TKelvaneForm> form;
     try {
@@ -372,6 +517,9 @@ int Run(const Options& opt, const std::function<void()>& makeApplication) {
             stop.message = QString::fromStdString(e.what());
             PrintReport(opt, programDir, {stop});
             return 1;
+        }
+        if (opt.compare) {
+            return Trouble(QString::fromStdString(e.what()));
         }
         host.ShowError(QString::fromStdString(e.what()));
         return 1;
@@ -392,8 +540,8 @@ int Run(const Options& opt, const std::function<void()>& makeApplication) {
     if (opt.check) {
         form->SetFileCheck(*opt.check);
     }
-    if (opt.report) {
-        // The report asks nothing: it tells every problem at once.
+    if (opt.report || opt.compare) {
+        // The report and the comparison ask nothing: they tell everything at once.
         form->SetFileCheck(false);
     }
     if (!opt.skin) {
@@ -412,10 +560,13 @@ int main(int argc, char** argv) {
     }
     // Writing the view into a FIFO would wait for a reader forever, and into a device or over a
     // folder is never meant: only a regular file, or none yet, is written.
-    if (struct stat st{}; opt.out && ::stat(opt.out->c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-        std::cerr << "kelvane-render: --out " << Printable(DisplayName(*opt.out)).toStdString()
-                  << " is not a regular file\n";
-        return 1;
+    for (const auto& [path, name] : {std::pair(&opt.out, "--out"), std::pair(&opt.sheet, "--sheet"),
+                                     std::pair(&opt.sheetMap, "--sheet-map")}) {
+        if (struct stat st{}; *path && ::stat((*path)->c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+            std::cerr << "kelvane-render: " << name << " "
+                      << Printable(DisplayName(**path)).toStdString() << " is not a regular file\n";
+            return opt.compare ? 2 : 1;
+        }
     }
     // Texts are drawn with QtGui's fonts, which need an application but no display. It is made
     // only when a text is first drawn: start-up and a load without texts do without it.

@@ -91,6 +91,9 @@ public:
     void H2Click(MenuItem&);
     // Tools > Hand-out report: shows or hides the shell's report window.
     void Report1Click(MenuItem& item);
+    // Tools > Export picture: writes the view as it is, without what the shell draws over it,
+    // to a PNG file that the person chooses.
+    void ExportPictureClick(MenuItem&);
     void Z1Click(MenuItem&);
     void NSetClick(MenuItem& item);
     void S2Click(MenuItem&);
@@ -116,7 +119,7 @@ public:
     // no file unreadable that the last load read. Every window keeps its place, visibility and
     // stacking; the checked set, the file check and the magnifier stay. Nothing when it
     // committed, else why not.
-    std::optional<QString> ReloadQuietly(bool descriptionChanged);
+    std::optional<QuietFailure> ReloadQuietly(bool descriptionChanged);
     // What the last committed load found: its folders, its files and why it stopped.
     const LoadRecord& LastLoad() const { return lastLoad_; }
     // Counts the committed loads, so that what follows them can tell a new one.
@@ -171,4 +174,6 @@ private:
     std::filesystem::path settingsFile_;
     LoadRecord lastLoad_;
     uint64_t loadCount_ = 0;
+    // Where the last picture was exported to, for the next one.
+    std::filesystem::path exportDir_;
 };

@@ -5,14 +5,54 @@
 #pragma once
 
 #include "base/ansi.h"
+#include "report/finding.h"
 
 #include <QString>
+#include <vector>
 
+// One entry per text; a text with %1, %2, ... takes its values with QString::arg.
 enum class ToolText {
+    // The Tools menu.
     ToolsMenu,
     HandOutReport,
     LiveReload,
     PixelInfo,
+    ExportPicture,
+    // The report window.
+    ReportTitle,
+    ColumnFile,
+    ColumnLine,
+    ColumnKind,
+    ColumnDetails,
+    NoSkinLoaded,
+    // Live reload's status line: ReloadFailed with one of the causes after it.
+    ReloadFailed,
+    SkinFolderGone,
+    FolderGone,
+    FileGone,
+    FileEmpty,
+    FileCutShort,
+    FileUnreadable,
+    LayoutLine,
+    NoColorChip,
+    LayoutDrawing,
+    // Pixel info: labels of the fields for people (the fields' own names stay as they are).
+    FieldWindow,
+    FieldLine,
+    FieldElement,
+    FieldFile,
+    FieldSource,
+    FieldColour,
+    FieldReduced,
+    ViewBackground,
+    ShortLine,
+    // Export picture.
+    ExportTitle,
+    PngFilter,
+    ExportFailed,
+    NotRegularFile,
+    // Not a text: the number of texts.
+    Count,
 };
 
 enum class ToolLanguage { English, Japanese };
@@ -22,3 +62,7 @@ ToolLanguage ToolLanguageFor(const AnsiString& languageName);
 
 // The text in that language.
 QString ToolTextOf(ToolText text, ToolLanguage language);
+
+// The report's summary line in that language: in English the words of kelvane-render's report
+// ("4 problems in 3 files", "No problems").
+QString ReportSummaryIn(const std::vector<Finding>& findings, ToolLanguage language);

@@ -73,6 +73,17 @@ std::optional<std::string> HeadlessHost::ChoosePicture(const AnsiString&) {
     return p;
 }
 
+std::optional<std::string> HeadlessHost::ChooseSaveFile(const QString&, const QString&,
+                                                        const std::string& suggested) {
+    saveSuggestions.push_back(suggested);
+    if (saveFiles.empty()) {
+        return std::nullopt;
+    }
+    auto f = saveFiles.front();
+    saveFiles.pop_front();
+    return f;
+}
+
 std::unique_ptr<Progress> HeadlessHost::NewProgress(int top, int left, int width, int height,
                                                     int max) {
     progress.push_back({top, left, width, height, max, 0, true});

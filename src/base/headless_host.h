@@ -30,10 +30,14 @@ public:
     // Answers to the next questions, in order; when they run out, `defaultAnswer`.
     std::deque<bool> answers;
     bool defaultAnswer = true;
-    // What the next folder browser, picture dialog and input box return (nothing: cancelled).
+    // What the next folder browser, picture dialog, input box and save-file dialog return
+    // (nothing: cancelled).
     std::deque<std::optional<std::string>> folders;
     std::deque<std::optional<std::string>> pictures;
     std::deque<std::optional<QString>> inputs;
+    std::deque<std::optional<std::string>> saveFiles;
+    // What every save-file dialog offered, in order.
+    std::vector<std::string> saveSuggestions;
     // Called for every event as it happens (the command-line tool prints them at once).
     std::function<void(const Event&)> onEvent;
 
@@ -51,6 +55,8 @@ public:
     std::optional<std::string> ChooseFolder(const AnsiString& title,
                                             const std::string& start) override;
     std::optional<std::string> ChoosePicture(const AnsiString& filter) override;
+    std::optional<std::string> ChooseSaveFile(const QString& title, const QString& filter,
+                                              const std::string& suggested) override;
     std::unique_ptr<Progress> NewProgress(int top, int left, int width, int height,
                                           int max) override;
     void ViewChanged(int x, int y, int w, int h) override;

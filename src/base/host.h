@@ -32,6 +32,7 @@ enum class Aspect {
     StatusLine,   // the status line under the view (live reload's failures)
     SkinLoaded,   // a load pass ended, however it ended (the hand-out report follows it)
     ReportWindow, // the hand-out report's window: shown or hidden
+    ToolTexts,    // the language of the tools for skin authors
 };
 
 class Host {
@@ -54,6 +55,10 @@ public:
                                                     const std::string& start) = 0;
     // The picture-open dialog with a filter of the form "Name(*.a,*.b)|*.a;*.b".
     virtual std::optional<std::string> ChoosePicture(const AnsiString& filter) = 0;
+    // The save-file dialog, titled `title`, with a filter of the form "Name (*.png)", offering
+    // `suggested` (a native path); nothing when cancelled. It asks before a file is replaced.
+    virtual std::optional<std::string> ChooseSaveFile(const QString& title, const QString& filter,
+                                                      const std::string& suggested) = 0;
 
     // A progress bar at top, left with the given size and maximum, stepping by one.
     virtual std::unique_ptr<Progress> NewProgress(int top, int left, int width, int height,

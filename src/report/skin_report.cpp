@@ -153,6 +153,10 @@ void ReportFile(std::vector<Finding>& out, const ReportRequest& request, const M
 
 void ReportFolder(std::vector<Finding>& out, const LoadRecord& load, size_t list, bool listsRead,
                   const std::set<std::string>& used) {
+    // Only the skin's own folders are handed out; the img folder is the program's.
+    if (list == kImgList) {
+        return;
+    }
     const ListedFolder& folder = load.folders[list];
     const QString prefix = Prefix(load, list);
     auto add = [&](FindingKind kind, const std::string& name) -> Finding& {
@@ -161,24 +165,24 @@ void ReportFolder(std::vector<Finding>& out, const LoadRecord& load, size_t list
         f.file = prefix + DisplayName(name);
         return f;
     };
-    if (listsRead) {
-        for (const SourceEntry& e : folder.entries) {
-            if (EndsWithBmp(e.name) && !used.contains(e.name) && !IsLitter(e.name) &&
-                e.type == SourceEntry::Type::File) {
-                add(FindingKind::Unused, e.name).list = kFileListLetters[list];
-            }
-        }
-    }
-    // Only the skin's own folders are handed out; the img folder is the program's.
-    if (list == kImgList) {
-        return;
-    }
     std::map<QString, std::vector<std::string>> byFolded;
     for (const SourceEntry& e : folder.entries) {
         byFolded[DisplayName(e.name).toCaseFolded()].push_back(e.name);
     }
+    auto sameNames = [&](const std::string& name) -> const std::vector<std::string>& {
+        return byFolded[DisplayName(name).toCaseFolded()];
+    };
+    if (listsRead) {
+        for (const SourceEntry& e : folder.entries) {
+            // A case duplicate is told as one; that one of its names is unused is no news.
+            if (EndsWithBmp(e.name) && !used.contains(e.name) && !IsLitter(e.name) &&
+                e.type == SourceEntry::Type::File && sameNames(e.name).size() == 1) {
+                add(FindingKind::Unused, e.name).list = kFileListLetters[list];
+            }
+        }
+    }
     for (const SourceEntry& e : folder.entries) {
-        const std::vector<std::string>& same = byFolded[DisplayName(e.name).toCaseFolded()];
+        const std::vector<std::string>& same = sameNames(e.name);
         if (same.size() > 1 && same.front() == e.name) {
             Finding& f = add(FindingKind::CaseDuplicate, e.name);
             for (size_t k = 1; k < same.size(); ++k) {
@@ -233,15 +237,19 @@ std::vector<Finding> ReportSkin(const ReportRequest& request, const MsgTable& ms
     return out;
 }
 
-QString ReportSummary(const std::vector<Finding>& findings) {
-    if (findings.empty()) {
-        return "No problems";
-    }
+ProblemCount CountProblems(const std::vector<Finding>& findings) {
     std::set<QString> files;
     for (const Finding& f : findings) {
         files.insert(f.file.value_or("setting.txt"));
     }
-    const size_t n = findings.size(), m = files.size();
+    return {findings.size(), files.size()};
+}
+
+QString ReportSummary(const std::vector<Finding>& findings) {
+    const auto [n, m] = CountProblems(findings);
+    if (n == 0) {
+        return "No problems";
+    }
     return QString("%1 problem%2 in %3 file%4")
         .arg(n)
         .arg(n == 1 ? "" : "s")

@@ -96,6 +96,18 @@ std::optional<std::string> QtHost::ChoosePicture(const AnsiString& filter) {
     return file.toStdString();
 }
 
+std::optional<std::string> QtHost::ChooseSaveFile(const QString& title, const QString& filter,
+                                                  const std::string& suggested) {
+    QFileDialog dialog(Parent(main), title, QString::fromStdString(suggested), filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    // A name typed without its ending gets the filter's.
+    dialog.setDefaultSuffix(filter.section("*.", 1).section(')', 0, 0));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return std::nullopt;
+    }
+    return dialog.selectedFiles().front().toStdString();
+}
+
 std::unique_ptr<Progress> QtHost::NewProgress(int top, int left, int width, int height, int max) {
     return std::make_unique<BarProgress>(main->Client(), main->ToClient(left, top, width, height),
                                          max);
@@ -121,6 +133,7 @@ void QtHost::StateChanged(Aspect aspect) {
         break;
     case Aspect::SkinLoaded:
     case Aspect::ReportWindow:
+    case Aspect::ToolTexts:
         if (report) {
             report->ShowState(aspect);
         }

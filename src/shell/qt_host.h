@@ -22,6 +22,8 @@ public:
     std::optional<std::string> ChooseFolder(const AnsiString& title,
                                             const std::string& start) override;
     std::optional<std::string> ChoosePicture(const AnsiString& filter) override;
+    std::optional<std::string> ChooseSaveFile(const QString& title, const QString& filter,
+                                              const std::string& suggested) override;
     std::unique_ptr<Progress> NewProgress(int top, int left, int width, int height,
                                           int max) override;
     void ViewChanged(int x, int y, int w, int h) override;

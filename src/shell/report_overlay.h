@@ -14,9 +14,13 @@ public:
     // Lies over `view` and follows its size; lets every mouse event through to it.
     explicit ReportOverlay(QWidget* view);
 
-    // Rectangles and pixels in view pixels; empty lists clear the overlay.
-    void Show(std::vector<Rect> outlines, std::vector<Point> marks);
+    // Rectangles and pixels in view pixels: outlines of what draws a file, outlines of where a
+    // file without pixels would draw (in a style of their own), marked pixels. Empty lists
+    // clear the overlay.
+    void Show(std::vector<Rect> outlines, std::vector<Rect> absentOutlines,
+              std::vector<Point> marks);
     const std::vector<Rect>& Outlines() const { return outlines_; }
+    const std::vector<Rect>& AbsentOutlines() const { return absentOutlines_; }
     const std::vector<Point>& Marks() const { return marks_; }
 
 protected:
@@ -26,5 +30,6 @@ protected:
 private:
     QWidget* view_;
     std::vector<Rect> outlines_;
+    std::vector<Rect> absentOutlines_;
     std::vector<Point> marks_;
 };

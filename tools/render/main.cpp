@@ -4,6 +4,7 @@
 #include "app/kelvane_form.h"
 #include "app/pixel_info.h"
 #include "app/settings_location.h"
+#include "app/view_picture.h"
 #include "base/headless_host.h"
 #include "base/paths.h"
 #include "compose/text_layer.h"
@@ -19,7 +20,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -208,9 +208,7 @@ void PrintReport(const Options& opt, const std::filesystem::path& programDir,
 }
 
 // The background picture and the PNG of the view, once the skin is loaded.
-// `makeApplication` makes the application if there is none yet.
-int AfterLoad(TKelvaneForm& form, HeadlessHost& host, const Options& opt,
-              const std::function<void()>& makeApplication) {
+int AfterLoad(TKelvaneForm& form, HeadlessHost& host, const Options& opt) {
     if (opt.background) {
         const size_t before = host.events.size();
         host.pictures.push_back(*opt.background);
@@ -225,15 +223,8 @@ int AfterLoad(TKelvaneForm& form, HeadlessHost& host, const Options& opt,
         PrintProbe(form, stored, x, y);
     }
     if (opt.out) {
-        // A PNG records the resolution of the screen its picture was made for. The view was made
-        // before the application, so it takes the resolution of a picture made with it.
-        makeApplication();
-        const QImage onScreen(1, 1, QImage::Format_RGB32);
-        QImage view = form.V.View;
-        view.setDotsPerMeterX(onScreen.dotsPerMeterX());
-        view.setDotsPerMeterY(onScreen.dotsPerMeterY());
-        if (!view.save(QString::fromStdString(*opt.out), "PNG")) {
-            host.ShowError(QString::fromStdString("cannot write " + *opt.out));
+        if (const std::optional<QString> why = WriteViewPicture(form.V.View, *opt.out)) {
+            host.ShowError(QString::fromStdString("cannot write " + *opt.out + ": ") + *why);
             return 1;
         }
     }
@@ -242,8 +233,7 @@ int AfterLoad(TKelvaneForm& form, HeadlessHost& host, const Options& opt,
 
 // The hand-out report of the loaded skin; what goes wrong after the load is no finding and
 // goes to standard error.
-int ReportSkin(TKelvaneForm& form, HeadlessHost& host, const Options& opt,
-               const std::function<void()>& makeApplication) {
+int ReportSkin(TKelvaneForm& form, HeadlessHost& host, const Options& opt) {
     const std::vector<Finding> findings = HandOutReport(form, opt.nearDistance);
     PrintReport(opt, form.ProgramDir(), findings);
     if (!form.V.Loaded) {
@@ -252,13 +242,11 @@ int ReportSkin(TKelvaneForm& form, HeadlessHost& host, const Options& opt,
     host.onEvent = [](const HeadlessHost::Event& e) {
         std::cerr << "kelvane-render: " << e.text.toStdString() << "\n";
     };
-    return AfterLoad(form, host, opt, makeApplication) != 0 || !findings.empty() ? 1 : 0;
+    return AfterLoad(form, host, opt) != 0 || !findings.empty() ? 1 : 0;
 }
 
 // Opens the skin as the Open command would, then lays the background and writes the view.
-// `makeApplication` makes the application if there is none yet.
-int RenderSkin(TKelvaneForm& form, HeadlessHost& host, const Options& opt,
-               const std::function<void()>& makeApplication) {
+int RenderSkin(TKelvaneForm& form, HeadlessHost& host, const Options& opt) {
     // The viewer reloads whatever it has for a dropped item that is not a folder; a script
     // that names a wrong folder wants to hear so instead.
     std::error_code ec;
@@ -272,7 +260,7 @@ int RenderSkin(TKelvaneForm& form, HeadlessHost& host, const Options& opt,
     host.folders.push_back(skin);
     form.Item("Open1").Click();
     if (opt.report) {
-        return ReportSkin(form, host, opt, makeApplication);
+        return ReportSkin(form, host, opt);
     }
     if (const std::optional<LoadStop>& stop = form.LastLoad().stop;
         stop && stop->kind == LoadStop::Kind::Line && !stop->reason.isEmpty()) {
@@ -283,10 +271,10 @@ int RenderSkin(TKelvaneForm& form, HeadlessHost& host, const Options& opt,
     if (!form.V.Loaded) {
         return 1;
     }
-    return AfterLoad(form, host, opt, makeApplication);
+    return AfterLoad(form, host, opt);
 }
 
-int Run(const Options& opt, const std::function<void()>& makeApplication) {
+int Run(const Options& opt) {
     const std::filesystem::path programDir =
         opt.programDir ? std::filesystem::path(*opt.programDir) : ExecutableDir();
     HeadlessHost host;
@@ -332,7 +320,7 @@ int Run(const Options& opt, const std::function<void()>& makeApplication) {
         std::cout << "caption: " << form->Caption.toStdString() << "\n";
         return 0;
     }
-    return RenderSkin(*form, host, opt, makeApplication);
+    return RenderSkin(*form, host, opt);
 }
 
 } // namespace
@@ -344,7 +332,7 @@ int main(int argc, char** argv) {
     }
     // Writing the view into a FIFO would wait for a reader forever, and into a device or over a
     // folder is never meant: only a regular file, or none yet, is written.
-    if (struct stat st{}; opt.out && ::stat(opt.out->c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    if (opt.out && IsNoRegularFile(*opt.out)) {
         std::cerr << "kelvane-render: --out " << *opt.out << " is not a regular file\n";
         return 1;
     }
@@ -360,5 +348,5 @@ int main(int argc, char** argv) {
         }
     };
     SetTextSupport(makeApplication);
-    return Run(opt, makeApplication);
+    return Run(opt);
 }

@@ -339,9 +339,17 @@ std::optional<QuietFailure> TKelvaneForm::ReloadQuietly(bool descriptionChanged)
     }
     std::vector<AnsiString> lines;
     if (descriptionChanged) {
+        const std::filesystem::path setting = programDir_ / "setting.txt";
         try {
-            lines = ReadLines(programDir_ / "setting.txt");
+            lines = ReadLines(setting);
         } catch (const std::exception& e) {
+            std::error_code ec;
+            if (!std::filesystem::exists(setting, ec)) {
+                // Some editors delete the old file before they write the new one.
+                QuietFailure gone{QuietFailure::Kind::FileGone, "setting.txt", {}};
+                gone.midWrite = true;
+                return gone;
+            }
             return QuietFailure{QuietFailure::Kind::Error, {}, QString::fromStdString(e.what())};
         }
         if (lines != V.Layout.Lines) {

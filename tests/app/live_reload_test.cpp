@@ -397,6 +397,17 @@ TEST(LiveReload, AFileDeletedAndRestoredShowsAgain) {
     EXPECT_EQ(PixelAt(f.form->V.View, 6, 7), kGreen);
 }
 
+TEST(LiveReload, ASettingTxtDeletedBeforeItIsWrittenAgainIsWaitedFor) {
+    Loaded f;
+    std::filesystem::remove(f.Setting());
+    EXPECT_EQ(f.reload->FilesChanged({f.Setting()}), LiveReload::Outcome::Waiting);
+    EXPECT_EQ(f.reload->WaitEnded(), LiveReload::Outcome::Failed);
+    EXPECT_EQ(f.Said(), "Live reload failed: setting.txt is gone");
+    f.dir.Write("program/setting.txt", kFixtureLayout);
+    EXPECT_EQ(f.reload->FilesChanged({f.Program()}), LiveReload::Outcome::Committed);
+    EXPECT_EQ(f.Said(), "");
+}
+
 TEST(LiveReload, AFileWrittenInChunksIsWaitedForAndNeverTold) {
     Loaded f;
     const std::string whole = BmpBytes(ProgramFixture::Solid(20, 10, kGreen), Depth(24));

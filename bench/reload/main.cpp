@@ -1,8 +1,8 @@
-// Live reload from the last write to the new view on the screen, on the offscreen platform: the
-// viewer's windows as main() makes them with the demo skin loaded from a copy; each round saves
-// one of its bitmaps with a changed pixel by renaming a new file over it, and the clock stops
-// when the view paints that pixel. The figure holds the watcher's wait for the writes to
-// settle, the load and the redraw.
+// Live reload from the last write of a complete bitmap to the new view on the screen, on the
+// offscreen platform: the viewer's windows as main() makes them with the demo skin loaded from a
+// copy; each round saves one of its bitmaps with a changed pixel by renaming a new file over
+// it, and the clock stops when the view paints that pixel. The figure holds the watcher's short
+// wait for the writes to settle, the load and the redraw.
 #include "app/kelvane_form.h"
 #include "app/pixel_info.h"
 #include "base/text_file.h"
@@ -27,18 +27,9 @@
 
 namespace {
 
-// The view point whose pixel each round changes, and the field of its description.
+// The view point whose pixel each round changes.
 constexpr int kProbeX = 10;
 constexpr int kProbeY = 10;
-
-QString Field(const std::vector<PixelField>& fields, const char* name) {
-    for (const PixelField& f : fields) {
-        if (f.Name == name) {
-            return f.Value;
-        }
-    }
-    return {};
-}
 
 // Notes when the view paints with the probe pixel in the awaited colour.
 class PaintWatch : public QObject {
@@ -82,8 +73,8 @@ void BM_LiveReload_DemoSkin(benchmark::State& state) {
     stored.Reset(&form.LastLoad(), &form.V.Layout.FileList);
     const std::vector<PixelField> probe =
         DescribePixel(form.V, form.LastLoad(), stored, kProbeX, kProbeY);
-    const QStringList source = Field(probe, "source").split(',');
-    const std::filesystem::path file = dir / "demo" / Field(probe, "file").toStdString();
+    const QStringList source = FieldValue(probe, "source").split(',');
+    const std::filesystem::path file = dir / "demo" / FieldValue(probe, "file").toStdString();
     if (!form.V.Loaded || source.size() != 2 || !std::filesystem::exists(file)) {
         state.SkipWithError("the demo skin shows no bitmap pixel at the probe point");
         host.tools = nullptr;
@@ -120,6 +111,6 @@ void BM_LiveReload_DemoSkin(benchmark::State& state) {
     host.main = nullptr;
     host.zoom = nullptr;
 }
-BENCHMARK(BM_LiveReload_DemoSkin)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_LiveReload_DemoSkin)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 } // namespace

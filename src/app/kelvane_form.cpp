@@ -2,6 +2,7 @@
 
 #include "app/handout_package.h"
 #include "app/tool_texts.h"
+#include "app/view_picture.h"
 #include "base/file_source.h"
 #include "base/headless_host.h"
 #include "base/ini_file.h"
@@ -56,6 +57,7 @@ const ToolItem kToolItems[] = {
     {"Report1", ToolText::HandOutReport},
     {"LiveReload", ToolText::LiveReload},
     {"PixelInfo", ToolText::PixelInfo},
+    {"ExportPicture", ToolText::ExportPicture},
     // Skin packages.
     {"OpenPackage", ToolText::OpenPackage},
     {"MakePackage", ToolText::MakePackage},
@@ -201,10 +203,12 @@ void TKelvaneForm::BuildMenu() {
     };
     MenuItem& live = tools.Add("LiveReload", "", "Ctrl+L");
     live.Checkable = true;
-    live.OnClick = toggle;
     MenuItem& info = tools.Add("PixelInfo", "", "Ctrl+P");
     info.Checkable = true;
     info.OnClick = toggle;
+    MenuItem& exportPicture = tools.Add("ExportPicture", "", "Ctrl+Shift+E");
+    exportPicture.Enabled = false;
+    exportPicture.OnClick = on(&TKelvaneForm::ExportPictureClick);
     tools.Add("", "-");
     tools.Add("OpenPackage", "", "Ctrl+Shift+O").OnClick = on(&TKelvaneForm::OpenPackageClick);
     MenuItem& make = tools.Add("MakePackage", "");
@@ -232,6 +236,7 @@ void TKelvaneForm::ApplyToolTexts() {
     for (const ToolItem& tool : kToolItems) {
         Item(tool.name).Caption = EncodeSjis(ToolTextOf(tool.text, language));
     }
+    host_.StateChanged(Aspect::ToolTexts);
 }
 
 MenuItem& TKelvaneForm::Item(const std::string& name) {
@@ -410,7 +415,7 @@ void TKelvaneForm::LoadSkin() {
     }
 }
 
-std::optional<QString> TKelvaneForm::ReloadQuietly(bool descriptionChanged) {
+std::optional<QuietFailure> TKelvaneForm::ReloadQuietly(bool descriptionChanged) {
     ShowCurrentVersion();
     // Whatever the load says goes to this host, never to a message box.
     HeadlessHost quiet;
@@ -429,10 +434,18 @@ std::optional<QString> TKelvaneForm::ReloadQuietly(bool descriptionChanged) {
     }
     std::vector<AnsiString> lines;
     if (descriptionChanged) {
+        const std::filesystem::path setting = programDir_ / "setting.txt";
         try {
-            lines = ReadLines(programDir_ / "setting.txt");
+            lines = ReadLines(setting);
         } catch (const std::exception& e) {
-            return QString::fromStdString(e.what());
+            std::error_code ec;
+            if (!std::filesystem::exists(setting, ec)) {
+                // Some editors delete the old file before they write the new one.
+                QuietFailure gone{QuietFailure::Kind::FileGone, "setting.txt", {}};
+                gone.midWrite = true;
+                return gone;
+            }
+            return QuietFailure{QuietFailure::Kind::Error, {}, QString::fromStdString(e.what())};
         }
         if (lines != V.Layout.Lines) {
             request.readLayout = true;
@@ -445,12 +458,12 @@ std::optional<QString> TKelvaneForm::ReloadQuietly(bool descriptionChanged) {
         try {
             next.WindowBuffers = NewWindowBuffers(next.Layout.Windows, programDir_ / "setting.txt");
         } catch (const std::exception& e) {
-            return QString::fromStdString(e.what());
+            return QuietFailure{QuietFailure::Kind::Error, {}, QString::fromStdString(e.what())};
         }
         next.ZOrder = V.ZOrder;
     }
     LoadOutcome outcome = StageLoad(next, request, quiet);
-    if (std::optional<QString> failure =
+    if (std::optional<QuietFailure> failure =
             QuietLoadFailure(outcome, next.Layout.FileList, lastLoad_, V.Layout.FileList, lines)) {
         return failure;
     }
@@ -503,10 +516,10 @@ void TKelvaneForm::ShowWholeView() {
 }
 
 void TKelvaneForm::EnableLoadedCommands() {
-    for (const char* name : {"R1", "Z1", "Show1", "S1", "M2", "H1"}) {
+    for (const char* name :
+         {"R1", "Z1", "Show1", "S1", "M2", "H1", "ExportPicture", "MakePackage"}) {
         Item(name).Enabled = true;
     }
-    Item("MakePackage").Enabled = true;
     StartupPictureVisible = false;
     host_.StateChanged(Aspect::MainMenu);
     host_.StateChanged(Aspect::Labels);
@@ -821,6 +834,35 @@ void TKelvaneForm::SetReportShown(bool shown) {
     Item("Report1").SetChecked(shown);
     host_.StateChanged(Aspect::ReportWindow);
     host_.StateChanged(Aspect::MainMenu);
+}
+
+void TKelvaneForm::ExportPictureClick(MenuItem&) {
+    Guard([&] {
+        const ToolLanguage language = ToolLanguageFor(LanguageName);
+        // Named after the skin, beside its folder until the person chooses another folder.
+        const std::filesystem::path skin = std::filesystem::path(SkinDir[0]).parent_path();
+        const std::filesystem::path suggested =
+            (exportDir_.empty() ? skin.parent_path() : exportDir_) /
+            (LastComponent(skin.string()) + ".png");
+        const std::optional<std::string> chosen =
+            host_.ChooseSaveFile(ToolTextOf(ToolText::ExportTitle, language),
+                                 ToolTextOf(ToolText::PngFilter, language), suggested.string());
+        if (!chosen) {
+            return;
+        }
+        const std::filesystem::path file = *chosen;
+        exportDir_ = file.parent_path();
+        std::optional<QString> why;
+        if (IsNoRegularFile(file)) {
+            why = ToolTextOf(ToolText::NotRegularFile, language);
+        } else {
+            why = WriteViewPicture(V.View, file);
+        }
+        if (why) {
+            host_.ShowError(ToolTextOf(ToolText::ExportFailed, language)
+                                .arg(QString::fromStdString(file.string()), *why));
+        }
+    });
 }
 
 // Magnifier.

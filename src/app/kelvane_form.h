@@ -110,6 +110,9 @@ public:
     void EndComparisonClick(MenuItem&);
     // Tools > Contact sheet...: every look of every window of the skin on the view, as a PNG.
     void ContactSheetClick(MenuItem&);
+    // Tools > Export picture: writes the view as it is, without what the shell draws over it,
+    // to a PNG file that the person chooses.
+    void ExportPictureClick(MenuItem&);
     void Z1Click(MenuItem&);
     void NSetClick(MenuItem& item);
     void S2Click(MenuItem&);
@@ -136,7 +139,7 @@ public:
     // no file unreadable that the last load read. Every window keeps its place, visibility and
     // stacking; the checked set, the file check and the magnifier stay. Nothing when it
     // committed, else why not.
-    std::optional<QString> ReloadQuietly(bool descriptionChanged);
+    std::optional<QuietFailure> ReloadQuietly(bool descriptionChanged);
     // What the last committed load found: its folders, its files and why it stopped. While a
     // comparison shows the other version, that version's load.
     const LoadRecord& LastLoad() const { return lastLoad_; }
@@ -219,4 +222,6 @@ private:
     std::optional<KeptVersion> opened_;
     bool openedPending_ = false;
     VersionComparison compare_;
+    // Where the last picture was exported to, for the next one.
+    std::filesystem::path exportDir_;
 };

@@ -4,6 +4,15 @@
 
 #include <algorithm>
 
+namespace {
+
+// The skin folder, without a final separator.
+std::filesystem::path SkinFolder(const TKelvaneForm& form) {
+    return std::filesystem::path(form.SkinDir[0]).parent_path();
+}
+
+} // namespace
+
 bool LiveReload::Active() {
     return form_.LiveReloadOn() && form_.V.Loaded;
 }
@@ -14,6 +23,10 @@ std::vector<std::filesystem::path> LiveReload::WatchedPaths() {
         return paths;
     }
     paths.push_back(form_.ProgramDir() / "setting.txt");
+    paths.push_back(form_.ProgramDir());
+    const std::filesystem::path skin = SkinFolder(form_);
+    paths.push_back(skin);
+    paths.push_back(skin.parent_path());
     const LoadRecord& load = form_.LastLoad();
     if (load.package) {
         // Read whole at each load: any change of the package file counts.
@@ -37,20 +50,129 @@ std::vector<std::filesystem::path> LiveReload::WatchedPaths() {
     return paths;
 }
 
-void LiveReload::SetStatus(const QString& status) {
-    if (status != status_) {
-        status_ = status;
+std::array<PathStamp, 4> LiveReload::Stamps() {
+    const std::filesystem::path skin = SkinFolder(form_);
+    const std::array<std::filesystem::path, 3> named = {skin, skin / "basic_interface",
+                                                        form_.ProgramDir() / "img"};
+    std::array<PathStamp, 4> stamps;
+    stamps[0] = StampOf(form_.ProgramDir() / "setting.txt");
+    const LoadRecord& load = form_.LastLoad();
+    for (size_t list = 0; list < 3; ++list) {
+        const ListedFolder& folder = load.folders[list];
+        // The folder as the last load found it, in whatever letter case.
+        const bool found = folder.source && !folder.source->DiskPath().empty();
+        stamps[list + 1] = StampOf(found ? folder.source->DiskPath() : named[list]);
+    }
+    return stamps;
+}
+
+LiveReload::Outcome LiveReload::FilesChanged(const std::vector<std::filesystem::path>& changed) {
+    if (!Active()) {
+        return Outcome::Idle;
+    }
+    const std::filesystem::path setting = form_.ProgramDir() / "setting.txt";
+    const std::filesystem::path skin = SkinFolder(form_);
+    // Folders watched only for what comes and goes in them: a change there alone (another skin
+    // beside this one, the settings file beside setting.txt) matters only when one of the
+    // folders the skin is read from came or went.
+    const bool onlyAround = std::all_of(changed.begin(), changed.end(), [&](const auto& p) {
+        return p == skin.parent_path() || p == form_.ProgramDir();
+    });
+    if (onlyAround && !shown_ && !waiting_ && Stamps() == stamps_) {
+        return Outcome::Unchanged;
+    }
+    // After a failure the description is read again too: it may be what failed.
+    const bool descriptionChanged =
+        shown_ || waiting_ || std::find(changed.begin(), changed.end(), setting) != changed.end();
+    return Attempt(descriptionChanged, true);
+}
+
+LiveReload::Outcome LiveReload::WaitEnded() {
+    if (!waiting_) {
+        return Outcome::Idle;
+    }
+    if (!Active()) {
+        waiting_.reset();
+        return Outcome::Idle;
+    }
+    return Attempt(true, false);
+}
+
+LiveReload::Outcome LiveReload::CatchUp() {
+    if (!Active()) {
+        return Outcome::Idle;
+    }
+    return Attempt(true, true);
+}
+
+void LiveReload::Forget() {
+    waiting_.reset();
+    Show(std::nullopt);
+}
+
+LiveReload::Outcome LiveReload::Attempt(bool descriptionChanged, bool patient) {
+    stamps_ = Stamps();
+    std::optional<QuietFailure> failure = form_.ReloadQuietly(descriptionChanged);
+    if (!failure) {
+        waiting_.reset();
+        Show(std::nullopt);
+        return Outcome::Committed;
+    }
+    if (patient && failure->midWrite) {
+        waiting_ = std::move(failure);
+        return Outcome::Waiting;
+    }
+    waiting_.reset();
+    Show(std::move(failure));
+    return Outcome::Failed;
+}
+
+void LiveReload::Show(std::optional<QuietFailure> failure) {
+    if (failure != shown_) {
+        shown_ = std::move(failure);
         host_.StateChanged(Aspect::StatusLine);
     }
 }
 
-void LiveReload::FilesChanged(const std::vector<std::filesystem::path>& changed) {
-    if (!Active()) {
-        return;
+QString LiveReload::Status() const {
+    return shown_ ? QuietFailureText(*shown_, ToolLanguageFor(form_.LanguageName)) : QString();
+}
+
+QString QuietFailureText(const QuietFailure& failure, ToolLanguage language) {
+    using Kind = QuietFailure::Kind;
+    auto text = [language](ToolText t) { return ToolTextOf(t, language); };
+    QString cause;
+    switch (failure.kind) {
+    case Kind::FolderGone:
+        cause = failure.name.isEmpty() ? text(ToolText::SkinFolderGone)
+                                       : text(ToolText::FolderGone).arg(failure.name);
+        break;
+    case Kind::FileGone:
+        cause = text(ToolText::FileGone).arg(failure.name);
+        break;
+    case Kind::FileEmpty:
+        cause = text(ToolText::FileEmpty).arg(failure.name);
+        break;
+    case Kind::FileCutShort:
+        cause = text(ToolText::FileCutShort)
+                    .arg(failure.name, QString::number(failure.bytes),
+                         QString::number(failure.declaredBytes));
+        break;
+    case Kind::FileUnreadable:
+        cause = text(ToolText::FileUnreadable).arg(failure.name, failure.detail);
+        break;
+    case Kind::Line:
+        cause = text(ToolText::LayoutLine).arg(QString::number(failure.line), failure.detail);
+        break;
+    case Kind::NoColorChip:
+        cause = text(ToolText::NoColorChip);
+        break;
+    case Kind::Drawing:
+        cause = text(ToolText::LayoutDrawing).arg(failure.detail);
+        break;
+    case Kind::Error:
+        cause = failure.detail;
+        break;
     }
-    const std::filesystem::path setting = form_.ProgramDir() / "setting.txt";
-    const bool descriptionChanged =
-        std::find(changed.begin(), changed.end(), setting) != changed.end();
-    const std::optional<QString> failure = form_.ReloadQuietly(descriptionChanged);
-    SetStatus(failure ? "Live reload failed: " + *failure : QString());
+    return text(ToolText::ReloadFailed).arg(cause);
 }

@@ -1,10 +1,17 @@
 // Live reload: while a skin is loaded and the option is checked, a change of its files loads it
 // again at once, with no question and no message box, and keeps the arrangement of the view.
-// The shell watches the files and calls FilesChanged once the writes have settled.
+// The shell watches the files and calls FilesChanged once the writes have settled; it keeps the
+// time while a load waits for the rest of a save.
 #pragma once
 
+#include "app/skin_session.h"
+#include "app/tool_texts.h"
+#include "base/paths.h"
+
 #include <QString>
+#include <array>
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 class TKelvaneForm;
@@ -14,26 +21,60 @@ class LiveReload {
 public:
     LiveReload(TKelvaneForm& form, Host& host) : form_(form), host_(host) {}
 
+    // What came of a change.
+    enum class Outcome {
+        Idle,      // not active: nothing was done
+        Unchanged, // nothing the skin is drawn from changed: nothing was loaded
+        Committed, // the new load replaced the last one
+        Failed,    // the last load stays; Status says why
+        Waiting,   // the last load stays; the load found a save under way and waits for more
+    };
+
     // Whether changes reload the skin now: the option is checked and a skin is loaded.
     bool Active();
 
-    // What to watch while active: setting.txt, the three folders of the file lists (for files
-    // that appear, disappear or are renamed over) and every bitmap the last load found on disk,
-    // or the package file for a skin in a package. Empty while not active.
+    // What to watch while active: setting.txt and the program folder that holds it, the skin
+    // folder and the folder it lies in (so that a folder renamed away and back, or a file deleted
+    // and restored, is noticed), the three folders of the file lists and every bitmap the last
+    // load found, or the package file for a skin in a package. Empty while not active.
     std::vector<std::filesystem::path> WatchedPaths();
 
     // These files or folders changed: loads the skin again quietly (TKelvaneForm::ReloadQuietly),
     // reading setting.txt again when it is among them. When the new load fails, the view and
-    // everything it was drawn from stay as they were and Status says why.
-    void FilesChanged(const std::vector<std::filesystem::path>& changed);
+    // everything it was drawn from stay as they were. A failure that looks like a save under way
+    // (a file cut short or not there yet) waits: Waiting, and Status keeps what it said, until
+    // the next change or WaitEnded. Any other failure shows in Status at once.
+    Outcome FilesChanged(const std::vector<std::filesystem::path>& changed);
+    // Nothing more was written for a while since a load that waited: tries once more, and when
+    // that fails too, Status says why.
+    Outcome WaitEnded();
+    // The option was switched on again: loads what changed while it was off.
+    Outcome CatchUp();
+    // A load was committed (one the person started, or this one's): what live reload said of
+    // the one before no longer holds.
+    void Forget();
 
-    // Why the last live reload failed, for the status line; empty after one that worked.
-    const QString& Status() const { return status_; }
+    bool Waiting() const { return waiting_.has_value(); }
+    // Why the last live reload failed, for the status line, in the tools' language; empty after
+    // one that worked.
+    QString Status() const;
+    const std::optional<QuietFailure>& Failure() const { return shown_; }
 
 private:
-    void SetStatus(const QString& status);
+    // The paths whose stamps tell whether the skin may have changed: setting.txt and the
+    // folders of the lists.
+    std::array<PathStamp, 4> Stamps();
+    // Loads again; `patient`: a failure that looks like a save under way waits.
+    Outcome Attempt(bool descriptionChanged, bool patient);
+    void Show(std::optional<QuietFailure> failure);
 
     TKelvaneForm& form_;
     Host& host_;
-    QString status_;
+    std::optional<QuietFailure> shown_;
+    std::optional<QuietFailure> waiting_;
+    // The stamps at the last attempt.
+    std::array<PathStamp, 4> stamps_;
 };
+
+// The text of a failure in a language, for the status line: "Live reload failed: ...".
+QString QuietFailureText(const QuietFailure& failure, ToolLanguage language);

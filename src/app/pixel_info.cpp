@@ -117,3 +117,48 @@ QString PixelInfoLine(const std::vector<PixelField>& fields) {
     }
     return parts.join("  ");
 }
+
+QString FieldValue(const std::vector<PixelField>& fields, std::string_view name) {
+    for (const PixelField& f : fields) {
+        if (f.Name == name) {
+            return f.Value;
+        }
+    }
+    return {};
+}
+
+namespace {
+
+// The name with its middle left out when it is longer than `limit` characters.
+QString Shortened(const QString& name, int limit) {
+    if (name.size() <= limit) {
+        return name;
+    }
+    const int kept = std::max(limit - 1, 2);
+    return name.left((kept + 1) / 2) + QChar(0x2026) + name.right(kept / 2);
+}
+
+} // namespace
+
+QString PixelInfoShort(const std::vector<PixelField>& fields, ToolLanguage language,
+                       int nameLimit) {
+    const QString reduced = FieldValue(fields, "reduced");
+    if (FieldValue(fields, "view") == "background") {
+        return ToolTextOf(ToolText::ViewBackground, language) + " · " + reduced;
+    }
+    QStringList parts;
+    if (const QString window = FieldValue(fields, "window"); !window.isEmpty()) {
+        parts << Shortened(window, nameLimit);
+    }
+    if (const QString line = FieldValue(fields, "line"); !line.isEmpty()) {
+        parts << ToolTextOf(ToolText::ShortLine, language).arg(line);
+    }
+    if (const QString file = FieldValue(fields, "file"); !file.isEmpty()) {
+        parts << Shortened(file, nameLimit) + " " + FieldValue(fields, "source");
+    }
+    const QString colour = FieldValue(fields, "colour");
+    if (!reduced.isEmpty()) {
+        parts << (colour.isEmpty() ? reduced : colour + " → " + reduced);
+    }
+    return parts.join(" · ");
+}

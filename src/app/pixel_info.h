@@ -3,6 +3,7 @@
 // status line, kelvane-render prints it for --probe.
 #pragma once
 
+#include "app/tool_texts.h"
 #include "compose/viewer.h"
 #include "skin/load_pass.h"
 
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The colours of a load's files as the files store them, before the colour reduction. They are
@@ -60,3 +62,12 @@ QString HexColour(uint32_t pixel);
 // The fields on one line, for status lines: "name: value" joined by two blanks, the element's
 // line last.
 QString PixelInfoLine(const std::vector<PixelField>& fields);
+
+// The value of the field named `name`; empty when there is none.
+QString FieldValue(const std::vector<PixelField>& fields, std::string_view name);
+
+// The fields in a few words for a narrow status line, in the tools' language: the window, the
+// line, the file with the point in it, the colour and the reduced colour ("Main · line 14 ·
+// back.bmp 2,1 · #FF0000 → #FF0000"). A window or file name longer than `nameLimit` characters
+// loses its middle.
+QString PixelInfoShort(const std::vector<PixelField>& fields, ToolLanguage language, int nameLimit);

@@ -204,25 +204,107 @@ LoadOutcome StageLoad(Viewer& next, const LoadRequest& request, Host& host) {
     return outcome;
 }
 
-std::optional<QString> QuietLoadFailure(const LoadOutcome& outcome, const FileLists& lists,
-                                        const LoadRecord& before, const FileLists& beforeLists,
+namespace {
+
+QuietFailure Failure(QuietFailure::Kind kind, QString name = {}, QString detail = {}) {
+    QuietFailure failure;
+    failure.kind = kind;
+    failure.name = std::move(name);
+    failure.detail = std::move(detail);
+    return failure;
+}
+
+// A folder of the last load that this load found no more.
+std::optional<QuietFailure> FolderFailure(const LoadRecord& record, const LoadRecord& before) {
+    const ListedFolder& skin = record.folders[kSkinList];
+    if (!skin.error.empty()) {
+        std::error_code ec;
+        const std::filesystem::path disk = skin.source->DiskPath();
+        if (!disk.empty() && !std::filesystem::is_directory(disk, ec)) {
+            return Failure(QuietFailure::Kind::FolderGone);
+        }
+        return Failure(QuietFailure::Kind::Error, {}, QString::fromStdString(skin.error));
+    }
+    for (const size_t list : {kBasicInterfaceList, kImgList}) {
+        if (before.folders[list].source && !record.folders[list].source) {
+            return Failure(QuietFailure::Kind::FolderGone, DisplayName(before.folders[list].name));
+        }
+    }
+    return std::nullopt;
+}
+
+// Why the load stopped, unless it stopped for want of a file, which the files tell better.
+std::optional<QuietFailure> StopFailure(const LoadStop& stop,
                                         const std::vector<AnsiString>& lines) {
-    if (const std::optional<LoadStop>& stop = outcome.record.stop) {
-        switch (stop->kind) {
-        case LoadStop::Kind::Line:
-            return QString("setting.txt line %1: %2")
-                .arg(stop->line)
-                .arg(stop->line >= 1 && size_t(stop->line) <= lines.size()
-                         ? DecodeSjis(lines[size_t(stop->line - 1)])
-                         : stop->reason);
-        case LoadStop::Kind::ColorChip:
-            return QString("setting.txt names no colorchip with @");
-        case LoadStop::Kind::Drawing:
-            return "setting.txt: " + stop->message.simplified();
-        case LoadStop::Kind::LoadFailed:
-            return stop->reason;
-        case LoadStop::Kind::Error:
-            return stop->message;
+    using Kind = QuietFailure::Kind;
+    switch (stop.kind) {
+    case LoadStop::Kind::Line: {
+        const bool known = stop.line >= 1 && size_t(stop.line) <= lines.size();
+        QString detail = stop.reason;
+        if (detail.isEmpty() && known) {
+            detail = DecodeSjis(lines[size_t(stop.line - 1)]);
+        }
+        QuietFailure failure = Failure(Kind::Line, {}, detail);
+        failure.line = stop.line;
+        // A description cut off while it is written ends at its bad line.
+        failure.midWrite = known && size_t(stop.line) == lines.size();
+        return failure;
+    }
+    case LoadStop::Kind::ColorChip: {
+        QuietFailure failure = Failure(Kind::NoColorChip);
+        failure.midWrite = true;
+        return failure;
+    }
+    case LoadStop::Kind::Drawing:
+        if (stop.line > 0 && !stop.reason.isEmpty()) {
+            QuietFailure failure = Failure(Kind::Line, {}, stop.reason);
+            failure.line = stop.line;
+            return failure;
+        }
+        return Failure(Kind::Drawing, {}, stop.message.simplified());
+    case LoadStop::Kind::Error:
+        return Failure(Kind::Error, {}, stop.message);
+    case LoadStop::Kind::LoadFailed:
+        break;
+    }
+    return std::nullopt;
+}
+
+// Why a file that the last load read could not be read now. Each of these is also what a file
+// looks like for a moment while an editor saves it.
+QuietFailure FileFailure(const LoadedFile& file, const QString& name) {
+    using Kind = QuietFailure::Kind;
+    QuietFailure failure = Failure(Kind::FileUnreadable, name);
+    failure.midWrite = true;
+    if (!file.onDisk) {
+        failure.kind = Kind::FileGone;
+    } else if (file.bytes == 0) {
+        failure.kind = Kind::FileEmpty;
+    } else if (file.bytes > 0 && file.declaredBytes > file.bytes) {
+        failure.kind = Kind::FileCutShort;
+        failure.bytes = file.bytes;
+        failure.declaredBytes = file.declaredBytes;
+    } else {
+        failure.detail = QString::fromStdString(file.unreadable);
+    }
+    return failure;
+}
+
+} // namespace
+
+std::optional<QuietFailure> QuietLoadFailure(const LoadOutcome& outcome, const FileLists& lists,
+                                             const LoadRecord& before, const FileLists& beforeLists,
+                                             const std::vector<AnsiString>& lines) {
+    const LoadRecord& record = outcome.record;
+    // The folders are listed once the description has been read.
+    if (record.folders[kSkinList].source) {
+        if (std::optional<QuietFailure> gone = FolderFailure(record, before)) {
+            return gone;
+        }
+    }
+    if (record.stop) {
+        if (std::optional<QuietFailure> stopped = StopFailure(*record.stop, lines)) {
+            return stopped;
         }
     }
     // Files that could not be read before, by list and name.
@@ -233,12 +315,15 @@ std::optional<QString> QuietLoadFailure(const LoadOutcome& outcome, const FileLi
             unreadableBefore.emplace(slot->list, beforeLists[slot->list][slot->entry].Name);
         }
     }
-    for (size_t i = 0; i < outcome.record.files.size(); ++i) {
+    for (size_t i = 0; i < record.files.size(); ++i) {
         const std::optional<FileSlot> slot = SlotOfFile(lists, int64_t(i));
-        if (slot && !outcome.record.files[i].unreadable.empty() &&
+        if (slot && !record.files[i].unreadable.empty() &&
             !unreadableBefore.contains({slot->list, lists[slot->list][slot->entry].Name})) {
-            return "cannot read " + FileLabel(outcome.record, lists, int64_t(i));
+            return FileFailure(record.files[i], FileLabel(record, lists, int64_t(i)));
         }
+    }
+    if (record.stop) {
+        return Failure(QuietFailure::Kind::Error, {}, record.stop->reason);
     }
     return std::nullopt;
 }

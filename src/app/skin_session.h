@@ -82,13 +82,41 @@ std::array<ListedFolder, 3> ListSkinFolders(std::shared_ptr<const FileSource> sk
 // Error, whose message the standard error display shows; `next` stays as the load left it.
 LoadOutcome StageLoad(Viewer& next, const LoadRequest& request, Host& host);
 
-// Why a load without questions must not replace the last one (`before`), for a status line;
-// nothing when it may. It must not have stopped, nor have lost a file that `before` read (a
-// file that could not be read then is the skin's own). `lines` are the description's lines
-// it read, if it read them.
-std::optional<QString> QuietLoadFailure(const LoadOutcome& outcome, const FileLists& lists,
-                                        const LoadRecord& before, const FileLists& beforeLists,
-                                        const std::vector<AnsiString>& lines);
+// Why a load without questions did not replace the last one, in terms a skin author can act
+// on; the shell tells it on a status line.
+struct QuietFailure {
+    enum class Kind {
+        FolderGone,     // the skin folder (name empty) or one of its lists' folders is gone
+        FileGone,       // a file that the last load read is not there
+        FileEmpty,      // a file has no bytes
+        FileCutShort,   // a file is shorter than its header says: `bytes` of `declaredBytes`
+        FileUnreadable, // a file cannot be read as a bitmap, for `detail`
+        Line,           // the description stopped at `line`, for `detail`
+        NoColorChip,    // the description names no colorchip
+        Drawing,        // an element cannot be drawn: `detail` says why
+        Error,          // anything else: `detail`
+    };
+    Kind kind = Kind::Error;
+    // The folder or file, as a skin author finds it ("basic_interface/a.bmp").
+    QString name;
+    QString detail;
+    int32_t line = 0;
+    int64_t bytes = 0;
+    int64_t declaredBytes = 0;
+    // What a save under way looks like for a moment: a file incomplete or not there yet, a
+    // description that ends at its bad line or before its colorchip. The next write may mend it.
+    bool midWrite = false;
+
+    bool operator==(const QuietFailure&) const = default;
+};
+
+// Why a load without questions must not replace the last one (`before`); nothing when it may.
+// It must not have lost a folder of the last load, nor have stopped, nor have lost a file that
+// `before` read (a file that could not be read then is the skin's own). `lines` are the
+// description's lines it read, if it read them.
+std::optional<QuietFailure> QuietLoadFailure(const LoadOutcome& outcome, const FileLists& lists,
+                                             const LoadRecord& before, const FileLists& beforeLists,
+                                             const std::vector<AnsiString>& lines);
 
 // One buffer per window of the layout, all from one block of memory that is dropped with the
 // last of them. Raises BitmapSizeError, naming setting.txt and the window, for a window too large

@@ -5,14 +5,53 @@
 #pragma once
 
 #include "base/ansi.h"
+#include "report/finding.h"
 
 #include <QString>
+#include <vector>
 
+// One entry per text; a text with %1, %2, ... takes its values with QString::arg.
 enum class ToolText {
+    // The Tools menu.
     ToolsMenu,
     HandOutReport,
     LiveReload,
     PixelInfo,
+    ExportPicture,
+    // The report window.
+    ReportTitle,
+    ColumnFile,
+    ColumnLine,
+    ColumnKind,
+    ColumnDetails,
+    NoSkinLoaded,
+    // Live reload's status line: ReloadFailed with one of the causes after it.
+    ReloadFailed,
+    SkinFolderGone,
+    FolderGone,
+    FileGone,
+    FileEmpty,
+    FileCutShort,
+    FileUnreadable,
+    LayoutLine,
+    NoColorChip,
+    LayoutDrawing,
+    // Pixel info: labels of the fields for people (the fields' own names stay as they are).
+    FieldWindow,
+    FieldLine,
+    FieldElement,
+    FieldFile,
+    FieldSource,
+    FieldColour,
+    FieldReduced,
+    ViewBackground,
+    ShortLine,
+    // Export picture.
+    ExportTitle,
+    PngFilter,
+    ExportFailed,
+    NotRegularFile,
+    // Packages.
     OpenPackage,      // the menu item
     OpenPackageTitle, // its dialog's title
     PackageFilter,    // its dialog's filter
@@ -21,6 +60,7 @@ enum class ToolText {
     ZipFilter,        // its dialog's filter
     PackageWritten,   // %1: the package, %2: how many files it holds
     PackageRefused,   // %1: how many problems keep the skin from working
+    // Comparing versions and the contact sheet.
     CompareWith,
     CompareWithOpened,
     OtherVersion,
@@ -36,6 +76,8 @@ enum class ToolText {
     // %1 the version that cannot be compared, %2 why.
     CannotCompare,
     ContactSheetTitle,
+    // Not a text: the number of texts.
+    Count,
 };
 
 enum class ToolLanguage { English, Japanese };
@@ -45,3 +87,7 @@ ToolLanguage ToolLanguageFor(const AnsiString& languageName);
 
 // The text in that language.
 QString ToolTextOf(ToolText text, ToolLanguage language);
+
+// The report's summary line in that language: in English the words of kelvane-render's report
+// ("4 problems in 3 files", "No problems").
+QString ReportSummaryIn(const std::vector<Finding>& findings, ToolLanguage language);

@@ -30,7 +30,8 @@ public:
     // Answers to the next questions, in order; when they run out, `defaultAnswer`.
     std::deque<bool> answers;
     bool defaultAnswer = true;
-    // What the next folder browser, picture dialog and input box return (nothing: cancelled).
+    // What the next folder browser, picture dialog, input box and save-file dialog return
+    // (nothing: cancelled).
     std::deque<std::optional<std::string>> folders;
     std::deque<std::optional<std::string>> pictures;
     std::deque<std::optional<QString>> inputs;

@@ -61,3 +61,17 @@ std::filesystem::path FindIgnoringCase(const std::filesystem::path& dir, const A
 
 // The text behind the last "/" of a native path ("" for a path ending in "/").
 std::string LastComponent(const std::string& path);
+
+// What lies at a path now, to tell later whether it changed: whether anything is there, a folder
+// or not, which file it is, its size and when it was last written (following links).
+struct PathStamp {
+    bool exists = false;
+    bool folder = false;
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    int64_t size = 0;
+    int64_t modifiedNs = 0;
+
+    bool operator==(const PathStamp&) const = default;
+};
+PathStamp StampOf(const std::filesystem::path& path);

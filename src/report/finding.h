@@ -16,7 +16,7 @@ enum class FindingKind {
     Size,          // not the size that the layout description expects
     BecomesKey,    // pixels that the colour reduction turns into fuchsia
     NearKey,       // opaque pixels close to fuchsia: a magenta fringe
-    Unused,        // a BMP that no file line of its folder's list names
+    Unused,        // a BMP of the skin that no file line of its folder's list names
     CaseOnly,      // found only through another letter case
     CaseDuplicate, // names in one folder that differ only in letter case
     SameName,      // names in one folder whose bytes differ but read the same once decoded
@@ -74,7 +74,7 @@ struct Finding {
     int32_t expectedWidth = 0, expectedHeight = 0, width = 0, height = 0;
     // becomes-key, near-key
     PixelSet pixels;
-    // unused: the list whose folder holds the file ("A", "B" or "C")
+    // unused: the list whose folder holds the file ("A" or "B")
     QString list;
     // case-only: the name as setting.txt gives it; case-duplicate, same-name, collision: the
     // other names.

@@ -31,19 +31,29 @@ bool FillsFromColorChip(const Viewer& viewer, const Data& d, int fileIndex) {
     return fileIndex == viewer.Layout.ColorChipIndex && IsFill(KindOfMode(d.Mode));
 }
 
-QSize FileSize(const Viewer& viewer, int fileIndex) {
-    if (fileIndex < 0 || size_t(fileIndex) >= viewer.SkinFiles.size() ||
-        !viewer.SkinFiles[size_t(fileIndex)].Bitmap) {
+// The size of the file's pixels; for a file without pixels, the size setting.txt gives it.
+QSize FileSize(const Viewer& viewer, int fileIndex, bool& absent) {
+    // A file that could not be read leaves an empty bitmap.
+    absent = fileIndex < 0 || size_t(fileIndex) >= viewer.SkinFiles.size() ||
+             !viewer.SkinFiles[size_t(fileIndex)].Bitmap ||
+             viewer.SkinFiles[size_t(fileIndex)].Bitmap->isNull();
+    if (!absent) {
+        return viewer.SkinFiles[size_t(fileIndex)].Bitmap->size();
+    }
+    const std::optional<FileSlot> slot = SlotOfFile(viewer.Layout.FileList, fileIndex);
+    if (!slot) {
         return {};
     }
-    return viewer.SkinFiles[size_t(fileIndex)].Bitmap->size();
+    const FileNameSize& entry = viewer.Layout.FileList[slot->list][slot->entry];
+    return {entry.Width, entry.Height};
 }
 
 } // namespace
 
 std::vector<ElementOutline> ElementsDrawingFile(const Viewer& viewer, int fileIndex) {
     std::vector<ElementOutline> out;
-    const QSize size = FileSize(viewer, fileIndex);
+    bool absent = false;
+    const QSize size = FileSize(viewer, fileIndex, absent);
     const auto& windows = viewer.Layout.Windows;
     for (size_t w = 0; w < windows.size(); ++w) {
         const vWindow& window = windows[w];
@@ -64,7 +74,7 @@ std::vector<ElementOutline> ElementsDrawingFile(const Viewer& viewer, int fileIn
             }
             r = Intersect(r, WindowRect(window));
             if (!IsEmpty(r)) {
-                out.push_back({int(w), int(i), r});
+                out.push_back({int(w), int(i), r, absent});
             }
         }
     }

@@ -14,6 +14,9 @@ struct ElementOutline {
     int element = -1;
     // In view pixels, cut to the window.
     Rect rect;
+    // The file has no pixels (it is missing or unreadable): the rectangle is where it would
+    // draw at the size setting.txt gives it.
+    bool absent = false;
 };
 
 // Every element of a shown window that takes pixels from the file (in any of its looks) or,

@@ -182,6 +182,10 @@ void ReportFile(std::vector<Finding>& out, const ReportRequest& request, const M
 
 void ReportFolder(std::vector<Finding>& out, const LoadRecord& load, size_t list, bool listsRead,
                   const std::set<std::string>& used) {
+    // Only the skin's own folders are handed out; the img folder is the program's.
+    if (list == kImgList) {
+        return;
+    }
     const ListedFolder& folder = load.folders[list];
     const QString prefix = FolderLabel(load, list);
     auto add = [&](FindingKind kind, const std::string& name) -> Finding& {
@@ -191,19 +195,6 @@ void ReportFolder(std::vector<Finding>& out, const LoadRecord& load, size_t list
         f.fileBytes = PrefixBytes(load, list) + name;
         return f;
     };
-    if (listsRead) {
-        for (const SourceEntry& e : folder.entries) {
-            if (EndsWithBmp(e.name) && !used.contains(e.name) && !IsLitter(e.name) &&
-                e.type == SourceEntry::Type::File) {
-                add(FindingKind::Unused, e.name).list = kFileListLetters[list];
-            }
-        }
-    }
-    // Only the skin's own folders are handed out; the img folder is the program's. What a
-    // package holds is looked at as a whole (PackageFindings).
-    if (list == kImgList || load.package) {
-        return;
-    }
     // Names whose bytes differ but read the same (one Shift-JIS, one UTF-8), then names that
     // differ only in letter case, each group told once at its first name.
     std::map<QString, std::vector<std::string>> byText;
@@ -215,6 +206,20 @@ void ReportFolder(std::vector<Finding>& out, const LoadRecord& load, size_t list
             byFolded[text.toCaseFolded()].push_back(text);
         }
         same.push_back(e.name);
+    }
+    if (listsRead) {
+        for (const SourceEntry& e : folder.entries) {
+            // A case duplicate is told as one; that one of its names is unused is no news.
+            const bool caseDuplicate = byFolded[DisplayName(e.name).toCaseFolded()].size() > 1;
+            if (EndsWithBmp(e.name) && !used.contains(e.name) && !IsLitter(e.name) &&
+                e.type == SourceEntry::Type::File && !caseDuplicate) {
+                add(FindingKind::Unused, e.name).list = kFileListLetters[list];
+            }
+        }
+    }
+    // What a package holds is looked at as a whole (PackageFindings).
+    if (load.package) {
+        return;
     }
     for (const SourceEntry& e : folder.entries) {
         const QString text = DisplayName(e.name);
@@ -370,17 +375,21 @@ std::vector<Finding> ReportSkin(const ReportRequest& request, const MsgTable& ms
     return out;
 }
 
-QString ReportSummary(const std::vector<Finding>& findings) {
-    if (findings.empty()) {
-        return "No problems";
-    }
+ProblemCount CountProblems(const std::vector<Finding>& findings) {
     // By their bytes: two names may read alike.
     std::set<std::string> files;
     for (const Finding& f : findings) {
         files.insert(!f.fileBytes.empty() ? f.fileBytes
                                           : f.file.value_or("setting.txt").toStdString());
     }
-    const size_t n = findings.size(), m = files.size();
+    return {findings.size(), files.size()};
+}
+
+QString ReportSummary(const std::vector<Finding>& findings) {
+    const auto [n, m] = CountProblems(findings);
+    if (n == 0) {
+        return "No problems";
+    }
     return QString("%1 problem%2 in %3 file%4")
         .arg(n)
         .arg(n == 1 ? "" : "s")

@@ -26,11 +26,18 @@ struct ReportRequest {
 
 // Every finding in a stable order: a stopped load, then the files in the load's order (lists
 // A, B, C; for each file: case-only, then missing or unreadable (img for the program's img
-// folder), depth, size, becomes-key, near-key), then per folder its unused files, case
-// duplicates and litter.
+// folder), depth, size, becomes-key, near-key), then for each of the skin's two folders its
+// unused files (never one of a case duplicate's names), case duplicates and litter.
 std::vector<Finding> ReportSkin(const ReportRequest& request, const MsgTable& msg);
 
-// "4 problems in 3 files" or "No problems"; findings without a file count as setting.txt.
+// How many findings, in how many files; findings without a file count as setting.txt.
+struct ProblemCount {
+    size_t problems = 0;
+    size_t files = 0;
+};
+ProblemCount CountProblems(const std::vector<Finding>& findings);
+
+// "4 problems in 3 files" or "No problems".
 QString ReportSummary(const std::vector<Finding>& findings);
 
 // The file of file index `index` as the load found it, decoded with its colours as stored, for

@@ -8,15 +8,27 @@
 #include "shell/report_overlay.h"
 #include "shell/skin_watcher.h"
 
+#include <QTimer>
+
 class MainWindow;
 class TKelvaneForm;
 class ZoomWindow;
 
+// How long live reload waits: for the writes of a save to settle before it loads, and, once a
+// load found a save under way (a file cut short, a file not there yet), for the rest of it
+// before it tells the failure.
+struct ReloadTiming {
+    int settleMs = 30;
+    int patienceMs = 2000;
+};
+
 class AuthorTools {
 public:
-    AuthorTools(TKelvaneForm& form, Host& host, MainWindow& main, ZoomWindow& zoom);
+    AuthorTools(TKelvaneForm& form, Host& host, MainWindow& main, ZoomWindow& zoom,
+                ReloadTiming timing = {});
 
-    // The core changed some state: the menus (a load, an option) or the live reload's status.
+    // The core changed some state: the menus (a load, an option), the live reload's status or
+    // the tools' language.
     void StateChanged(Aspect aspect);
     // The pointer is over view point (x, y).
     void PointerAt(int x, int y);
@@ -26,18 +38,24 @@ public:
 private:
     void ShowStatus();
     // Watches what live reload needs now; only when a load was committed or the option changed.
+    // Switched on again, live reload catches up with what changed while it was off.
     void Rearm();
+    // After a change was handled: waits for the rest of a save or stops waiting, watches again
+    // what the system stopped watching (a file renamed over, a folder gone), shows the status.
+    void Handle(LiveReload::Outcome outcome);
 
     TKelvaneForm& form_;
     MainWindow& main_;
     ZoomWindow& zoom_;
     LiveReload reload_;
     SkinWatcher watcher_;
+    QTimer patience_;
     StoredColours stored_;
     ReportOverlay* compareOverlay_;
     // What the watches were last made for: the committed load and the option.
     uint64_t armedLoad_ = 0;
     bool armedActive_ = false;
+    bool armedOption_ = false;
     // The last point of the pointer on the view; none before it first came.
     int x_ = -1;
     int y_ = -1;

@@ -32,6 +32,47 @@ void ImageWidget::paintEvent(QPaintEvent* event) {
     shown.setDevicePixelRatio(devicePixelRatioF());
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     painter.drawImage(QPointF(0, 0), shown);
+    if (crosshair_) {
+        // In image pixels: a box around the block and lines from it to the edges, white under
+        // dashed black so that it shows on any colour.
+        const QSize size = ImageSize();
+        const QRect c = *crosshair_;
+        // Stroked with a pen of one pixel, the box lies on the pixels just around the block.
+        const QRect box = c.adjusted(-1, -1, 0, 0);
+        const int midX = c.left() + c.width() / 2;
+        const int midY = c.top() + c.height() / 2;
+        // The lines stop a pixel short of the box.
+        const QLine lines[] = {
+            {0, midY, c.left() - 3, midY},
+            {c.right() + 3, midY, size.width() - 1, midY},
+            {midX, 0, midX, c.top() - 3},
+            {midX, c.bottom() + 3, midX, size.height() - 1},
+        };
+        painter.scale(1 / devicePixelRatioF(), 1 / devicePixelRatioF());
+        for (const QPen& pen : {QPen(Qt::white, 1), QPen(Qt::black, 1, Qt::DashLine)}) {
+            painter.setPen(pen);
+            painter.drawRect(box);
+            for (const QLine& line : lines) {
+                if (line.p1() != line.p2() && line.dx() >= 0 && line.dy() >= 0) {
+                    painter.drawLine(line);
+                }
+            }
+        }
+    }
+}
+
+void ImageWidget::SetCrosshair(std::optional<QRect> cell) {
+    if (cell != crosshair_) {
+        crosshair_ = cell;
+        update();
+    }
+}
+
+void ImageWidget::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (onResize) {
+        onResize();
+    }
 }
 
 QPoint ImageWidget::ToImage(const QPointF& p) const {

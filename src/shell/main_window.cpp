@@ -45,15 +45,18 @@ MainWindow::MainWindow(TKelvaneForm& form, const QString& startupPicture)
     layout->setMenuBar(menuBar_);
     client_ = new QWidget(this);
     layout->addWidget(client_);
-    status_ = new QLabel(this);
-    status_->setObjectName("status");
-    status_->setTextFormat(Qt::PlainText);
-    status_->setContentsMargins(4, 2, 4, 2);
-    // A long line is cut off rather than widening the window.
-    status_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    status_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    status_->hide();
-    layout->addWidget(status_);
+    reloadStatus_ = new ElidedLabel(this);
+    reloadStatus_->setObjectName("reloadStatus");
+    reloadStatus_->hide();
+    layout->addWidget(reloadStatus_);
+    compareStatus_ = new ElidedLabel(this);
+    compareStatus_->setObjectName("compareStatus");
+    compareStatus_->hide();
+    layout->addWidget(compareStatus_);
+    pixelStatus_ = new ElidedLabel(this);
+    pixelStatus_->setObjectName("pixelStatus");
+    pixelStatus_->hide();
+    layout->addWidget(pixelStatus_);
 
     view_ = new ImageWidget(form_.V.View, client_);
     auto pointer = [this](int x, int y) {
@@ -102,9 +105,10 @@ QRect MainWindow::ToClient(int left, int top, int width, int height) const {
     return QRectF(left / dpr, top / dpr, width / dpr, height / dpr).toAlignedRect();
 }
 
-void MainWindow::SetStatus(const QString& text) {
-    status_->setText(text);
-    status_->setVisible(!text.isEmpty());
+void MainWindow::ReserveStatusLines(bool reload, bool compare, bool pixel) {
+    reloadStatus_->setVisible(reload);
+    compareStatus_->setVisible(compare);
+    pixelStatus_->setVisible(pixel);
 }
 
 void MainWindow::PlaceLabels() {

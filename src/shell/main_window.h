@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/kelvane_form.h"
+#include "shell/elided_label.h"
 #include "shell/image_widget.h"
 #include "shell/menu_sync.h"
 
@@ -23,8 +24,14 @@ public:
     ImageWidget* View() const { return view_; }
     // Turns view pixels into the client area's coordinates.
     QRect ToClient(int left, int top, int width, int height) const;
-    // The status line under the view, hidden while empty.
-    void SetStatus(const QString& text);
+    // The status lines under the view: a row for live reload's failures, one for a comparison
+    // and one for pixel info, each there while its tool is on (or the comparison lasts), empty
+    // or not, so that no status keeps resizing the window. With the tools off the window is the
+    // view and its menu bar alone.
+    void ReserveStatusLines(bool reload, bool compare, bool pixel);
+    ElidedLabel* ReloadStatus() const { return reloadStatus_; }
+    ElidedLabel* CompareStatus() const { return compareStatus_; }
+    ElidedLabel* PixelStatus() const { return pixelStatus_; }
     // Called with the view point after the core has handled each mouse event on the view.
     std::function<void(int, int)> onPointer;
 
@@ -47,6 +54,8 @@ private:
     QLabel* label1_;
     QLabel* label2_;
     QLabel* startup_;
-    QLabel* status_;
+    ElidedLabel* reloadStatus_;
+    ElidedLabel* compareStatus_;
+    ElidedLabel* pixelStatus_;
     bool placed_ = false;
 };

@@ -12,6 +12,7 @@
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QRegularExpression>
 
 namespace {
 
@@ -114,12 +115,14 @@ std::optional<std::string> QtHost::ChooseOpenFile(const QString& title, const QS
 
 std::optional<std::string> QtHost::ChooseSaveFile(const QString& title, const QString& filter,
                                                   const std::string& suggested) {
-    const QString file = QFileDialog::getSaveFileName(Parent(main), title,
-                                                      QString::fromStdString(suggested), filter);
-    if (file.isEmpty()) {
+    QFileDialog dialog(Parent(main), title, QString::fromStdString(suggested), filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    // A name typed without its ending gets the filter's.
+    dialog.setDefaultSuffix(filter.section("*.", 1).section(QRegularExpression("[ )]"), 0, 0));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return std::nullopt;
     }
-    return file.toStdString();
+    return dialog.selectedFiles().front().toStdString();
 }
 
 std::unique_ptr<Progress> QtHost::NewProgress(int top, int left, int width, int height, int max) {
@@ -147,6 +150,7 @@ void QtHost::StateChanged(Aspect aspect) {
         break;
     case Aspect::SkinLoaded:
     case Aspect::ReportWindow:
+    case Aspect::ToolTexts:
         if (report) {
             report->ShowState(aspect);
         }

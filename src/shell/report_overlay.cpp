@@ -12,8 +12,10 @@ ReportOverlay::ReportOverlay(QWidget* view, QColor dashes)
     raise();
 }
 
-void ReportOverlay::Show(std::vector<Rect> outlines, std::vector<Point> marks) {
+void ReportOverlay::Show(std::vector<Rect> outlines, std::vector<Rect> absentOutlines,
+                         std::vector<Point> marks) {
     outlines_ = std::move(outlines);
+    absentOutlines_ = std::move(absentOutlines);
     marks_ = std::move(marks);
     update();
 }
@@ -26,7 +28,7 @@ bool ReportOverlay::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void ReportOverlay::paintEvent(QPaintEvent*) {
-    if (outlines_.empty() && marks_.empty()) {
+    if (outlines_.empty() && absentOutlines_.empty() && marks_.empty()) {
         return;
     }
     QPainter painter(this);
@@ -34,15 +36,20 @@ void ReportOverlay::paintEvent(QPaintEvent*) {
     const qreal dpr = devicePixelRatioF();
     painter.scale(1 / dpr, 1 / dpr);
     painter.setRenderHint(QPainter::Antialiasing, false);
-    for (const Rect& r : outlines_) {
-        const QRect box(r.Left - 1, r.Top - 1, r.Right - r.Left + 1, r.Bottom - r.Top + 1);
-        // A black line under a dashed yellow one shows on any skin.
-        painter.setPen(QPen(Qt::black, 1));
-        painter.drawRect(box);
-        QPen dashed(dashes_, 1, Qt::DashLine);
-        painter.setPen(dashed);
-        painter.drawRect(box);
-    }
+    // A solid line under a broken one of another colour shows on any skin: black under dashes
+    // (yellow for the report, cyan for a comparison) around what draws the file, white under red
+    // dots around where a file without pixels would draw.
+    auto outline = [&](const std::vector<Rect>& rects, const QColor& under, const QPen& over) {
+        for (const Rect& r : rects) {
+            const QRect box(r.Left - 1, r.Top - 1, r.Right - r.Left + 1, r.Bottom - r.Top + 1);
+            painter.setPen(QPen(under, 1));
+            painter.drawRect(box);
+            painter.setPen(over);
+            painter.drawRect(box);
+        }
+    };
+    outline(outlines_, Qt::black, QPen(dashes_, 1, Qt::DashLine));
+    outline(absentOutlines_, Qt::white, QPen(Qt::red, 1, Qt::DotLine));
     for (const Point& p : marks_) {
         painter.fillRect(QRect(p.x, p.y, 1, 1), Qt::cyan);
     }

@@ -17,9 +17,13 @@ public:
     // drawn dashed in `dashes` over black.
     explicit ReportOverlay(QWidget* view, QColor dashes = Qt::yellow);
 
-    // Rectangles and pixels in view pixels; empty lists clear the overlay.
-    void Show(std::vector<Rect> outlines, std::vector<Point> marks);
+    // Rectangles and pixels in view pixels: outlines of what draws a file, outlines of where a
+    // file without pixels would draw (in a style of their own), marked pixels. Empty lists
+    // clear the overlay.
+    void Show(std::vector<Rect> outlines, std::vector<Rect> absentOutlines,
+              std::vector<Point> marks);
     const std::vector<Rect>& Outlines() const { return outlines_; }
+    const std::vector<Rect>& AbsentOutlines() const { return absentOutlines_; }
     const std::vector<Point>& Marks() const { return marks_; }
 
 protected:
@@ -30,5 +34,6 @@ private:
     QWidget* view_;
     QColor dashes_;
     std::vector<Rect> outlines_;
+    std::vector<Rect> absentOutlines_;
     std::vector<Point> marks_;
 };

@@ -1,28 +1,72 @@
 #include "shell/report_window.h"
 
 #include "app/handout_report.h"
+#include "app/tool_texts.h"
 #include "report/key_pixels.h"
 #include "report/outlines.h"
 #include "report/report_format.h"
 #include "report/skin_report.h"
 
+#include <QAction>
+#include <QClipboard>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QVBoxLayout>
-#include <optional>
+#include <algorithm>
+#include <set>
 #include <utility>
 
+namespace {
+
+enum Column { kFileColumn, kLineColumn, kKindColumn, kDetailsColumn, kColumns };
+
+// A cell whose whole text shows as its tooltip, for a column too narrow for it.
+class Cell : public QTableWidgetItem {
+public:
+    explicit Cell(const QString& text) : QTableWidgetItem(text) { setToolTip(text); }
+};
+
+// File names sort as Windows compares them, without regard to letter case.
+class FileCell : public Cell {
+public:
+    using Cell::Cell;
+    bool operator<(const QTableWidgetItem& other) const override {
+        const int folded = text().compare(other.text(), Qt::CaseInsensitive);
+        return folded != 0 ? folded < 0 : text() < other.text();
+    }
+};
+
+// Lines sort by their number; a finding without a line (shown empty) comes first.
+class LineCell : public Cell {
+public:
+    explicit LineCell(int32_t line)
+        : Cell(line > 0 ? QString::number(line) : QString()), line_(line) {}
+    bool operator<(const QTableWidgetItem& other) const override {
+        return line_ < static_cast<const LineCell&>(other).line_;
+    }
+
+private:
+    int32_t line_;
+};
+
+// A cell as one field of a line of text.
+QString Field(const QTableWidgetItem* item) {
+    QString text = item ? item->text() : QString();
+    return text.replace('\t', ' ').replace('\n', ' ');
+}
+
+} // namespace
+
 ReportWindow::ReportWindow(TKelvaneForm& form, QWidget* view)
-    : QWidget(view->window(), Qt::Tool), form_(form) {
-    setWindowTitle("Hand-out report");
+    : QWidget(view->window(), Qt::Window), form_(form) {
     auto* layout = new QVBoxLayout(this);
     summary_ = new QLabel(this);
     summary_->setTextFormat(Qt::PlainText);
     layout->addWidget(summary_);
-    table_ = new QTableWidget(0, 3, this);
-    table_->setHorizontalHeaderLabels({"File", "Kind", "Details"});
+    table_ = new QTableWidget(0, kColumns, this);
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table_->setSelectionMode(QAbstractItemView::SingleSelection);
+    table_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->verticalHeader()->hide();
     table_->horizontalHeader()->setStretchLastSection(true);
@@ -33,6 +77,18 @@ ReportWindow::ReportWindow(TKelvaneForm& form, QWidget* view)
     resize(720, 320);
     overlay_ = new ReportOverlay(view);
     connect(table_, &QTableWidget::itemSelectionChanged, this, [this] { SelectionChanged(); });
+
+    // The window's own shortcuts; those of the main window's menus stay there.
+    auto* copy = new QAction(this);
+    copy->setShortcut(QKeySequence::Copy);
+    connect(copy, &QAction::triggered, this,
+            [this] { QGuiApplication::clipboard()->setText(SelectedText()); });
+    addAction(copy);
+    auto* all = new QAction(this);
+    all->setShortcut(QKeySequence::SelectAll);
+    connect(all, &QAction::triggered, table_, &QTableWidget::selectAll);
+    addAction(all);
+    ApplyTexts();
 }
 
 void ReportWindow::ShowState(Aspect aspect) {
@@ -46,92 +102,135 @@ void ReportWindow::ShowState(Aspect aspect) {
         }
     } else if (aspect == Aspect::SkinLoaded && isVisible()) {
         Refresh();
+    } else if (aspect == Aspect::ToolTexts) {
+        ApplyTexts();
     }
 }
 
+void ReportWindow::ApplyTexts() {
+    const ToolLanguage language = ToolLanguageFor(form_.LanguageName);
+    auto text = [language](ToolText t) { return ToolTextOf(t, language); };
+    setWindowTitle(text(ToolText::ReportTitle));
+    table_->setHorizontalHeaderLabels({text(ToolText::ColumnFile), text(ToolText::ColumnLine),
+                                       text(ToolText::ColumnKind), text(ToolText::ColumnDetails)});
+    summary_->setText(form_.LoadCount() == 0 ? text(ToolText::NoSkinLoaded)
+                                             : ReportSummaryIn(findings_, language));
+}
+
 void ReportWindow::Refresh() {
-    // The row the author chose stays chosen while its finding is still there.
-    std::optional<std::pair<FindingKind, QString>> chosen;
-    if (selected_) {
-        chosen = std::pair(selected_->kind, selected_->file.value_or(QString()));
+    // The rows the author chose stay chosen while their findings are still there.
+    std::set<std::pair<FindingKind, QString>> chosen;
+    for (const Selected& s : selected_) {
+        chosen.emplace(s.finding->kind, s.finding->file.value_or(QString()));
     }
     findings_ = HandOutReport(form_);
-    selected_ = nullptr;
-    filePoints_.clear();
-    overlay_->Show({}, {});
-    summary_->setText(form_.LoadCount() == 0 ? QString("No skin loaded")
-                                             : ReportSummary(findings_));
+    selected_.clear();
+    overlay_->Show({}, {}, {});
+    ApplyTexts();
     const QSignalBlocker quiet(table_);
     table_->setSortingEnabled(false);
     table_->clearContents();
     table_->setRowCount(int(findings_.size()));
     for (size_t i = 0; i < findings_.size(); ++i) {
         const Finding& f = findings_[i];
-        auto* file = new QTableWidgetItem(f.file.value_or("setting.txt"));
+        auto* file = new FileCell(f.file.value_or("setting.txt"));
         // The row keeps its finding through any sorting.
         file->setData(Qt::UserRole, int(i));
-        table_->setItem(int(i), 0, file);
-        table_->setItem(int(i), 1, new QTableWidgetItem(QString::fromUtf8(KindName(f.kind))));
-        table_->setItem(int(i), 2, new QTableWidgetItem(FindingDetails(f)));
+        const int row = int(i);
+        table_->setItem(row, kFileColumn, file);
+        table_->setItem(row, kLineColumn, new LineCell(f.line));
+        table_->setItem(row, kKindColumn, new Cell(QString::fromUtf8(KindName(f.kind))));
+        table_->setItem(row, kDetailsColumn, new Cell(FindingDetails(f)));
     }
     table_->setSortingEnabled(true);
-    table_->resizeColumnToContents(0);
-    table_->resizeColumnToContents(1);
-    if (chosen) {
+    for (const int column : {kFileColumn, kLineColumn, kKindColumn}) {
+        table_->resizeColumnToContents(column);
+    }
+    if (!chosen.empty()) {
         for (int row = 0; row < table_->rowCount(); ++row) {
             const Finding& f =
-                findings_.at(size_t(table_->item(row, 0)->data(Qt::UserRole).toInt()));
-            if (f.kind == chosen->first && f.file.value_or(QString()) == chosen->second) {
-                table_->selectRow(row);
-                // The table's signals are blocked while it is filled.
-                SelectionChanged();
-                break;
+                findings_.at(size_t(table_->item(row, kFileColumn)->data(Qt::UserRole).toInt()));
+            if (chosen.contains({f.kind, f.file.value_or(QString())})) {
+                table_->selectionModel()->select(table_->model()->index(row, 0),
+                                                 QItemSelectionModel::Select |
+                                                     QItemSelectionModel::Rows);
             }
         }
+        // The table's signals are blocked while it is filled.
+        SelectionChanged();
     }
 }
 
 void ReportWindow::SelectionChanged() {
-    selected_ = nullptr;
-    filePoints_.clear();
-    const QList<QTableWidgetItem*> items = table_->selectedItems();
-    for (QTableWidgetItem* item : items) {
-        if (item->column() == 0) {
-            selected_ = &findings_.at(size_t(item->data(Qt::UserRole).toInt()));
+    selected_.clear();
+    for (const QTableWidgetItem* item : table_->selectedItems()) {
+        if (item->column() != kFileColumn) {
+            continue;
         }
-    }
-    if (selected_ &&
-        (selected_->kind == FindingKind::BecomesKey || selected_->kind == FindingKind::NearKey)) {
-        // Worked out when asked: the report itself keeps only the first few.
-        filePoints_ = KeyPixelPoints(
-            ReadStoredPixels(form_.LastLoad(), form_.V.Layout.FileList, selected_->fileIndex),
-            selected_->kind == FindingKind::BecomesKey ? KeyClass::BecomesKey : KeyClass::NearKey,
-            kDefaultNearDistance);
+        Selected& s = selected_.emplace_back();
+        s.finding = &findings_.at(size_t(item->data(Qt::UserRole).toInt()));
+        if (s.finding->kind == FindingKind::BecomesKey || s.finding->kind == FindingKind::NearKey) {
+            // Worked out when asked: the report itself keeps only the first few.
+            s.filePoints = KeyPixelPoints(
+                ReadStoredPixels(form_.LastLoad(), form_.V.Layout.FileList, s.finding->fileIndex),
+                s.finding->kind == FindingKind::BecomesKey ? KeyClass::BecomesKey
+                                                           : KeyClass::NearKey,
+                kDefaultNearDistance);
+        }
     }
     ShowOutlines();
 }
 
 void ReportWindow::ShowOutlines() {
-    if (!selected_ || selected_->fileIndex < 0 || !form_.V.Loaded) {
-        overlay_->Show({}, {});
-        return;
+    std::vector<Rect> drawn, absent;
+    std::vector<Point> marks;
+    std::set<int> outlinedFiles;
+    for (const Selected& s : selected_) {
+        const int file = s.finding->fileIndex;
+        if (file < 0 || !form_.V.Loaded) {
+            continue;
+        }
+        if (outlinedFiles.insert(file).second) {
+            for (const ElementOutline& o : ElementsDrawingFile(form_.V, file)) {
+                (o.absent ? absent : drawn).push_back(o.rect);
+            }
+        }
+        const std::vector<Point> points = PointsInView(form_.V, file, s.filePoints);
+        marks.insert(marks.end(), points.begin(), points.end());
     }
-    std::vector<Rect> rects;
-    for (const ElementOutline& o : ElementsDrawingFile(form_.V, selected_->fileIndex)) {
-        rects.push_back(o.rect);
+    overlay_->Show(std::move(drawn), std::move(absent), std::move(marks));
+}
+
+QString ReportWindow::SelectedText() const {
+    QStringList lines;
+    QStringList header;
+    for (int c = 0; c < kColumns; ++c) {
+        header << Field(table_->horizontalHeaderItem(c));
     }
-    overlay_->Show(std::move(rects), PointsInView(form_.V, selected_->fileIndex, filePoints_));
+    lines << header.join('\t');
+    std::set<int> rows;
+    for (const QModelIndex& index : table_->selectionModel()->selectedRows()) {
+        rows.insert(index.row());
+    }
+    for (const int row : rows) {
+        QStringList cells;
+        for (int c = 0; c < kColumns; ++c) {
+            cells << Field(table_->item(row, c));
+        }
+        lines << cells.join('\t');
+    }
+    return lines.join('\n') + '\n';
 }
 
 void ReportWindow::ViewChanged() {
-    if (selected_) {
+    if (isVisible() && !selected_.empty()) {
         ShowOutlines();
     }
 }
 
 void ReportWindow::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
-    overlay_->Show({}, {});
+    overlay_->Show({}, {}, {});
 }
 
 void ReportWindow::closeEvent(QCloseEvent* event) {

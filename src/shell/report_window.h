@@ -1,6 +1,8 @@
 // The hand-out report's window: the findings of the last load as a sortable table under their
-// summary. Selecting a row outlines in the view every element that draws the row's file and
-// marks the pixels a key-colour finding is about.
+// summary. Selecting rows outlines in the view every element that draws their files (or would
+// draw a file that is missing) and marks the pixels a key-colour finding is about. It is a
+// window of its own: the main window's shortcuts do not reach into it, and its own copy the
+// selected rows (Ctrl+C) and select every row (Ctrl+A).
 #pragma once
 
 #include "app/kelvane_form.h"
@@ -21,6 +23,9 @@ public:
     void ShowState(Aspect aspect);
     // The outlines follow the windows when the view changes.
     void ViewChanged();
+    // The selected rows as text, in the order shown: the column headers, then one line per row,
+    // cells separated by tabs.
+    QString SelectedText() const;
 
     QLabel* Summary() const { return summary_; }
     QTableWidget* Table() const { return table_; }
@@ -33,6 +38,8 @@ protected:
 private:
     // Builds the report of the last load again and fills the table.
     void Refresh();
+    // The title, the column headers and the summary in the tools' language.
+    void ApplyTexts();
     void SelectionChanged();
     void ShowOutlines();
 
@@ -41,7 +48,10 @@ private:
     QTableWidget* table_;
     ReportOverlay* overlay_;
     std::vector<Finding> findings_;
-    // The selected finding, and its pixels in the file's own coordinates.
-    const Finding* selected_ = nullptr;
-    std::vector<Point> filePoints_;
+    // The selected findings, each with its pixels in the file's own coordinates.
+    struct Selected {
+        const Finding* finding;
+        std::vector<Point> filePoints;
+    };
+    std::vector<Selected> selected_;
 };

@@ -16,10 +16,11 @@ public:
     using Changed = std::function<void(const std::vector<std::filesystem::path>&)>;
 
     // `changed` gets every path that changed, once `settleMs` passed without another change.
-    explicit SkinWatcher(Changed changed, int settleMs = 300);
+    SkinWatcher(Changed changed, int settleMs);
 
-    // Watches exactly these paths from now on. Also adds again a file that a rename replaced,
-    // whose old watch the system dropped.
+    // Watches exactly these paths from now on. Also adds again a file that a rename replaced or
+    // a folder that went away and came back, whose old watches the system dropped; a path that
+    // is not there is left out (watch its folder to notice it come).
     void Watch(const std::vector<std::filesystem::path>& paths);
 
 private:

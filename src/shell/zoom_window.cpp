@@ -25,15 +25,16 @@ ZoomWindow::ZoomWindow(TZoomForm& zoom) : QWidget(nullptr, Qt::Window), zoom_(zo
     picture_ = new ImageWidget(zoom_.Picture, this);
     picture_->setMinimumSize(1, 1);
     picture_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    // The picture follows its own size, which the panel below it changes too.
+    picture_->onResize = [this] {
+        const QSize client = picture_->ImageSize();
+        zoom_.FormResize(client.width(), client.height());
+    };
     layout->addWidget(picture_);
-    status_ = new QLabel(this);
-    status_->setObjectName("status");
-    status_->setTextFormat(Qt::PlainText);
-    status_->setContentsMargins(4, 2, 4, 2);
-    // A long line is cut off rather than widening the window.
-    status_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    status_->hide();
-    layout->addWidget(status_);
+    panel_ = new PixelPanel(this);
+    panel_->setObjectName("pixelPanel");
+    panel_->hide();
+    layout->addWidget(panel_);
     menus_ = std::make_unique<MenuSync>(menuBar_, zoom_.MainMenu1);
     setWindowTitle(zoom_.Caption);
     // The designed client area lies below the menu bar.
@@ -128,9 +129,17 @@ void ZoomWindow::ShowState(Aspect aspect) {
     }
 }
 
-void ZoomWindow::SetStatus(const QString& text) {
-    status_->setText(text);
-    status_->setVisible(!text.isEmpty());
+void ZoomWindow::ShowPixelPanel(bool shown) {
+    panel_->setVisible(shown);
+    if (!shown) {
+        picture_->SetCrosshair(std::nullopt);
+    }
+}
+
+void ZoomWindow::ShowPixel(const std::vector<PixelField>& fields, ToolLanguage language, int x,
+                           int y) {
+    panel_->ShowFields(fields, language);
+    picture_->SetCrosshair(fields.empty() ? std::nullopt : zoom_.CellOf(x, y));
 }
 
 void ZoomWindow::closeEvent(QCloseEvent* event) {
@@ -146,6 +155,4 @@ void ZoomWindow::moveEvent(QMoveEvent* event) {
 void ZoomWindow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     Remember();
-    const QSize client = picture_->ImageSize();
-    zoom_.FormResize(client.width(), client.height());
 }

@@ -3,9 +3,9 @@
 
 #include "shell/image_widget.h"
 #include "shell/menu_sync.h"
+#include "shell/pixel_panel.h"
 #include "zoom/zoom_form.h"
 
-#include <QLabel>
 #include <QMargins>
 #include <QWidget>
 #include <memory>
@@ -16,8 +16,13 @@ public:
     explicit ZoomWindow(TZoomForm& zoom);
 
     void ShowState(Aspect aspect);
-    // The status line under the picture, hidden while empty.
-    void SetStatus(const QString& text);
+    // The pixel info panel under the picture, there while pixel info is on; the picture gives
+    // it room, the window keeps its size.
+    void ShowPixelPanel(bool shown);
+    // Describes a pixel in the panel and marks it in the picture, where the picture shows it.
+    void ShowPixel(const std::vector<PixelField>& fields, ToolLanguage language, int x, int y);
+    PixelPanel* Panel() const { return panel_; }
+    ImageWidget* Picture() const { return picture_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -37,7 +42,7 @@ private:
     QMenuBar* menuBar_;
     std::unique_ptr<MenuSync> menus_;
     ImageWidget* picture_;
-    QLabel* status_;
+    PixelPanel* panel_;
     bool applying_ = false;
     // The size given to the window at its show, and the frame it was worked out with.
     QSize appliedClient_;

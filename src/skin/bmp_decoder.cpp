@@ -478,3 +478,11 @@ QImage DecodeBmpPixels(std::span<const uint8_t> file, const BmpHeader& h, BmpCol
 QImage DecodeBmp(std::span<const uint8_t> file) {
     return DecodeBmpPixels(file, ReadBmpHeader(file));
 }
+
+int64_t BmpDeclaredBytes(std::span<const uint8_t> file) {
+    constexpr size_t kFileSizeAt = 2;
+    if (file.size() < kFileSizeAt + 4 || file[0] != 'B' || file[1] != 'M') {
+        return 0;
+    }
+    return U32(file, kFileSizeAt);
+}

@@ -46,3 +46,7 @@ QImage DecodeBmpPixels(std::span<const uint8_t> file, const BmpHeader& header,
 
 // Both stages, colours as stored.
 QImage DecodeBmp(std::span<const uint8_t> file);
+
+// The size of the whole file that its file header gives; 0 when the bytes do not begin as a BMP
+// file or are too few to tell. A file shorter than that was cut short, or is still being written.
+int64_t BmpDeclaredBytes(std::span<const uint8_t> file);

@@ -3,6 +3,7 @@
 #include "base/ansi.h"
 #include "base/bitmap.h"
 #include "base/limits.h"
+#include "skin/bmp_decoder.h"
 #include "skin/bmp_loader.h"
 #include "skin/palette.h"
 
@@ -44,7 +45,11 @@ void LoadEntry(const ListedFolder& folder, const FileNameSize& entry, SkinFile& 
         if (!file.onDisk) {
             throw FileReadError(path + ": no such file");
         }
-        return folder.source->Read(*file.onDisk, limits::kMaxBmpFileBytes, memory.File);
+        const std::span<const uint8_t> bytes =
+            folder.source->Read(*file.onDisk, limits::kMaxBmpFileBytes, memory.File);
+        file.bytes = int64_t(bytes.size());
+        file.declaredBytes = BmpDeclaredBytes(bytes);
+        return bytes;
     };
     LoadedHeader header;
     try {

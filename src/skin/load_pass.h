@@ -54,6 +54,10 @@ struct LoadedFile {
     bool caseOnly = false;
     // Why the file could not be read as a bitmap, without its folder; empty when it was read.
     std::string unreadable;
+    // Once its bytes were read: how many there were, and how many its file header gives (0:
+    // unknown).
+    int64_t bytes = -1;
+    int64_t declaredBytes = 0;
     // From the file's header, once read.
     int bitsPerPixel = 0;
     int width = 0;

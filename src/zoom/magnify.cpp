@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 
-void ZoomAt(QImage& picture, const QImage& view, int x, int y, int factor) {
+QPoint ZoomOrigin(QSize picture, QSize view, int x, int y, int factor) {
     const int64_t z = std::max(factor, 1);
     // The picture's size rounded up to whole enlarged pixels.
     const int64_t w = (picture.width() + z - 1) / z * z;
@@ -28,6 +28,14 @@ void ZoomAt(QImage& picture, const QImage& view, int x, int y, int factor) {
     if (sy + sh > view.height()) {
         sy = view.height() - sh;
     }
-    EnlargeNearest(picture, view, {int32_t(sx), int32_t(sy), int32_t(sx + sw), int32_t(sy + sh)},
-                   int(z));
+    return {int(sx), int(sy)};
+}
+
+void ZoomAt(QImage& picture, const QImage& view, int x, int y, int factor) {
+    const int z = std::max(factor, 1);
+    const QPoint origin = ZoomOrigin(picture.size(), view.size(), x, y, z);
+    // Whole enlarged pixels, the last ones cut off at the right and bottom.
+    const int32_t sw = (picture.width() + z - 1) / z;
+    const int32_t sh = (picture.height() + z - 1) / z;
+    EnlargeNearest(picture, view, {origin.x(), origin.y(), origin.x() + sw, origin.y() + sh}, z);
 }

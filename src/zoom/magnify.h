@@ -9,3 +9,6 @@
 // fit at the right and bottom are cut off. Where a view smaller than the region leaves part of
 // it outside, that part shows fuchsia.
 void ZoomAt(QImage& picture, const QImage& view, int x, int y, int factor);
+
+// The view point that ZoomAt shows at the picture's top left for the same arguments.
+QPoint ZoomOrigin(QSize picture, QSize view, int x, int y, int factor);

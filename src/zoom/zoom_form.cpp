@@ -115,6 +115,21 @@ void TZoomForm::ZoomAt(int x, int y) {
     host_.StateChanged(Aspect::ZoomPicture);
 }
 
+std::optional<QRect> TZoomForm::CellOf(int x, int y) const {
+    if (!visible_ || Picture.isNull() || x < 0 || y < 0 || x >= view_.width() ||
+        y >= view_.height()) {
+        return std::nullopt;
+    }
+    const int z = std::max(ZoomFactor, 1);
+    const QPoint origin = ZoomOrigin(Picture.size(), view_.size(), pointX_, pointY_, z);
+    const QRect cell =
+        QRect((x - origin.x()) * z, (y - origin.y()) * z, z, z).intersected(Picture.rect());
+    if (cell.isEmpty()) {
+        return std::nullopt;
+    }
+    return cell;
+}
+
 void TZoomForm::NClick(MenuItem& item) {
     ZoomFactor = item.Tag;
     ZoomAt(0, 0);

@@ -10,6 +10,7 @@
 #include <QString>
 #include <filesystem>
 #include <functional>
+#include <optional>
 
 class TZoomForm {
 public:
@@ -56,6 +57,9 @@ public:
     // The view point the picture was last filled around.
     int PointX() const { return pointX_; }
     int PointY() const { return pointY_; }
+    // Where the picture shows view pixel (x, y): its enlarged block, cut to the picture; nothing
+    // when the picture does not show it.
+    std::optional<QRect> CellOf(int x, int y) const;
 
     // Handlers.
     void FormShow();

@@ -1,10 +1,14 @@
 #include "app/kelvane_form.h"
+#include "app/tool_texts.h"
 #include "base/headless_host.h"
 #include "lang/language_file.h"
 #include "support/temp_dir.h"
 #include "zoom/zoom_form.h"
 
+#include <QRegularExpression>
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <set>
 
 namespace {
 
@@ -138,4 +142,59 @@ TEST(Language, TheToolsMenuFollowsTheChosenLanguage) {
     HeadlessHost host;
     TKelvaneForm builtIn(host, dir.path(), dir / "kelvane.ini");
     EXPECT_EQ(builtIn.Item("PixelInfo").Caption, Sjis(u8"ピクセル情報(&P)"));
+}
+
+TEST(Language, EveryToolItemHasACaptionAndEachSwitchTellsTheToolsTexts) {
+    Program p(Section("English", "en") + Section("Japanese", "ja"));
+    const MenuItem& tools = p.form->Item("Tools1");
+    ASSERT_GE(tools.Count(), 4u);
+    EXPECT_EQ(tools[3].Name(), "ExportPicture");
+    EXPECT_EQ(tools[3].Shortcut, "Ctrl+Shift+E");
+    EXPECT_EQ(tools[3].Caption, "&Export picture...");
+    // Each item of the menu is reached by a letter of its own, in either language.
+    std::set<QChar> english;
+    for (size_t i = 0; i < tools.Count(); ++i) {
+        const QString caption = DecodeSjis(tools[i].Caption);
+        if (tools[i].Caption != "-") {
+            const qsizetype amp = caption.indexOf('&');
+            ASSERT_NE(amp, -1) << tools[i].Name();
+            EXPECT_TRUE(english.insert(caption[amp + 1].toLower()).second) << tools[i].Name();
+        }
+    }
+    p.host.stateChanges.clear();
+    p.form->Item("O1")[6].Click();
+    std::set<QChar> japanese;
+    for (size_t i = 0; i < tools.Count(); ++i) {
+        if (tools[i].Caption == "-") {
+            continue;
+        }
+        const QRegularExpressionMatch m =
+            QRegularExpression("\\(&([A-Z])\\)").match(DecodeSjis(tools[i].Caption));
+        ASSERT_TRUE(m.hasMatch()) << tools[i].Name();
+        EXPECT_TRUE(japanese.insert(m.captured(1)[0]).second) << tools[i].Name();
+    }
+    EXPECT_NE(std::find(p.host.stateChanges.begin(), p.host.stateChanges.end(), Aspect::ToolTexts),
+              p.host.stateChanges.end());
+}
+
+TEST(ToolTexts, EveryTextHasBothLanguagesAndTheSummaryFollows) {
+    for (int i = 0; i < int(ToolText::Count); ++i) {
+        const auto text = ToolText(i);
+        EXPECT_FALSE(ToolTextOf(text, ToolLanguage::English).isEmpty()) << i;
+        EXPECT_FALSE(ToolTextOf(text, ToolLanguage::Japanese).isEmpty()) << i;
+        // The same values fill both.
+        for (const QString number : {"%1", "%2", "%3"}) {
+            EXPECT_EQ(ToolTextOf(text, ToolLanguage::English).contains(number),
+                      ToolTextOf(text, ToolLanguage::Japanese).contains(number))
+                << i << " " << number.toStdString();
+        }
+    }
+    std::vector<Finding> findings(3);
+    findings[0].file = "a.bmp";
+    findings[1].file = "a.bmp";
+    EXPECT_EQ(ReportSummaryIn(findings, ToolLanguage::English), "3 problems in 2 files");
+    EXPECT_EQ(ReportSummaryIn(findings, ToolLanguage::Japanese),
+              QString::fromUtf8(u8"3 件の問題（2 ファイル）"));
+    EXPECT_EQ(ReportSummaryIn({}, ToolLanguage::English), "No problems");
+    EXPECT_EQ(ReportSummaryIn({}, ToolLanguage::Japanese), QString::fromUtf8(u8"問題はありません"));
 }

@@ -21,6 +21,12 @@ struct Loaded : ProgramFixture {
 
     std::filesystem::path Setting() const { return Program() / "setting.txt"; }
 
+    // What the status line says, in English; empty when it says nothing.
+    std::string Said() const {
+        const std::optional<QuietFailure>& failure = reload->Failure();
+        return failure ? QuietFailureText(*failure, ToolLanguage::English).toStdString() : "";
+    }
+
     // Writes the file as an editor that saves into a new file and renames it over the old one.
     void SaveByRename(const std::filesystem::path& path, const std::string& bytes) {
         const std::filesystem::path temp = path.string() + ".tmp";
@@ -52,10 +58,13 @@ TEST(LiveReload, WatchesTheDescriptionTheThreeFoldersAndEveryBitmapWhileASkinIsL
     EXPECT_TRUE(reload.WatchedPaths().empty());
     f.Open(f.Skin());
     const std::vector<std::filesystem::path> paths = reload.WatchedPaths();
+    // The program folder and the skins' folder too, so that what goes away and comes back there
+    // is noticed.
     for (const std::filesystem::path& p :
-         {f.Program() / "setting.txt", f.Skin(), f.Skin() / "basic_interface", f.Program() / "img",
-          f.Skin() / "back.bmp", f.Skin() / "btn_hover.bmp",
-          f.Skin() / "basic_interface" / "chip.bmp", f.Program() / "img" / "logo.bmp"}) {
+         {f.Program() / "setting.txt", f.Program(), f.Skin(), f.Skin().parent_path(),
+          f.Skin() / "basic_interface", f.Program() / "img", f.Skin() / "back.bmp",
+          f.Skin() / "btn_hover.bmp", f.Skin() / "basic_interface" / "chip.bmp",
+          f.Program() / "img" / "logo.bmp"}) {
         EXPECT_NE(std::find(paths.begin(), paths.end(), p), paths.end()) << p;
     }
     f.form->Item("LiveReload").Click();
@@ -82,7 +91,7 @@ TEST(LiveReload, AChangedBitmapShowsAtOnceAndTheArrangementStays) {
     f.SaveByRename(f.Skin() / "back.bmp", BmpBytes(ProgramFixture::Solid(20, 10, kWhite)));
     f.reload->FilesChanged({f.Skin() / "back.bmp"});
 
-    EXPECT_EQ(f.reload->Status(), "");
+    EXPECT_EQ(f.Said(), "");
     EXPECT_TRUE(f.host.events.empty());
     EXPECT_EQ(f.Arrangement(), arranged);
     EXPECT_TRUE(f.form->Item("N4").Checked());
@@ -102,18 +111,25 @@ TEST(LiveReload, AHalfWrittenFileKeepsTheLastGoodViewAndAsksNothing) {
     const std::string whole = BmpBytes(ProgramFixture::Solid(20, 10, kGreen), Depth(24));
 
     std::ofstream(f.Skin() / "back.bmp", std::ios::binary) << whole.substr(0, whole.size() / 2);
-    f.reload->FilesChanged({f.Skin() / "back.bmp"});
+    // A file cut short may be a save under way: nothing is said until the rest had its time.
+    EXPECT_EQ(f.reload->FilesChanged({f.Skin() / "back.bmp"}), LiveReload::Outcome::Waiting);
+    EXPECT_TRUE(f.reload->Waiting());
+    EXPECT_EQ(f.Said(), "");
+    EXPECT_EQ(f.reload->WaitEnded(), LiveReload::Outcome::Failed);
+    EXPECT_FALSE(f.reload->Waiting());
     EXPECT_TRUE(SameImage(f.form->V.View, before));
     EXPECT_TRUE(f.form->V.Loaded);
-    EXPECT_EQ(f.reload->Status(), "Live reload failed: cannot read back.bmp");
+    EXPECT_EQ(f.Said(), "Live reload failed: back.bmp is cut short (" +
+                            std::to_string(whole.size() / 2) + " of " +
+                            std::to_string(whole.size()) + " bytes)");
     EXPECT_TRUE(f.host.events.empty());
     // The hover look still works on what is shown.
     f.form->ImageBackMouseMove(false, 10, 10);
     EXPECT_EQ(PixelAt(f.form->V.View, 10, 10), kGreen);
 
     std::ofstream(f.Skin() / "back.bmp", std::ios::binary) << whole;
-    f.reload->FilesChanged({f.Skin() / "back.bmp"});
-    EXPECT_EQ(f.reload->Status(), "");
+    EXPECT_EQ(f.reload->FilesChanged({f.Skin() / "back.bmp"}), LiveReload::Outcome::Committed);
+    EXPECT_EQ(f.Said(), "");
     EXPECT_EQ(PixelAt(f.form->V.View, 6, 7), kGreen);
     EXPECT_TRUE(f.host.events.empty());
     EXPECT_TRUE(f.form->Item("N256C1").Checked());
@@ -122,8 +138,9 @@ TEST(LiveReload, AHalfWrittenFileKeepsTheLastGoodViewAndAsksNothing) {
 TEST(LiveReload, AFileThatGoesAwayFailsAndAFileTheSkinNeverHadDoesNot) {
     Loaded f;
     std::filesystem::remove(f.Skin() / "btn_hover.bmp");
-    f.reload->FilesChanged({f.Skin()});
-    EXPECT_EQ(f.reload->Status(), "Live reload failed: cannot read btn_hover.bmp");
+    EXPECT_EQ(f.reload->FilesChanged({f.Skin()}), LiveReload::Outcome::Waiting);
+    f.reload->WaitEnded();
+    EXPECT_EQ(f.Said(), "Live reload failed: btn_hover.bmp is gone");
 
     // Loaded by a person without it, the skin reloads without it.
     f.form->Item("R1").Click();
@@ -131,10 +148,11 @@ TEST(LiveReload, AFileThatGoesAwayFailsAndAFileTheSkinNeverHadDoesNot) {
     std::filesystem::remove(f.Skin() / "basic_interface" / "chip.bmp");
     WriteBmp(f.Skin() / "btn.bmp", ProgramFixture::Solid(6, 4, kWhite), Depth(8));
     f.reload->FilesChanged({f.Skin()});
-    EXPECT_EQ(f.reload->Status(), "Live reload failed: cannot read basic_interface/chip.bmp");
+    f.reload->WaitEnded();
+    EXPECT_EQ(f.Said(), "Live reload failed: basic_interface/chip.bmp is gone");
     WriteBmp(f.Skin() / "basic_interface" / "chip.bmp", ProgramFixture::Solid(32, 8, kWhite));
     f.reload->FilesChanged({f.Skin() / "btn.bmp"});
-    EXPECT_EQ(f.reload->Status(), "");
+    EXPECT_EQ(f.Said(), "");
     EXPECT_EQ(PixelAt(f.form->V.View, 8, 9), kWhite);
 }
 
@@ -154,7 +172,7 @@ TEST(LiveReload, TheDescriptionIsReadAgainOnlyWhenItChanged) {
     EXPECT_EQ(f.form->V.Layout.Windows.size(), 2u);
 
     f.reload->FilesChanged({f.Setting()});
-    EXPECT_EQ(f.reload->Status(), "");
+    EXPECT_EQ(f.Said(), "");
     ASSERT_EQ(f.form->V.Layout.Windows.size(), 3u);
     EXPECT_EQ(f.form->V.Layout.Windows[0].Left, 10);
     EXPECT_EQ(PixelAt(f.form->V.View, 15, 7), kGrey);
@@ -173,35 +191,49 @@ TEST(LiveReload, ALayoutErrorKeepsTheLastGoodViewAndNamesTheLine) {
     struct Case {
         const char* what;
         std::string layout;
-        QString status;
+        std::string status;
+        // A description that ends at its bad line or lacks its colorchip may be a save under
+        // way: it is told only once the rest of the save had its time.
+        LiveReload::Outcome first;
     };
+    std::string middle = kFixtureLayout;
+    middle.replace(middle.find("*Other"), 0, "*Nowhere\r\n");
     const Case cases[] = {
-        {"bad line", std::string(kFixtureLayout) + "*Nowhere\r\n",
-         "Live reload failed: setting.txt line 18: *Nowhere"},
+        {"bad last line", std::string(kFixtureLayout) + "*Nowhere\r\n",
+         "Live reload failed: setting.txt line 18: no window of this name above",
+         LiveReload::Outcome::Waiting},
+        {"bad line within", middle,
+         "Live reload failed: setting.txt line 16: no window of this name above",
+         LiveReload::Outcome::Failed},
         {"no colorchip", "//T\r\n-A\r\nback,20,10\r\n.Main=20,10,5,6,1\r\n",
-         "Live reload failed: setting.txt names no colorchip with @"},
+         "Live reload failed: setting.txt names no colorchip with @", LiveReload::Outcome::Waiting},
         {"mode beyond 11",
-         std::string(kFixtureLayout) + "*Main\r\nNONFILE,0,0,12,0,NONFILE,1,1,\r\n", ""},
+         std::string(kFixtureLayout) + "*Main\r\nNONFILE,0,0,12,0,NONFILE,1,1,\r\n",
+         "Live reload failed: setting.txt line 19: drawing mode 12 is beyond 11",
+         LiveReload::Outcome::Failed},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         f.SaveByRename(f.Setting(), c.layout);
-        f.reload->FilesChanged({f.Setting()});
-        if (!c.status.isEmpty()) {
-            EXPECT_EQ(f.reload->Status(), c.status);
-        } else {
-            EXPECT_TRUE(f.reload->Status().startsWith("Live reload failed: setting.txt: "))
-                << f.reload->Status().toStdString();
+        EXPECT_EQ(f.reload->FilesChanged({f.Setting()}), c.first);
+        if (c.first == LiveReload::Outcome::Waiting) {
+            EXPECT_EQ(f.reload->WaitEnded(), LiveReload::Outcome::Failed);
         }
+        EXPECT_EQ(f.Said(), c.status);
         EXPECT_TRUE(SameImage(f.form->V.View, before));
         EXPECT_TRUE(f.form->V.Loaded);
         EXPECT_EQ(f.form->V.Layout.Windows.size(), 2u);
         EXPECT_TRUE(f.host.events.empty());
     }
+    // A bitmap saved while the description is wrong does not hide that it is.
+    WriteBmp(f.Skin() / "back.bmp", ProgramFixture::Solid(20, 10, kWhite), Depth(24));
+    EXPECT_EQ(f.reload->FilesChanged({f.Skin() / "back.bmp"}), LiveReload::Outcome::Failed);
+    EXPECT_EQ(f.Said(), cases[3].status);
     // The next change tries again.
     f.SaveByRename(f.Setting(), kFixtureLayout);
     f.reload->FilesChanged({f.Setting()});
-    EXPECT_EQ(f.reload->Status(), "");
+    EXPECT_EQ(f.Said(), "");
+    EXPECT_EQ(PixelAt(f.form->V.View, 6, 7), kWhite);
 }
 
 TEST(LiveReload, DoesNothingWhileTheOptionIsOffOrNoSkinIsLoaded) {
@@ -262,7 +294,7 @@ TEST(LiveReload, ASkinOpenedWithAnUnreadableFileStillReloadsAChangedBitmap) {
         LiveReload reload(*f.form, f.host);
 
         WriteBmp(f.Skin() / "back.bmp", ProgramFixture::Solid(20, 10, kWhite), Depth(24));
-        reload.FilesChanged({f.Skin() / "back.bmp"});
+        EXPECT_EQ(reload.FilesChanged({f.Skin() / "back.bmp"}), LiveReload::Outcome::Committed);
         EXPECT_EQ(reload.Status(), "");
         EXPECT_EQ(PixelAt(f.form->V.View, 6, 7), kWhite);
     }
@@ -292,7 +324,9 @@ TEST(LiveReload, EveryCommittedLoadIsAnnouncedOnceAndTheReportFollowsIt) {
     // A failed reload commits nothing and announces nothing.
     f.dir.Write("skins/Blue/btn.bmp", "BM");
     f.reload->FilesChanged({f.Skin() / "btn.bmp"});
-    EXPECT_EQ(f.reload->Status(), "Live reload failed: cannot read btn.bmp");
+    f.reload->WaitEnded();
+    EXPECT_EQ(f.Said(), "Live reload failed: cannot read btn.bmp: too short for a BMP file (2 "
+                        "bytes)");
     EXPECT_EQ(announced(), 2);
     EXPECT_EQ(HandOutReport(*f.form).size(), 1u);
 
@@ -302,4 +336,178 @@ TEST(LiveReload, EveryCommittedLoadIsAnnouncedOnceAndTheReportFollowsIt) {
     EXPECT_EQ(announced(), 3);
     EXPECT_TRUE(HandOutReport(*f.form).empty());
     EXPECT_TRUE(f.host.events.empty());
+}
+
+TEST(LiveReload, AFolderThatGoesAwayIsNamedAndTheFirstLoadOnceItIsBackShowsWhatChanged) {
+    struct Case {
+        const char* what;
+        std::string folder; // relative to the skin folder
+        std::string said;
+        // Replace the folder by a file while it is away.
+        bool fileInItsPlace;
+    };
+    const Case cases[] = {
+        {"the skin folder renamed away and back", "", "Live reload failed: the skin folder is gone",
+         false},
+        {"the skin folder replaced by a file", "", "Live reload failed: the skin folder is gone",
+         true},
+        {"basic_interface renamed away and back", "basic_interface",
+         "Live reload failed: the basic_interface folder is gone", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Loaded f;
+        const std::filesystem::path folder = c.folder.empty() ? f.Skin() : f.Skin() / c.folder;
+        const std::filesystem::path away = f.dir / "away";
+        std::filesystem::rename(folder, away);
+        if (c.fileInItsPlace) {
+            f.dir.Write("skins/Blue", "not a folder");
+        }
+        EXPECT_EQ(f.reload->FilesChanged({f.Skin().parent_path()}), LiveReload::Outcome::Failed);
+        EXPECT_EQ(f.Said(), c.said);
+        EXPECT_EQ(PixelAt(f.form->V.View, 6, 7), kRed);
+
+        // Saved while the folder is away: still gone, and no file is blamed.
+        if (c.folder.empty()) {
+            WriteBmp(away / "back.bmp", ProgramFixture::Solid(20, 10, kWhite), Depth(24));
+            EXPECT_EQ(f.reload->FilesChanged({f.Skin() / "back.bmp"}), LiveReload::Outcome::Failed);
+            EXPECT_EQ(f.Said(), c.said);
+        }
+        if (c.fileInItsPlace) {
+            std::filesystem::remove(f.Skin());
+        }
+        std::filesystem::rename(away, folder);
+        EXPECT_EQ(f.reload->FilesChanged({f.Skin().parent_path()}), LiveReload::Outcome::Committed);
+        EXPECT_EQ(f.Said(), "");
+        EXPECT_EQ(PixelAt(f.form->V.View, 6, 7), c.folder.empty() ? kWhite : kRed);
+    }
+}
+
+TEST(LiveReload, AFileDeletedAndRestoredShowsAgain) {
+    Loaded f;
+    const std::string saved = BmpBytes(ProgramFixture::Solid(20, 10, kGreen), Depth(24));
+    std::filesystem::remove(f.Skin() / "back.bmp");
+    EXPECT_EQ(f.reload->FilesChanged({f.Skin(), f.Skin() / "back.bmp"}),
+              LiveReload::Outcome::Waiting);
+    EXPECT_EQ(f.reload->WaitEnded(), LiveReload::Outcome::Failed);
+    EXPECT_EQ(f.Said(), "Live reload failed: back.bmp is gone");
+    f.dir.Write("skins/Blue/back.bmp", saved);
+    EXPECT_EQ(f.reload->FilesChanged({f.Skin()}), LiveReload::Outcome::Committed);
+    EXPECT_EQ(f.Said(), "");
+    EXPECT_EQ(PixelAt(f.form->V.View, 6, 7), kGreen);
+}
+
+TEST(LiveReload, ASettingTxtDeletedBeforeItIsWrittenAgainIsWaitedFor) {
+    Loaded f;
+    std::filesystem::remove(f.Setting());
+    EXPECT_EQ(f.reload->FilesChanged({f.Setting()}), LiveReload::Outcome::Waiting);
+    EXPECT_EQ(f.reload->WaitEnded(), LiveReload::Outcome::Failed);
+    EXPECT_EQ(f.Said(), "Live reload failed: setting.txt is gone");
+    f.dir.Write("program/setting.txt", kFixtureLayout);
+    EXPECT_EQ(f.reload->FilesChanged({f.Program()}), LiveReload::Outcome::Committed);
+    EXPECT_EQ(f.Said(), "");
+}
+
+TEST(LiveReload, AFileWrittenInChunksIsWaitedForAndNeverTold) {
+    Loaded f;
+    const std::string whole = BmpBytes(ProgramFixture::Solid(20, 10, kGreen), Depth(24));
+    const size_t third = whole.size() / 3;
+    std::ofstream file(f.Skin() / "back.bmp", std::ios::binary);
+    std::vector<LiveReload::Outcome> outcomes;
+    for (const size_t end : {third, 2 * third, whole.size()}) {
+        const size_t begin = end == third ? 0 : end == 2 * third ? third : 2 * third;
+        file.write(whole.data() + begin, std::streamsize(end - begin));
+        file.flush();
+        outcomes.push_back(f.reload->FilesChanged({f.Skin() / "back.bmp"}));
+        EXPECT_EQ(f.Said(), "");
+    }
+    EXPECT_EQ(outcomes, (std::vector{LiveReload::Outcome::Waiting, LiveReload::Outcome::Waiting,
+                                     LiveReload::Outcome::Committed}));
+    EXPECT_EQ(PixelAt(f.form->V.View, 6, 7), kGreen);
+    // Nothing is left waiting.
+    EXPECT_EQ(f.reload->WaitEnded(), LiveReload::Outcome::Idle);
+}
+
+TEST(LiveReload, ChangesAroundTheSkinLoadNothingUnlessAFolderOfItCameOrWent) {
+    Loaded f;
+    // The first change around the skin takes the stamps of what the skin is read from.
+    f.reload->FilesChanged({f.Program()});
+    const uint64_t loads = f.form->LoadCount();
+    f.dir.Write("skins/Other/readme.txt", "another skin beside this one");
+    EXPECT_EQ(f.reload->FilesChanged({f.Skin().parent_path()}), LiveReload::Outcome::Unchanged);
+    f.dir.Write("program/kelvane.ini", "[Main]\r\nTop=30\r\n");
+    EXPECT_EQ(f.reload->FilesChanged({f.Program()}), LiveReload::Outcome::Unchanged);
+    EXPECT_EQ(f.form->LoadCount(), loads);
+    // The img folder replaced by another one is no longer the same folder.
+    std::filesystem::rename(f.Program() / "img", f.dir / "old-img");
+    WriteBmp(f.Program() / "img" / "logo.bmp", ProgramFixture::Solid(4, 4, kWhite));
+    EXPECT_EQ(f.reload->FilesChanged({f.Program()}), LiveReload::Outcome::Committed);
+    EXPECT_EQ(f.form->LoadCount(), loads + 1);
+}
+
+TEST(LiveReload, SwitchedOnAgainItCatchesUpWithWhatChangedMeanwhile) {
+    Loaded f;
+    f.form->Item("LiveReload").Click();
+    WriteBmp(f.Skin() / "back.bmp", ProgramFixture::Solid(20, 10, kWhite), Depth(24));
+    EXPECT_EQ(f.reload->CatchUp(), LiveReload::Outcome::Idle);
+    EXPECT_EQ(PixelAt(f.form->V.View, 6, 7), kRed);
+    f.form->Item("LiveReload").Click();
+    EXPECT_EQ(f.reload->CatchUp(), LiveReload::Outcome::Committed);
+    EXPECT_EQ(PixelAt(f.form->V.View, 6, 7), kWhite);
+}
+
+TEST(LiveReload, TheStatusFollowsTheChosenLanguage) {
+    Loaded f;
+    ASSERT_EQ(f.form->LanguageName, "Japanese");
+    std::filesystem::rename(f.Skin(), f.dir / "away");
+    f.reload->FilesChanged({f.Skin().parent_path()});
+    EXPECT_EQ(f.reload->Status(),
+              QString::fromUtf8(u8"自動再読込に失敗: スキンフォルダがありません"));
+    f.form->LanguageName = "English";
+    EXPECT_EQ(f.reload->Status(), "Live reload failed: the skin folder is gone");
+}
+
+TEST(QuietFailure, EveryKindIsToldInBothLanguages) {
+    using Kind = QuietFailure::Kind;
+    struct Case {
+        QuietFailure failure;
+        const char* english;
+        const char8_t* japanese;
+    };
+    auto failure = [](Kind kind, const char* name, const char* detail = "", int line = 0,
+                      int64_t bytes = 0, int64_t declared = 0) {
+        QuietFailure f;
+        f.kind = kind;
+        f.name = name;
+        f.detail = detail;
+        f.line = line;
+        f.bytes = bytes;
+        f.declaredBytes = declared;
+        return f;
+    };
+    const Case cases[] = {
+        {failure(Kind::FolderGone, ""), "the skin folder is gone", u8"スキンフォルダがありません"},
+        {failure(Kind::FolderGone, "img"), "the img folder is gone", u8"img フォルダがありません"},
+        {failure(Kind::FileGone, "a.bmp"), "a.bmp is gone", u8"a.bmp がありません"},
+        {failure(Kind::FileEmpty, "a.bmp"), "a.bmp is empty", u8"a.bmp が空です"},
+        {failure(Kind::FileCutShort, "btn_use.bmp", "", 0, 100, 1078),
+         "btn_use.bmp is cut short (100 of 1078 bytes)",
+         u8"btn_use.bmp が途中で切れています（1078 バイトのうち 100 バイト）"},
+        {failure(Kind::FileUnreadable, "a.bmp", "not a BMP file"),
+         "cannot read a.bmp: not a BMP file", u8"a.bmp を読めません: not a BMP file"},
+        {failure(Kind::Line, "", "not an integer: \"%1\"", 42),
+         "setting.txt line 42: not an integer: \"%1\"",
+         u8"setting.txt 42 行目: not an integer: \"%1\""},
+        {failure(Kind::NoColorChip, ""), "setting.txt names no colorchip with @",
+         u8"setting.txt に @ のカラーチップがありません"},
+        {failure(Kind::Drawing, "", "mode"), "setting.txt: mode", u8"setting.txt: mode"},
+        {failure(Kind::Error, "", "disk on fire"), "disk on fire", u8"disk on fire"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(QuietFailureText(c.failure, ToolLanguage::English),
+                  QString("Live reload failed: ") + c.english);
+        EXPECT_EQ(QuietFailureText(c.failure, ToolLanguage::Japanese),
+                  QString::fromUtf8(u8"自動再読込に失敗: ") +
+                      QString::fromUtf8(reinterpret_cast<const char*>(c.japanese)));
+    }
 }

@@ -72,3 +72,38 @@ TEST(ZoomForm, AFailedWriteIsReportedOnce) {
     zoom.Hide();
     EXPECT_EQ(host.Texts(), std::vector<AnsiString>{Sjis(u8"iniファイル書き込みエラーだよん")});
 }
+
+TEST(ZoomForm, CellOfIsWhereThePictureShowsAViewPixel) {
+    TempDir dir;
+    HeadlessHost host;
+    const QImage view = CoordinateView(64, 64);
+    TZoomForm zoom(host, dir / "k.ini", view);
+    EXPECT_FALSE(zoom.CellOf(10, 10));
+    zoom.Show();
+    zoom.FormResize(9, 8);
+    zoom.Item("N2").Click();
+    struct Case {
+        QPoint around, pixel;
+        std::optional<QRect> cell;
+    };
+    // Four times: the picture shows 3 x 2 view pixels, the last column cut to one.
+    const Case cases[] = {
+        {{20, 20}, {20, 20}, QRect(4, 4, 4, 4)},
+        {{20, 20}, {19, 19}, QRect(0, 0, 4, 4)},
+        {{20, 20}, {21, 20}, QRect(8, 4, 1, 4)},
+        {{20, 20}, {22, 20}, std::nullopt},
+        // At the view's edge the region stops there.
+        {{0, 0}, {0, 0}, QRect(0, 0, 4, 4)},
+        {{63, 63}, {63, 63}, QRect(8, 4, 1, 4)},
+        {{63, 63}, {64, 63}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        zoom.ZoomAt(c.around.x(), c.around.y());
+        EXPECT_EQ(zoom.CellOf(c.pixel.x(), c.pixel.y()), c.cell)
+            << c.around.x() << "," << c.around.y() << " " << c.pixel.x() << "," << c.pixel.y();
+        if (c.cell) {
+            EXPECT_EQ(PixelAt(zoom.Picture, c.cell->x(), c.cell->y()),
+                      uint32_t(c.pixel.x() + 256 * c.pixel.y()));
+        }
+    }
+}

@@ -79,8 +79,8 @@ INSTANTIATE_TEST_SUITE_P(
               "unpack outside the folder it is unpacked in; not used"}},
         Case{"collision",
              {{"Blue/BACK.BMP", "x", Type::File, false}},
-             {"unused Blue/BACK.BMP: no file line of list -A names it",
-              "collision Blue/back.bmp: unpacks onto the same file as Blue/BACK.BMP on Windows, "
+             // The collision tells the extra name already: it is not also unused.
+             {"collision Blue/back.bmp: unpacks onto the same file as Blue/BACK.BMP on Windows, "
               "where letter case is ignored: one overwrites the other"}},
         Case{"encoding",
              {{"Blue/\xE2\x80\x94.txt", "x", Type::File, false}},

@@ -71,10 +71,10 @@ TEST(ReportJson, EveryKindWithItsDetailsInTheDocumentedOrder) {
     cases.push_back({near, R"({"kind": "near-key", "file": "d.bmp", "line": 6, )"
                            R"("count": 2, "box": {"x": 0, "y": 1, "width": 4, "height": 2}, )"
                            R"("first": [[3, 1], [0, 2]], "distance": 32})"});
-    Finding unused = Of(K::Unused, "img/old.bmp", 0);
-    unused.list = "C";
-    cases.push_back(
-        {unused, R"({"kind": "unused", "file": "img/old.bmp", "line": null, "list": "C"})"});
+    Finding unused = Of(K::Unused, "basic_interface/old.bmp", 0);
+    unused.list = "B";
+    cases.push_back({unused, R"({"kind": "unused", "file": "basic_interface/old.bmp", )"
+                             R"("line": null, "list": "B"})"});
     Finding caseOnly = Of(K::CaseOnly, "Back.BMP", 3);
     caseOnly.names = {"back.bmp"};
     cases.push_back({caseOnly, R"({"kind": "case-only", "file": "Back.BMP", "line": 3, )"

@@ -111,6 +111,8 @@ TEST(HandOutReport, EachKindFromASmallSkin) {
                       ProgramFixture::Solid(2, 2, kRed));
              // Not a bitmap: never unused.
              f.dir.Write("skins/Blue/readme.txt", "x");
+             // The program's own img folder is not the skin's: never unused.
+             WriteBmp(f.Program() / "img" / "spare.bmp", ProgramFixture::Solid(2, 2, kRed));
          },
          {{K::Unused, "old.bmp", 0, "no file line of list -A names it"},
           {K::Unused, "basic_interface/spare.BMP", 0, "no file line of list -B names it"}}},
@@ -124,9 +126,8 @@ TEST(HandOutReport, EachKindFromASmallSkin) {
          [](ProgramFixture& f) {
              std::filesystem::copy_file(f.Skin() / "btn.bmp", f.Skin() / "Btn.bmp");
          },
-         // The exact name is the one used; the other is unused besides.
-         {{K::Unused, "Btn.bmp", 0, "no file line of list -A names it"},
-          {K::CaseDuplicate, "Btn.bmp", 0,
+         // The exact name is the one used; that the other is unused goes without saying.
+         {{K::CaseDuplicate, "Btn.bmp", 0,
            "differs only in letter case from btn.bmp: unpacked on Windows, one overwrites the "
            "other"}}},
         {"litter",
@@ -260,6 +261,7 @@ TEST(Outlines, EveryElementThatDrawsTheFileInTheView) {
         EXPECT_EQ(outlines[0].window, 0);
         EXPECT_EQ(outlines[0].element, 1);
         EXPECT_EQ(outlines[0].rect, (Rect{7, 8, 13, 12}));
+        EXPECT_FALSE(outlines[0].absent);
     }
     EXPECT_EQ(ElementsDrawingFile(v, 0).front().rect, (Rect{5, 6, 25, 16}));
     // The colorchip's palette fills Other, which the usual set hides.
@@ -361,4 +363,30 @@ TEST(HandOutReport, UnreadablePlacesAreNamedForWhatTheyAre) {
                     "many levels of symbolic links\n"
                     "unreadable basic_interface line 0: cannot be read: the folder cannot be "
                     "listed: Permission denied\n");
+}
+
+TEST(Outlines, AFileWithoutPixelsIsOutlinedWhereItWouldDrawAtItsSizeInSettingTxt) {
+    struct Case {
+        const char* what;
+        std::function<void(ProgramFixture&)> damage;
+    };
+    const Case cases[] = {
+        {"missing", [](ProgramFixture& f) { std::filesystem::remove(f.Skin() / "btn.bmp"); }},
+        {"unreadable", [](ProgramFixture& f) { f.dir.Write("skins/Blue/btn.bmp", "BM"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProgramFixture f;
+        c.damage(f);
+        f.Start();
+        f.Open(f.Skin());
+        ASSERT_TRUE(f.form->V.Loaded);
+        const std::vector<ElementOutline> outlines = ElementsDrawingFile(f.form->V, 1);
+        ASSERT_EQ(outlines.size(), 1u);
+        // setting.txt gives btn 6 x 4; the button stands at 2,2 in Main at 5,6.
+        EXPECT_EQ(outlines[0].rect, (Rect{7, 8, 13, 12}));
+        EXPECT_TRUE(outlines[0].absent);
+        // Its hover look has its pixels.
+        EXPECT_FALSE(ElementsDrawingFile(f.form->V, 2).front().absent);
+    }
 }

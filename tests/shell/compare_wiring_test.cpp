@@ -60,7 +60,7 @@ TEST(CompareWiring, ChangedPixelsAreOutlinedOverTheViewAndTheKeyBlinks) {
     const QRgb drawn = shown.pixel(corner) & 0xFFFFFF;
     EXPECT_TRUE(drawn == 0x000000 || drawn == 0x00FFFF) << std::hex << drawn;
     EXPECT_EQ(PixelAt(current, kX - 1, kY - 1), kBlue);
-    const QString status = Shell::Status(s.window.get())->text();
+    const QString status = s.CompareStatus()->Line();
     EXPECT_TRUE(status.contains(QString::fromUtf8(u8"開いた時の版 と比較: 1 window changed, 1 "
                                                   u8"pixel; 1 file changed。表示中: 現在の版")))
         << status.toStdString();
@@ -80,9 +80,7 @@ TEST(CompareWiring, ChangedPixelsAreOutlinedOverTheViewAndTheKeyBlinks) {
             0xFFFFFF,
         kBlue);
     EXPECT_EQ(overlay->Outlines(), (std::vector<Rect>{{kX, kY, kX + 1, kY + 1}}));
-    EXPECT_TRUE(Shell::Status(s.window.get())
-                    ->text()
-                    .contains(QString::fromUtf8(u8"表示中: 開いた時の版")));
+    EXPECT_TRUE(s.CompareStatus()->Line().contains(QString::fromUtf8(u8"表示中: 開いた時の版")));
     other->trigger();
     EXPECT_FALSE(other->isChecked());
     EXPECT_EQ(s.Shown(kX, kY), kRed);
@@ -91,7 +89,7 @@ TEST(CompareWiring, ChangedPixelsAreOutlinedOverTheViewAndTheKeyBlinks) {
     // Ending the comparison clears the outlines and the status line.
     s.ActionOf("EndComparison")->trigger();
     EXPECT_TRUE(overlay->Outlines().empty());
-    EXPECT_TRUE(Shell::Status(s.window.get())->text().isEmpty());
+    EXPECT_TRUE(s.CompareStatus()->Line().isEmpty());
     EXPECT_FALSE(other->isEnabled());
 }
 
@@ -101,10 +99,10 @@ TEST(CompareWiring, PixelInfoDescribesTheVersionOnTheView) {
     s.ActionOf("CompareWithOpened")->trigger();
     QTest::mouseMove(s.View(), s.window->ToClient(kX, kY, 1, 1).topLeft());
     // Over the button its hover look shows; the pixel info tells the hover file.
-    EXPECT_TRUE(Shell::Status(s.window.get())->text().contains("file: btn_hover.bmp"));
+    EXPECT_TRUE(s.PixelStatus()->toolTip().contains("file: btn_hover.bmp"));
     s.ActionOf("OtherVersion")->trigger();
     // A blink redraws the version put on the view in its normal look.
-    EXPECT_TRUE(Shell::Status(s.window.get())->text().contains("file: btn.bmp"))
-        << Shell::Status(s.window.get())->text().toStdString();
-    EXPECT_TRUE(Shell::Status(s.window.get())->text().contains("reduced: #0000FF"));
+    EXPECT_TRUE(s.PixelStatus()->toolTip().contains("file: btn.bmp"))
+        << s.PixelStatus()->toolTip().toStdString();
+    EXPECT_TRUE(s.PixelStatus()->toolTip().contains("reduced: #0000FF"));
 }

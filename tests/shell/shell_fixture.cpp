@@ -1,5 +1,9 @@
 #include "shell_fixture.h"
 
+#include "base/text_file.h"
+
+#include <QMouseEvent>
+
 QApplication& App() {
     static int argc = 1;
     static char name[] = "test_shell";
@@ -11,7 +15,7 @@ QApplication& App() {
     return *app;
 }
 
-Shell::Shell(const std::string& language) {
+Shell::Shell(const std::string& language, ReloadTiming timing) {
     App();
     if (!language.empty()) {
         files.dir.Write("program/language.txt", language);
@@ -23,7 +27,7 @@ Shell::Shell(const std::string& language) {
     form->ZoomForm = zoom.get();
     zoomWindow = std::make_unique<ZoomWindow>(*zoom);
     host.zoom = zoomWindow.get();
-    tools = std::make_unique<AuthorTools>(*form, host, *window, *zoomWindow);
+    tools = std::make_unique<AuthorTools>(*form, host, *window, *zoomWindow, timing);
     host.tools = tools.get();
     report = std::make_unique<ReportWindow>(*form, window->View());
     host.report = report.get();
@@ -53,10 +57,20 @@ ImageWidget* Shell::View() {
     return window->findChild<ImageWidget*>();
 }
 
-QLabel* Shell::Status(QWidget* w) {
-    return w->findChild<QLabel*>("status");
+void Shell::PointTo(int x, int y) {
+    // Sent to the view itself: a move of the system's pointer to where it already is would
+    // bring no event.
+    const QPointF local = QPointF(x, y) / View()->devicePixelRatioF();
+    QMouseEvent move(QEvent::MouseMove, local, View()->mapToGlobal(local), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(View(), &move);
 }
 
 uint32_t Shell::Shown(int x, int y) const {
     return PixelAt(form->V.View, x, y);
+}
+
+std::string ShippedLanguages() {
+    return ReadFileBytes(std::filesystem::path(KELVANE_SOURCE_DIR) / "data/program/language.txt",
+                         1 << 20);
 }

@@ -29,7 +29,7 @@ struct Shell {
     std::unique_ptr<ReportWindow> report;
 
     // `language` becomes language.txt when not empty.
-    explicit Shell(const std::string& language = {});
+    explicit Shell(const std::string& language = {}, ReloadTiming timing = {});
     ~Shell();
 
     // The menu item with this caption; null when there is none.
@@ -37,7 +37,14 @@ struct Shell {
     // The menu item of the core's item of this name; null when there is none.
     QAction* ActionOf(const std::string& name);
     ImageWidget* View();
-    // The status line under a window's picture.
-    static QLabel* Status(QWidget* w);
+    // The pointer moves onto view point (x, y), wherever it was before.
+    void PointTo(int x, int y);
+    // The status lines under the view.
+    ElidedLabel* ReloadStatus() const { return window->ReloadStatus(); }
+    ElidedLabel* CompareStatus() const { return window->CompareStatus(); }
+    ElidedLabel* PixelStatus() const { return window->PixelStatus(); }
     uint32_t Shown(int x, int y) const;
 };
+
+// The language.txt that the program ships, with its English and Japanese sections.
+std::string ShippedLanguages();

@@ -5,6 +5,7 @@
 
 #include <QActionGroup>
 #include <QApplication>
+#include <QClipboard>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QTest>
@@ -158,20 +159,32 @@ TEST(ShellWiring, ThePointerOverTheProgramNameStillReachesTheView) {
 
 namespace {
 
+// The report table's columns.
+enum { kFile, kLine, kKind, kDetails };
+
 // The row of the table that shows this kind of finding, or -1.
 int RowOfKind(QTableWidget* table, const QString& kind) {
     for (int r = 0; r < table->rowCount(); ++r) {
-        if (table->item(r, 1)->text() == kind) {
+        if (table->item(r, kKind)->text() == kind) {
             return r;
         }
     }
     return -1;
 }
 
+// The texts of one column, top to bottom.
+std::vector<std::string> Column(QTableWidget* table, int column) {
+    std::vector<std::string> texts;
+    for (int r = 0; r < table->rowCount(); ++r) {
+        texts.push_back(table->item(r, column)->text().toStdString());
+    }
+    return texts;
+}
+
 } // namespace
 
 TEST(ShellWiring, TheReportWindowShowsTheFindingsAndFollowsEveryLoad) {
-    Shell s;
+    Shell s(ShippedLanguages());
     QAction* item = s.ActionOf("Report1");
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->shortcut(), QKeySequence("Ctrl+E"));
@@ -187,17 +200,19 @@ TEST(ShellWiring, TheReportWindowShowsTheFindingsAndFollowsEveryLoad) {
     QTableWidget* table = s.report->Table();
     EXPECT_EQ(s.report->Summary()->text(), "2 problems in 2 files");
     ASSERT_EQ(table->rowCount(), 2);
-    EXPECT_EQ(table->item(0, 0)->text(), "back.bmp");
-    EXPECT_EQ(table->item(0, 1)->text(), "missing");
-    EXPECT_EQ(table->item(1, 0)->text(), "Thumbs.db");
-    EXPECT_EQ(table->item(1, 1)->text(), "litter");
+    EXPECT_EQ(table->item(0, kFile)->text(), "back.bmp");
+    EXPECT_EQ(table->item(0, kLine)->text(), "3");
+    EXPECT_EQ(table->item(0, kKind)->text(), "missing");
+    EXPECT_EQ(table->item(1, kFile)->text(), "Thumbs.db");
+    EXPECT_EQ(table->item(1, kLine)->text(), "");
+    EXPECT_EQ(table->item(1, kKind)->text(), "litter");
     EXPECT_TRUE(table->isSortingEnabled());
-    table->sortItems(1, Qt::AscendingOrder);
-    EXPECT_EQ(table->item(0, 1)->text(), "litter");
+    table->sortItems(kKind, Qt::AscendingOrder);
+    EXPECT_EQ(table->item(0, kKind)->text(), "litter");
 
     // A reload after the author fixed the file.
     WriteBmp(s.files.Skin() / "back.bmp", ProgramFixture::Solid(20, 10, kRed), Depth(24));
-    s.Action(QString::fromUtf8(u8"再読込(&R)"))->trigger();
+    s.ActionOf("R1")->trigger();
     EXPECT_EQ(s.report->Summary()->text(), "1 problem in 1 file");
     EXPECT_EQ(table->rowCount(), 1);
 
@@ -244,4 +259,143 @@ TEST(ShellWiring, ASelectedFindingIsOutlinedOverTheViewNotInIt) {
     s.ActionOf("Report1")->trigger();
     EXPECT_FALSE(s.report->isVisible());
     EXPECT_TRUE(overlay->Outlines().empty());
+}
+
+namespace {
+
+// The fixture's skin with a missing back, the button a pixel too wide and litter, in a
+// description whose button line is line 12, so that lines sort as numbers.
+void LoadSkinWithFindings(Shell& s) {
+    std::string layout = kFixtureLayout;
+    layout.replace(layout.find("btn,6,4"), 0, "//\r\n//\r\n//\r\n//\r\n//\r\n//\r\n//\r\n//\r\n");
+    s.files.dir.Write("program/setting.txt", layout);
+    std::filesystem::remove(s.files.Skin() / "back.bmp");
+    WriteBmp(s.files.Skin() / "btn.bmp", ProgramFixture::Solid(7, 4, kBlue), Depth(24));
+    s.files.dir.Write("skins/Blue/Thumbs.db", "x");
+    s.files.dir.Write("skins/Blue/desktop.ini", "x");
+    s.files.dir.Write("skins/Blue/.DS_Store", "x");
+    s.form->WMDropFiles({s.files.Skin().string()});
+    s.ActionOf("Report1")->trigger();
+    QApplication::setActiveWindow(s.report.get());
+}
+
+} // namespace
+
+TEST(ReportWindow, ShortcutsWorkInItAndNoneOfTheMainWindowsFires) {
+    Shell s(ShippedLanguages());
+    LoadSkinWithFindings(s);
+    QTableWidget* table = s.report->Table();
+    ASSERT_EQ(table->rowCount(), 5);
+    ASSERT_EQ(QApplication::activeWindow(), s.report.get());
+    table->setFocus();
+    table->selectRow(0);
+    QApplication::clipboard()->clear();
+
+    // Ctrl+C copies the selected rows with a header line; the file check stays off.
+    QTest::keyClick(table, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_FALSE(s.form->Item("N256C1").Checked());
+    EXPECT_EQ(QApplication::clipboard()->text(),
+              "File\tLine\tKind\tDetails\n"
+              "back.bmp\t3\tmissing\tno such file in the folder\n");
+    // Ctrl+A selects every row; the set stays, and so does every other shortcut of the menus.
+    QTest::keyClick(table, Qt::Key_B, Qt::ControlModifier);
+    QTest::keyClick(table, Qt::Key_F2);
+    QTest::keyClick(table, Qt::Key_E, Qt::ControlModifier);
+    QTest::keyClick(table, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_TRUE(s.form->Item("N4").Checked());
+    EXPECT_TRUE(s.report->isVisible());
+    EXPECT_EQ(table->selectionModel()->selectedRows().size(), 5);
+    QTest::keyClick(table, Qt::Key_C, Qt::ControlModifier);
+    const QStringList lines = QApplication::clipboard()->text().split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 6);
+    EXPECT_EQ(lines[2], "btn.bmp\t12\tsize\t7 x 4 pixels; setting.txt expects 6 x 4");
+    EXPECT_FALSE(s.form->Item("N256C1").Checked());
+
+    // The main window's shortcuts still work there.
+    QApplication::setActiveWindow(s.window.get());
+    ASSERT_EQ(QApplication::activeWindow(), s.window.get());
+    QTest::keyClick(s.window.get(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_TRUE(s.form->Item("N256C1").Checked());
+}
+
+TEST(ReportWindow, ColumnsShowWholeTextsAsTooltipsAndSortAsAuthorsExpect) {
+    Shell s(ShippedLanguages());
+    LoadSkinWithFindings(s);
+    QTableWidget* table = s.report->Table();
+    for (int r = 0; r < table->rowCount(); ++r) {
+        for (int c = kFile; c <= kDetails; ++c) {
+            EXPECT_EQ(table->item(r, c)->toolTip(), table->item(r, c)->text()) << r << "," << c;
+        }
+    }
+    table->sortItems(kFile, Qt::AscendingOrder);
+    EXPECT_EQ(Column(table, kFile), (std::vector<std::string>{".DS_Store", "back.bmp", "btn.bmp",
+                                                              "desktop.ini", "Thumbs.db"}));
+    table->sortItems(kLine, Qt::DescendingOrder);
+    EXPECT_EQ(Column(table, kLine), (std::vector<std::string>{"12", "3", "", "", ""}));
+}
+
+TEST(ReportWindow, AMissingFilesRowOutlinesWhereItWouldDrawInAStyleOfItsOwn) {
+    Shell s(ShippedLanguages());
+    LoadSkinWithFindings(s);
+    QTableWidget* table = s.report->Table();
+    ReportOverlay* overlay = s.report->Overlay();
+    table->selectRow(RowOfKind(table, "missing"));
+    // Main stands at 5,6; the back would fill it from 0,0 at 20 x 10.
+    EXPECT_TRUE(overlay->Outlines().empty());
+    EXPECT_EQ(overlay->AbsentOutlines(), (std::vector<Rect>{{5, 6, 25, 16}}));
+    QApplication::processEvents();
+    const QImage shown = s.window->Client()->grab().toImage();
+    const QRgb corner = shown.pixel(s.window->ToClient(4, 5, 1, 1).topLeft()) & 0xFFFFFF;
+    EXPECT_TRUE(corner == 0xFFFFFF || corner == 0xFF0000) << std::hex << corner;
+
+    // With the button's row too, both styles show at once.
+    table->selectionModel()->select(table->model()->index(RowOfKind(table, "size"), 0),
+                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    EXPECT_EQ(overlay->Outlines(), (std::vector<Rect>{{7, 8, 14, 12}}));
+    EXPECT_EQ(overlay->AbsentOutlines(), (std::vector<Rect>{{5, 6, 25, 16}}));
+}
+
+TEST(ReportWindow, ItsTextsFollowTheChosenLanguage) {
+    Shell s(ShippedLanguages());
+    s.ActionOf("Report1")->trigger();
+    QTableWidget* table = s.report->Table();
+    EXPECT_EQ(s.report->windowTitle(), "Hand-out report");
+    EXPECT_EQ(s.report->Summary()->text(), "No skin loaded");
+    EXPECT_EQ(table->horizontalHeaderItem(kLine)->text(), "Line");
+    s.Action("Japanese")->trigger();
+    EXPECT_EQ(s.report->windowTitle(), QString::fromUtf8(u8"配布前レポート"));
+    EXPECT_EQ(s.report->Summary()->text(), QString::fromUtf8(u8"スキンが読み込まれていません"));
+    EXPECT_EQ(table->horizontalHeaderItem(kDetails)->text(), QString::fromUtf8(u8"詳細"));
+    s.form->WMDropFiles({s.files.Skin().string()});
+    EXPECT_EQ(s.report->Summary()->text(), QString::fromUtf8(u8"問題はありません"));
+    s.Action("English")->trigger();
+    EXPECT_EQ(s.report->Summary()->text(), "No problems");
+}
+
+TEST(StatusLines, TheWindowIsTheViewAloneWithTheToolsOffAndNoStatusResizesIt) {
+    Shell s;
+    s.form->Item("LiveReload").Click();
+    QApplication::processEvents();
+    const int menu = s.window->findChild<QMenuBar*>()->height();
+    EXPECT_FALSE(s.ReloadStatus()->isVisible());
+    EXPECT_FALSE(s.PixelStatus()->isVisible());
+    EXPECT_EQ(s.window->size(), QSize(848, menu + 564));
+
+    // Each tool on has its row, empty or not.
+    s.ActionOf("LiveReload")->trigger();
+    QApplication::processEvents();
+    const QSize withReload = s.window->size();
+    EXPECT_EQ(withReload, QSize(848, menu + 564 + s.ReloadStatus()->height()));
+    s.ActionOf("PixelInfo")->trigger();
+    QApplication::processEvents();
+    const QSize withBoth = s.window->size();
+    EXPECT_EQ(withBoth.height(), withReload.height() + s.PixelStatus()->height());
+
+    s.form->WMDropFiles({s.files.Skin().string()});
+    std::filesystem::rename(s.files.Skin(), s.files.dir / "away");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !s.ReloadStatus()->Line().isEmpty(); }, 5000));
+    s.PointTo(7, 7);
+    QApplication::processEvents();
+    EXPECT_FALSE(s.PixelStatus()->Line().isEmpty());
+    EXPECT_EQ(s.window->size(), withBoth);
 }

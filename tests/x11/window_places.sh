@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the real viewer under Xvfb with a small window manager (openbox) and checks that the
-# places and sizes of its two windows survive starts, shows and Quit unchanged, and that an empty
-# caption gives an empty window title.
+# places and sizes of its two windows survive starts, shows and Quit unchanged, that an empty
+# caption gives an empty window title, and that with the tools for skin authors off the main
+# window is its menu bar and view alone, while their status lines never resize it.
 #   window_places.sh KELVANE SKIN_FOLDER
 # Exits 77 (skipped) only when Xvfb cannot start.
 set -euo pipefail
@@ -75,7 +76,7 @@ window_named() { xdotool search --all --onlyvisible --pid "$viewer" --name "$1" 
 shown() { [ -n "$(window_named "$1")" ]; }
 hidden() { [ -z "$(window_named "$1")" ]; }
 start() {
-    "$program/kelvane" >"$work/viewer.log" 2>&1 &
+    "$program/kelvane" "$@" >"$work/viewer.log" 2>&1 &
     viewer=$!
     pids+=("$viewer")
     main=$(timeout 20 xdotool search --sync --onlyvisible --pid "$viewer" | head -1)
@@ -117,6 +118,32 @@ quit
 for key in ZTop:300 ZLeft:400 ZWidth:350 ZHeight:340 Top:100 Left:120; do
     expect "${key%%:*} after the magnifier's shows" "$(value "${key%%:*}")" "${key#*:}"
 done
+
+# Live reload and pixel info off: the window is the menu bar and the 848 x 564 view. Each tool
+# on adds its status row; what the rows say leaves the size as it is.
+sed -i 's/^\[Main\]\r$/[Main]\r\nLiveReload=0\r/' "$ini"
+start "$skin"
+until_true shown "^$(basename "$skin") - " || fail "the skin did not load"
+size_of() { xwininfo -id "$main" | sed -n 's/.*\(Width\|Height\): *//p' | tr '\n' ' '; }
+off=$(size_of)
+expect "width with the tools off" "$(cut -d' ' -f1 <<<"$off")" 848
+height_off=$(cut -d' ' -f2 <<<"$off")
+[ "$height_off" -gt 564 ] && [ "$height_off" -lt 620 ] || fail "height with the tools off: $height_off"
+keys ctrl+p
+grown() { [ "$(size_of)" != "$off" ]; }
+until_true grown || fail "pixel info on gave its status line no room"
+on=$(size_of)
+eval "$(xdotool getwindowgeometry --shell "$main")"
+for step in 1 2 3; do
+    xdotool mousemove $((X + 100 + step)) $((Y + 100))
+    sleep 0.2
+    expect "size while pixel info tells, move $step" "$(size_of)" "$on"
+done
+keys ctrl+p
+shrunk() { [ "$(size_of)" = "$off" ]; }
+until_true shrunk || fail "pixel info off left its status line's room: $(size_of)"
+quit
+expect "live reload after the run with the tools off" "$(value LiveReload)" 0
 
 # An empty caption is an empty title, not the application's name.
 sed -i '1s|.*|//\r|' "$program/setting.txt"

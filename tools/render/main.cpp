@@ -5,6 +5,7 @@
 #include "app/kelvane_form.h"
 #include "app/pixel_info.h"
 #include "app/settings_location.h"
+#include "app/view_picture.h"
 #include "base/headless_host.h"
 #include "base/package.h"
 #include "base/paths.h"
@@ -26,7 +27,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -269,18 +269,6 @@ void PrintReport(const Options& opt, const std::filesystem::path& programDir,
     std::cout.flush();
 }
 
-// Writes a picture as a PNG file. A PNG records the resolution of the screen its picture was made
-// for; a picture made before the application takes the resolution of one made with it.
-bool SavePng(const QImage& picture, const std::string& file,
-             const std::function<void()>& makeApplication) {
-    makeApplication();
-    const QImage onScreen(1, 1, QImage::Format_RGB32);
-    QImage saved = picture;
-    saved.setDotsPerMeterX(onScreen.dotsPerMeterX());
-    saved.setDotsPerMeterY(onScreen.dotsPerMeterY());
-    return saved.save(QString::fromStdString(file), "PNG");
-}
-
 bool WriteText(const std::string& text, const std::string& file) {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out << text;
@@ -289,8 +277,7 @@ bool WriteText(const std::string& text, const std::string& file) {
 }
 
 // The contact sheet of the loaded skin and its map; false after telling what failed.
-bool WriteSheet(const TKelvaneForm& form, HeadlessHost& host, const Options& opt,
-                const std::function<void()>& makeApplication) {
+bool WriteSheet(const TKelvaneForm& form, HeadlessHost& host, const Options& opt) {
     ContactSheet sheet;
     try {
         sheet = MakeContactSheet(form.V);
@@ -298,8 +285,8 @@ bool WriteSheet(const TKelvaneForm& form, HeadlessHost& host, const Options& opt
         host.ShowError(QString::fromStdString(e.what()));
         return false;
     }
-    if (!SavePng(sheet.image, *opt.sheet, makeApplication)) {
-        host.ShowError(QString::fromStdString("cannot write " + *opt.sheet));
+    if (const std::optional<QString> why = WriteViewPicture(sheet.image, *opt.sheet)) {
+        host.ShowError(QString::fromStdString("cannot write " + *opt.sheet + ": ") + *why);
         return false;
     }
     if (opt.sheetMap &&
@@ -311,9 +298,7 @@ bool WriteSheet(const TKelvaneForm& form, HeadlessHost& host, const Options& opt
 }
 
 // The background picture and the PNG of the view, once the skin is loaded.
-// `makeApplication` makes the application if there is none yet.
-int AfterLoad(TKelvaneForm& form, HeadlessHost& host, const Options& opt,
-              const std::function<void()>& makeApplication) {
+int AfterLoad(TKelvaneForm& form, HeadlessHost& host, const Options& opt) {
     if (opt.background) {
         const size_t before = host.events.size();
         host.pictures.push_back(*opt.background);
@@ -327,11 +312,13 @@ int AfterLoad(TKelvaneForm& form, HeadlessHost& host, const Options& opt,
     for (const auto& [x, y] : opt.probes) {
         PrintProbe(form, stored, x, y);
     }
-    if (opt.out && !SavePng(form.V.View, *opt.out, makeApplication)) {
-        host.ShowError(QString::fromStdString("cannot write " + *opt.out));
-        return 1;
+    if (opt.out) {
+        if (const std::optional<QString> why = WriteViewPicture(form.V.View, *opt.out)) {
+            host.ShowError(QString::fromStdString("cannot write " + *opt.out + ": ") + *why);
+            return 1;
+        }
     }
-    if (opt.sheet && !WriteSheet(form, host, opt, makeApplication)) {
+    if (opt.sheet && !WriteSheet(form, host, opt)) {
         return 1;
     }
     return form.V.Loaded ? 0 : 1;
@@ -339,8 +326,7 @@ int AfterLoad(TKelvaneForm& form, HeadlessHost& host, const Options& opt,
 
 // The hand-out report of the loaded skin; what goes wrong after the load is no finding and
 // goes to standard error.
-int ReportSkin(TKelvaneForm& form, HeadlessHost& host, const Options& opt,
-               const std::function<void()>& makeApplication) {
+int ReportSkin(TKelvaneForm& form, HeadlessHost& host, const Options& opt) {
     const std::vector<Finding> findings = HandOutReport(form, opt.nearDistance);
     PrintReport(opt, form.ProgramDir(), findings);
     if (!form.V.Loaded) {
@@ -349,13 +335,12 @@ int ReportSkin(TKelvaneForm& form, HeadlessHost& host, const Options& opt,
     host.onEvent = [](const HeadlessHost::Event& e) {
         std::cerr << "kelvane-render: " << Printable(e.text).toStdString() << "\n";
     };
-    return AfterLoad(form, host, opt, makeApplication) != 0 || !findings.empty() ? 1 : 0;
+    return AfterLoad(form, host, opt) != 0 || !findings.empty() ? 1 : 0;
 }
 
 // The hand-out package of the loaded skin; refused, with the findings that stop it, while the
 // skin has a problem that keeps it from working, unless forced.
-int PackSkin(TKelvaneForm& form, HeadlessHost& host, const Options& opt,
-             const std::function<void()>& makeApplication) {
+int PackSkin(TKelvaneForm& form, HeadlessHost& host, const Options& opt) {
     HandOutPackageRequest request;
     request.out = *opt.pack;
     request.names = opt.names;
@@ -379,7 +364,7 @@ int PackSkin(TKelvaneForm& form, HeadlessHost& host, const Options& opt,
     if (!form.V.Loaded) {
         return 1;
     }
-    return AfterLoad(form, host, opt, makeApplication);
+    return AfterLoad(form, host, opt);
 }
 
 // Opens the skin as a person would: a folder with Open, a package with Open package.
@@ -415,7 +400,7 @@ QString NotLoaded(const std::string& skin, const LoadRecord& record) {
 // older one, staged with the same program folder, options and background), as diff does:
 // 0 when nothing changed, 1 when something did, 2 for trouble.
 int CompareSkin(TKelvaneForm& form, HeadlessHost& host, const Options& opt, const std::string& skin,
-                bool folder, const std::function<void()>& makeApplication) {
+                bool folder) {
     if (!IsSkinPlace(*opt.compare)) {
         return Usage("--compare " + *opt.compare +
                      " is neither a folder nor a package (.zip, .lzh, .lha, .7z)");
@@ -447,11 +432,13 @@ int CompareSkin(TKelvaneForm& form, HeadlessHost& host, const Options& opt, cons
                                              form.ProgramDir().string())
                                : ChangesText(changes));
         std::cout.flush();
-        if (opt.out && !SavePng(ComparisonPicture(form.V.View, kept.viewer.View,
-                                                  QString::fromStdString(*opt.skin),
-                                                  QString::fromStdString(*opt.compare)),
-                                *opt.out, makeApplication)) {
-            return Trouble(QString::fromStdString("cannot write " + *opt.out));
+        if (opt.out) {
+            const QImage picture =
+                ComparisonPicture(form.V.View, kept.viewer.View, QString::fromStdString(*opt.skin),
+                                  QString::fromStdString(*opt.compare));
+            if (const std::optional<QString> why = WriteViewPicture(picture, *opt.out)) {
+                return Trouble(QString::fromStdString("cannot write " + *opt.out + ": ") + *why);
+            }
         }
         return changes.Any() ? 1 : 0;
     } catch (const std::exception& e) {
@@ -460,9 +447,8 @@ int CompareSkin(TKelvaneForm& form, HeadlessHost& host, const Options& opt, cons
 }
 
 // Opens the skin as the Open command (or Open package) would, then lays the background and
-// writes the view. `makeApplication` makes the application if there is none yet.
-int RenderSkin(TKelvaneForm& form, HeadlessHost& host, const Options& opt,
-               const std::function<void()>& makeApplication) {
+// writes the view.
+int RenderSkin(TKelvaneForm& form, HeadlessHost& host, const Options& opt) {
     // The viewer reloads whatever it has for a dropped item that is neither a folder nor a
     // package; a script that names a wrong one wants to hear so instead.
     std::error_code ec;
@@ -477,14 +463,14 @@ int RenderSkin(TKelvaneForm& form, HeadlessHost& host, const Options& opt,
         skin.pop_back();
     }
     if (opt.compare) {
-        return CompareSkin(form, host, opt, skin, folder, makeApplication);
+        return CompareSkin(form, host, opt, skin, folder);
     }
     OpenSkin(form, host, skin, folder);
     if (opt.report) {
-        return ReportSkin(form, host, opt, makeApplication);
+        return ReportSkin(form, host, opt);
     }
     if (opt.pack) {
-        return PackSkin(form, host, opt, makeApplication);
+        return PackSkin(form, host, opt);
     }
     if (const std::optional<LoadStop>& stop = form.LastLoad().stop;
         stop && stop->kind == LoadStop::Kind::Line && !stop->reason.isEmpty()) {
@@ -495,10 +481,10 @@ int RenderSkin(TKelvaneForm& form, HeadlessHost& host, const Options& opt,
     if (!form.V.Loaded) {
         return 1;
     }
-    return AfterLoad(form, host, opt, makeApplication);
+    return AfterLoad(form, host, opt);
 }
 
-int Run(const Options& opt, const std::function<void()>& makeApplication) {
+int Run(const Options& opt) {
     const std::filesystem::path programDir =
         opt.programDir ? std::filesystem::path(*opt.programDir) : ExecutableDir();
     HeadlessHost host;
@@ -548,7 +534,7 @@ int Run(const Options& opt, const std::function<void()>& makeApplication) {
         std::cout << "caption: " << Printable(form->Caption).toStdString() << "\n";
         return 0;
     }
-    return RenderSkin(*form, host, opt, makeApplication);
+    return RenderSkin(*form, host, opt);
 }
 
 } // namespace
@@ -562,7 +548,7 @@ int main(int argc, char** argv) {
     // folder is never meant: only a regular file, or none yet, is written.
     for (const auto& [path, name] : {std::pair(&opt.out, "--out"), std::pair(&opt.sheet, "--sheet"),
                                      std::pair(&opt.sheetMap, "--sheet-map")}) {
-        if (struct stat st{}; *path && ::stat((*path)->c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        if (*path && IsNoRegularFile(**path)) {
             std::cerr << "kelvane-render: " << name << " "
                       << Printable(DisplayName(**path)).toStdString() << " is not a regular file\n";
             return opt.compare ? 2 : 1;
@@ -580,5 +566,5 @@ int main(int argc, char** argv) {
         }
     };
     SetTextSupport(makeApplication);
-    return Run(opt, makeApplication);
+    return Run(opt);
 }

@@ -12,9 +12,14 @@ namespace {
 constexpr int kX = 10;
 constexpr int kY = 9;
 
-// The shell with the skin opened, then the button edited in one pixel and reloaded.
+// The shell with the skin opened, then the button edited in one pixel and reloaded. Live reload
+// is off: the test reloads itself, and a second reload arriving late from the watcher would put
+// the current version back on the view in the middle of a test.
 struct Edited : Shell {
     Edited() {
+        if (form->LiveReloadOn()) {
+            ActionOf("LiveReload")->trigger();
+        }
         form->WMDropFiles({files.Skin().string()});
         QImage button = ProgramFixture::Solid(6, 4, kBlue);
         button.setPixel(3, 1, 0xFF000000u | kRed);

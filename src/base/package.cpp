@@ -354,8 +354,15 @@ void Package::Read(std::span<const uint8_t> bytes) {
     // A zip's names as stored. An entry flagged UTF-8 reads the same both ways; one without the
     // flag is Shift-JIS bytes that the first pass decoded.
     const bool zip = (decoded.format & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_ZIP;
+    // Names that came out as ASCII were stored as ASCII: their bytes need no second look.
+    const bool allAscii =
+        std::all_of(decoded.headers.begin(), decoded.headers.end(), [](const Header& h) {
+            return !h.name.empty() && std::all_of(h.name.begin(), h.name.end(), [](char c) {
+                return static_cast<unsigned char>(c) < 0x80;
+            });
+        });
     std::optional<HeaderPass> stored;
-    if (zip) {
+    if (zip && !allAscii) {
         stored = ReadHeaders(bytes, false, path_);
         if (!stored->fatal.empty() || stored->headers.size() != decoded.headers.size()) {
             stored.reset();

@@ -476,7 +476,7 @@ std::string PackageResult(std::span<const uint8_t> data) {
     const std::filesystem::path path = "fuzz-input.zip";
     std::shared_ptr<const Package> package;
     try {
-        package = Package::FromBytes(std::string(AsText(data)), path);
+        package = Package::FromBytes(data, path);
     } catch (const FileReadError& e) {
         return Names(e.what(), path)
                    ? std::string()

@@ -20,8 +20,9 @@ struct Package::Node {
     // Files: the entry, its size as the package gives it, its bytes and why they are not there.
     size_t entry = 0;
     int64_t size = -1;
-    bool read = false; // only bitmaps are unpacked
-    std::string data;
+    bool read = false;             // only bitmaps are unpacked
+    std::span<const uint8_t> data; // in the package's unpacked block, or in `grown`
+    std::string grown;             // the bytes of a file whose size the package does not give
     std::string unreadable;
 
     // The child of this name that is a folder, or that is none; a file and a folder may share
@@ -288,7 +289,7 @@ public:
         if (!file->read) {
             throw FileReadError(path + ": only bitmaps are read from a package");
         }
-        return {reinterpret_cast<const uint8_t*>(file->data.data()), file->data.size()};
+        return file->data;
     }
 
     std::shared_ptr<const FileSource> Folder(const std::string& name) const override {
@@ -324,22 +325,22 @@ bool Package::IsPackageName(const std::filesystem::path& path) {
 }
 
 std::shared_ptr<const Package> Package::Open(const std::filesystem::path& file) {
-    return FromBytes(ReadFileBytes(file, limits::kMaxPackageFileBytes), file);
+    // The package's own bytes are needed only until its bitmaps are unpacked.
+    const ByteBlock bytes = ReadFileBlock(file, limits::kMaxPackageFileBytes);
+    return FromBytes(bytes.Bytes(), file);
 }
 
-std::shared_ptr<const Package> Package::FromBytes(std::string bytes,
+std::shared_ptr<const Package> Package::FromBytes(std::span<const uint8_t> bytes,
                                                   const std::filesystem::path& path) {
     // The constructor is private: make_shared cannot reach it.
     std::shared_ptr<Package> package(new Package());
     package->path_ = path;
-    package->Read(std::move(bytes));
+    package->Read(bytes);
     return package;
 }
 
-void Package::Read(std::string file) {
+void Package::Read(std::span<const uint8_t> bytes) {
     const Utf8Names utf8Names;
-    const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(file.data()),
-                                         file.size());
     const std::string where = path_.string();
 
     // The names as Windows reads them, and every entry's type and size.
@@ -353,8 +354,15 @@ void Package::Read(std::string file) {
     // A zip's names as stored. An entry flagged UTF-8 reads the same both ways; one without the
     // flag is Shift-JIS bytes that the first pass decoded.
     const bool zip = (decoded.format & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_ZIP;
+    // Names that came out as ASCII were stored as ASCII: their bytes need no second look.
+    const bool allAscii =
+        std::all_of(decoded.headers.begin(), decoded.headers.end(), [](const Header& h) {
+            return !h.name.empty() && std::all_of(h.name.begin(), h.name.end(), [](char c) {
+                return static_cast<unsigned char>(c) < 0x80;
+            });
+        });
     std::optional<HeaderPass> stored;
-    if (zip) {
+    if (zip && !allAscii) {
         stored = ReadHeaders(bytes, false, path_);
         if (!stored->fatal.empty() || stored->headers.size() != decoded.headers.size()) {
             stored.reset();
@@ -402,9 +410,9 @@ void Package::Read(std::string file) {
                             std::to_string(total) + " bytes in its entries)");
     }
     if (total > limits::kPackageRatioFloor &&
-        total / std::max<int64_t>(int64_t(file.size()), 1) > limits::kMaxPackageRatio) {
+        total / std::max<int64_t>(int64_t(bytes.size()), 1) > limits::kMaxPackageRatio) {
         throw FileReadError(where + " unpacks to " +
-                            std::to_string(total / std::max<int64_t>(int64_t(file.size()), 1)) +
+                            std::to_string(total / std::max<int64_t>(int64_t(bytes.size()), 1)) +
                             " times its own size, far beyond what bitmaps pack to: refused as "
                             "a zip bomb");
     }
@@ -451,6 +459,17 @@ void Package::Read(std::string file) {
     }
     SortTree(*root_);
 
+    // One block for every bitmap whose size the package gives, each with a byte to spare to
+    // notice data that runs on: unpacking fills it without an allocation per file.
+    size_t blockBytes = 0;
+    for (const Node* node : wanted) {
+        if (node && node->size >= 0 && node->size <= limits::kMaxBmpFileBytes) {
+            blockBytes += size_t(node->size) + 1;
+        }
+    }
+    unpacked_ = ByteBlock(blockBytes);
+    size_t blockUsed = 0;
+
     // The bitmaps' bytes, each within the limit of a BMP file and all within the package's.
     Reader r(bytes, true);
     if (!r.Opened()) {
@@ -480,23 +499,27 @@ void Package::Read(std::string file) {
         node->read = true;
         // One byte more than the package says, to notice data that runs on.
         const int64_t most = node->size >= 0 ? node->size + 1 : limits::kMaxBmpFileBytes + 1;
-        std::string& data = node->data;
+        uint8_t* into = nullptr;
+        size_t room = 0;
+        if (node->size >= 0) {
+            into = unpacked_.Data() + blockUsed;
+            room = size_t(most);
+            blockUsed += room;
+        }
         size_t filled = 0;
         for (;;) {
-            if (filled == data.size()) {
+            if (filled == room) {
                 if (int64_t(filled) >= most) {
                     node->unreadable = node->size >= 0 ? "its data is longer than the package says"
                                                        : "larger than this program reads";
                     break;
                 }
-                const int64_t grown =
-                    node->size >= 0
-                        ? most
-                        : std::min<int64_t>(most, std::max<int64_t>(2 * int64_t(filled), 65536));
-                data.resize(size_t(grown));
+                node->grown.resize(
+                    size_t(std::min<int64_t>(most, std::max<int64_t>(2 * int64_t(filled), 65536))));
+                into = reinterpret_cast<uint8_t*>(node->grown.data());
+                room = node->grown.size();
             }
-            const la_ssize_t got =
-                archive_read_data(r.A(), data.data() + filled, data.size() - filled);
+            const la_ssize_t got = archive_read_data(r.A(), into + filled, room - filled);
             if (got < 0) {
                 node->unreadable = r.Error();
                 if (got < ARCHIVE_FAILED) {
@@ -514,12 +537,12 @@ void Package::Read(std::string file) {
                                     std::to_string(limits::kMaxPackageBytes) + " bytes)");
             }
         }
-        data.resize(filled);
         if (!node->unreadable.empty()) {
-            data = std::string();
+            node->grown = std::string();
         } else if (node->size >= 0 && int64_t(filled) != node->size) {
             node->unreadable = "its data is shorter than the package says";
-            data = std::string();
+        } else {
+            node->data = {into, filled};
         }
     }
 }

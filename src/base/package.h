@@ -48,7 +48,7 @@ public:
     // unpacked.
     static std::shared_ptr<const Package> Open(const std::filesystem::path& file);
     // The same for a package's bytes; `path` names it in messages.
-    static std::shared_ptr<const Package> FromBytes(std::string bytes,
+    static std::shared_ptr<const Package> FromBytes(std::span<const uint8_t> bytes,
                                                     const std::filesystem::path& path);
 
     // Whether a path names a package by its extension (.zip, .lzh, .lha, .7z in any case).
@@ -73,11 +73,13 @@ public:
 
 private:
     Package();
-    void Read(std::string bytes);
+    void Read(std::span<const uint8_t> bytes);
 
     std::filesystem::path path_;
     std::vector<PackageEntry> entries_;
     std::unique_ptr<Node> root_;
+    // The unpacked bitmaps whose sizes the package gives, one after another.
+    ByteBlock unpacked_;
 };
 
 // A path inside a package ("Blue/basic_interface/a.bmp") for people: each component read as

@@ -6,8 +6,11 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <new>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -86,6 +89,43 @@ std::string ReadFileBytes(const std::filesystem::path& path, int64_t maxBytes) {
     std::string bytes(file.Size(), '\0');
     file.ReadAll(path, reinterpret_cast<uint8_t*>(bytes.data()));
     return bytes;
+}
+
+ByteBlock::ByteBlock(size_t size) {
+    if (size == 0) {
+        return;
+    }
+    void* block = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (block == MAP_FAILED) {
+        throw std::bad_alloc();
+    }
+    // Only a hint: without it the block works the same, in small pages.
+    ::madvise(block, size, MADV_HUGEPAGE);
+    data_ = static_cast<uint8_t*>(block);
+    size_ = size;
+}
+
+ByteBlock::ByteBlock(ByteBlock&& other) noexcept
+    : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)) {}
+
+ByteBlock& ByteBlock::operator=(ByteBlock&& other) noexcept {
+    // What this held goes with `other`.
+    std::swap(data_, other.data_);
+    std::swap(size_, other.size_);
+    return *this;
+}
+
+ByteBlock::~ByteBlock() {
+    if (data_) {
+        ::munmap(data_, size_);
+    }
+}
+
+ByteBlock ReadFileBlock(const std::filesystem::path& path, int64_t maxBytes) {
+    const OpenFile file(path, maxBytes);
+    ByteBlock block(file.Size());
+    file.ReadAll(path, block.Data());
+    return block;
 }
 
 std::span<const uint8_t> FileBuffer::Read(const std::filesystem::path& path, int64_t maxBytes) {

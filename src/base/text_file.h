@@ -21,6 +21,32 @@ public:
 // maxBytes (checked before reading).
 std::string ReadFileBytes(const std::filesystem::path& path, int64_t maxBytes);
 
+// Bytes written once before they are read, such as a whole package and what it unpacks to: not
+// zero-filled first, and in huge pages where the system offers them, so that filling many
+// megabytes does not take a page fault for every few kilobytes.
+class ByteBlock {
+public:
+    ByteBlock() = default;
+    // Raises std::bad_alloc when the memory cannot be had.
+    explicit ByteBlock(size_t size);
+    ByteBlock(ByteBlock&& other) noexcept;
+    ByteBlock& operator=(ByteBlock&& other) noexcept;
+    ByteBlock(const ByteBlock&) = delete;
+    ByteBlock& operator=(const ByteBlock&) = delete;
+    ~ByteBlock();
+
+    uint8_t* Data() const { return data_; }
+    size_t Size() const { return size_; }
+    std::span<const uint8_t> Bytes() const { return {data_, size_}; }
+
+private:
+    uint8_t* data_ = nullptr;
+    size_t size_ = 0;
+};
+
+// The whole file in a ByteBlock; raises FileReadError as ReadFileBytes does.
+ByteBlock ReadFileBlock(const std::filesystem::path& path, int64_t maxBytes);
+
 // Memory that files are read into one after another: each read reuses what the one before
 // allocated, so that reading many files neither allocates nor zero-fills for each.
 class FileBuffer {

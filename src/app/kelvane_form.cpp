@@ -63,6 +63,7 @@ const ToolItem kToolItems[] = {
     {"MakePackage", ToolText::MakePackage},
     // Comparing two versions, and every look of every window.
     {"CompareWith", ToolText::CompareWith},
+    {"CompareWithPackage", ToolText::CompareWithPackage},
     {"CompareWithOpened", ToolText::CompareWithOpened},
     {"OtherVersion", ToolText::OtherVersion},
     {"EndComparison", ToolText::EndComparison},
@@ -216,6 +217,7 @@ void TKelvaneForm::BuildMenu() {
     make.OnClick = on(&TKelvaneForm::MakePackageClick);
     tools.Add("CompareSeparator", "-");
     tools.Add("CompareWith", "", "Ctrl+K").OnClick = on(&TKelvaneForm::CompareWithClick);
+    tools.Add("CompareWithPackage", "").OnClick = on(&TKelvaneForm::CompareWithPackageClick);
     tools.Add("CompareWithOpened", "", "Ctrl+Shift+K").OnClick =
         on(&TKelvaneForm::CompareWithOpenedClick);
     MenuItem& other = tools.Add("OtherVersion", "", "Ctrl+T");
@@ -728,6 +730,7 @@ void TKelvaneForm::FollowComparison() {
 void TKelvaneForm::UpdateComparisonItems() {
     const bool active = compare_.Active();
     Item("CompareWith").Enabled = V.Loaded;
+    Item("CompareWithPackage").Enabled = V.Loaded;
     Item("CompareWithOpened").Enabled = V.Loaded && opened_.has_value();
     Item("OtherVersion").Enabled = active;
     Item("OtherVersion").SetChecked(compare_.OtherShown());
@@ -743,35 +746,53 @@ void TKelvaneForm::CompareWithClick(MenuItem&) {
         const ToolLanguage language = ToolLanguageFor(LanguageName);
         // Other versions of a skin usually lie beside it.
         const std::string beside = std::filesystem::path(SkinDir[0]).parent_path().parent_path();
-        const std::optional<std::string> path = host_.ChooseFolder(
-            EncodeSjis(ToolTextOf(ToolText::ChooseOtherVersion, language)), beside);
-        if (!path) {
-            return;
+        if (const std::optional<std::string> path = host_.ChooseFolder(
+                EncodeSjis(ToolTextOf(ToolText::ChooseOtherVersion, language)), beside)) {
+            CompareWithPlace(*path);
         }
-        ShowCurrentVersion();
-        // The other version's load asks nothing and shows no message box.
-        HeadlessHost quiet;
-        quiet.defaultAnswer = false;
-        KeptVersion other;
-        const QString name = QString::fromStdString(LastComponent(*path));
-        if (!IsSkinPlace(*path)) {
-            host_.ShowError(ToolTextOf(ToolText::CannotCompare, language)
-                                .arg(name, QString::fromStdString(*path + " is not a folder")));
-            return;
-        }
-        LoadOutcome outcome = StageVersion(other.viewer, *path, quiet);
-        if (!outcome.loaded) {
-            QString why =
-                outcome.record.stop ? outcome.record.stop->message.simplified() : QString();
-            if (outcome.record.stop && !outcome.record.stop->reason.isEmpty()) {
-                why += " (" + outcome.record.stop->reason + ")";
-            }
-            host_.ShowError(ToolTextOf(ToolText::CannotCompare, language).arg(name, why));
-            return;
-        }
-        other.load = std::move(outcome.record);
-        StartComparison(std::move(other), name);
     });
+}
+
+void TKelvaneForm::CompareWithPackageClick(MenuItem&) {
+    Guard([&] {
+        if (!V.Loaded) {
+            return;
+        }
+        const ToolLanguage language = ToolLanguageFor(LanguageName);
+        const std::string beside = std::filesystem::path(SkinDir[0]).parent_path().parent_path();
+        if (const std::optional<std::string> path =
+                host_.ChooseOpenFile(ToolTextOf(ToolText::ChooseOtherPackage, language),
+                                     ToolTextOf(ToolText::PackageFilter, language), beside)) {
+            CompareWithPlace(*path);
+        }
+    });
+}
+
+void TKelvaneForm::CompareWithPlace(const std::string& path) {
+    const ToolLanguage language = ToolLanguageFor(LanguageName);
+    ShowCurrentVersion();
+    // The other version's load asks nothing and shows no message box.
+    HeadlessHost quiet;
+    quiet.defaultAnswer = false;
+    KeptVersion other;
+    const QString name = QString::fromStdString(LastComponent(path));
+    if (!IsSkinPlace(path)) {
+        host_.ShowError(
+            ToolTextOf(ToolText::CannotCompare, language)
+                .arg(name, QString::fromStdString(path + " is neither a folder nor a package")));
+        return;
+    }
+    LoadOutcome outcome = StageVersion(other.viewer, path, quiet);
+    if (!outcome.loaded) {
+        QString why = outcome.record.stop ? outcome.record.stop->message.simplified() : QString();
+        if (outcome.record.stop && !outcome.record.stop->reason.isEmpty()) {
+            why += " (" + outcome.record.stop->reason + ")";
+        }
+        host_.ShowError(ToolTextOf(ToolText::CannotCompare, language).arg(name, why));
+        return;
+    }
+    other.load = std::move(outcome.record);
+    StartComparison(std::move(other), name);
 }
 
 void TKelvaneForm::CompareWithOpenedClick(MenuItem&) {

@@ -103,6 +103,8 @@ public:
     void MakePackageClick(MenuItem&);
     // Tools > Compare with...: another folder of the skin, chosen as Open chooses one.
     void CompareWithClick(MenuItem&);
+    // Tools > Compare with a package...: another version of the skin in a package.
+    void CompareWithPackageClick(MenuItem&);
     // Tools > Compare with the version at open: the skin as this folder's first load found it.
     void CompareWithOpenedClick(MenuItem&);
     // Tools > Show the other version: exchanges the two versions on the view.
@@ -204,6 +206,8 @@ private:
     const LayoutSet* CheckedSet();
     // Starts comparing with `other` (staged or kept), named so to the person.
     void StartComparison(KeptVersion other, const QString& name);
+    // Compares with the version of the skin in the folder or package `path`; says why not.
+    void CompareWithPlace(const std::string& path);
     // Ends a comparison, if one is active, with the current version on the view.
     void EndComparison();
     // Puts the current version back on the view before a command that changes it.

@@ -62,12 +62,15 @@ enum class ToolText {
     PackageRefused,   // %1: how many problems keep the skin from working
     // Comparing versions and the contact sheet.
     CompareWith,
+    CompareWithPackage,
     CompareWithOpened,
     OtherVersion,
     EndComparison,
     ContactSheet,
     // The folder browser's title for the other version.
     ChooseOtherVersion,
+    // The file dialog's title for the other version in a package.
+    ChooseOtherPackage,
     // How the status line names the versions: %1 the other version, %2 the changes, %3 the
     // version on the view.
     CompareStatus,

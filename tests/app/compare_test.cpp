@@ -3,6 +3,7 @@
 #include "app/pixel_info.h"
 #include "program_fixture.h"
 #include "report/contact_sheet.h"
+#include "support/archive_writer.h"
 #include "support/image_compare.h"
 
 #include <gtest/gtest.h>
@@ -213,8 +214,9 @@ TEST(CompareInViewer, AnotherFolderIsLoadedAsTheSkinIs) {
     f.host.folders.push_back(file);
     f.form->Item("CompareWith").Click();
     ASSERT_EQ(f.host.events.size(), 1u);
-    EXPECT_EQ(f.host.events[0].text, QString::fromUtf8(u8"setting.txt と比較できません: ") +
-                                         QString::fromStdString(file + " is not a folder"));
+    EXPECT_EQ(f.host.events[0].text,
+              QString::fromUtf8(u8"setting.txt と比較できません: ") +
+                  QString::fromStdString(file + " is neither a folder nor a package"));
     EXPECT_EQ(f.form->Comparison().OtherName(), "Old");
 
     f.form->Item("OtherVersion").Click();
@@ -224,6 +226,26 @@ TEST(CompareInViewer, AnotherFolderIsLoadedAsTheSkinIs) {
     EXPECT_EQ(PixelAt(f.form->V.View, 5, 6), kRed);
     EXPECT_FALSE(f.form->Item("OtherVersion").Enabled);
     EXPECT_TRUE(f.form->Comparison().Outlines().empty());
+}
+
+TEST(CompareInViewer, AVersionInAPackageIsComparedAsItsFolderIs) {
+    Opened f;
+    const std::filesystem::path old = f.dir / "Old";
+    std::filesystem::copy(f.Skin(), old, std::filesystem::copy_options::recursive);
+    WriteBmp(old / "back.bmp", ProgramFixture::Solid(20, 10, kGreen), Depth(24));
+    const std::filesystem::path package = f.dir / "Old.zip";
+    WriteArchive(package, FolderEntries(old, "Old/"));
+    std::filesystem::remove_all(old);
+    EXPECT_TRUE(f.form->Item("CompareWithPackage").Enabled);
+    f.host.openFiles.push_back(package.string());
+    f.form->Item("CompareWithPackage").Click();
+    ASSERT_TRUE(f.form->Comparison().Active());
+    EXPECT_TRUE(f.host.events.empty());
+    EXPECT_EQ(f.form->Comparison().OtherName(), "Old.zip");
+    EXPECT_EQ(ChangesSummary(f.form->Comparison().Changes()),
+              "1 window changed, 176 pixels; 1 file changed");
+    f.form->Item("OtherVersion").Click();
+    EXPECT_EQ(PixelAt(f.form->V.View, 5, 6), kGreen);
 }
 
 TEST(CompareInViewer, OpeningAFolderEndsTheComparisonAndKeepsTheNewVersionAtOpen) {

@@ -3,6 +3,8 @@
 #include "report/json.h"
 #include "report/report_format.h"
 
+#include <cstdint>
+
 namespace {
 
 using nlohmann::ordered_json;
@@ -253,42 +255,50 @@ std::string GallerySkinJson(const GallerySkin& skin) {
 
 std::optional<GallerySkin> ReadGallerySkinJson(std::string_view text) {
     const nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
-    const auto text_of = [&](const nlohmann::json& v) -> std::optional<std::string> {
+    // A member, or null where there is none: a summary may have been written by anyone.
+    const auto member = [](const nlohmann::json& object, const char* key) -> const nlohmann::json& {
+        static const nlohmann::json none;
+        const auto it = object.find(key);
+        return it != object.end() ? *it : none;
+    };
+    const auto textOf = [&](const nlohmann::json& object,
+                            const char* key) -> std::optional<std::string> {
+        const nlohmann::json& v = member(object, key);
         return v.is_string() ? std::optional(v.get<std::string>()) : std::nullopt;
     };
-    if (!j.is_object() || j.value("format", 0) != kSummaryFormat || !j["findings"].is_array() ||
-        !j["rendered"].is_boolean()) {
+    const nlohmann::json& format = member(j, "format");
+    if (!j.is_object() || !format.is_number_integer() || format.get<int64_t>() != kSummaryFormat ||
+        !member(j, "findings").is_array() || !member(j, "rendered").is_boolean()) {
         return std::nullopt;
     }
-    GallerySkin skin;
-    const auto id = text_of(j["id"]);
-    const auto name = text_of(j["name"]);
-    const auto nameHex = text_of(j["name_bytes"]);
+    const auto id = textOf(j, "id");
+    const auto name = textOf(j, "name");
+    const auto nameHex = textOf(j, "name_bytes");
     const auto nameBytes = nameHex ? Unhex(*nameHex) : std::nullopt;
-    const auto failure = text_of(j["failure"]);
-    const auto log = text_of(j["log"]);
-    const auto summary = text_of(j["summary"]);
-    const auto stamp = text_of(j["stamp"]);
+    const auto failure = textOf(j, "failure");
+    const auto log = textOf(j, "log");
+    const auto summary = textOf(j, "summary");
+    const auto stamp = textOf(j, "stamp");
     if (!id || !name || !nameBytes || !failure || !log || !summary || !stamp) {
         return std::nullopt;
     }
+    GallerySkin skin;
     skin.id = *id;
     skin.name = QString::fromStdString(*name);
     skin.nameBytes = *nameBytes;
-    skin.rendered = j["rendered"].get<bool>();
+    skin.rendered = member(j, "rendered").get<bool>();
     skin.failure = QString::fromStdString(*failure);
     skin.log = QString::fromStdString(*log);
     skin.summary = QString::fromStdString(*summary);
     skin.stamp = *stamp;
-    for (const nlohmann::json& f : j["findings"]) {
-        if (!f.is_object()) {
-            return std::nullopt;
-        }
-        const auto kind = text_of(f["kind"]);
-        const auto file = text_of(f["file"]);
-        const auto details = text_of(f["details"]);
-        const nlohmann::json& line = f["line"];
-        if (!kind || !file || !details || !(line.is_null() || line.is_number_integer())) {
+    for (const nlohmann::json& f : member(j, "findings")) {
+        const auto kind = textOf(f, "kind");
+        const auto file = textOf(f, "file");
+        const auto details = textOf(f, "details");
+        const nlohmann::json& line = member(f, "line");
+        if (!kind || !file || !details ||
+            !(line.is_null() || (line.is_number_integer() && line.get<int64_t>() > 0 &&
+                                 line.get<int64_t>() <= INT32_MAX))) {
             return std::nullopt;
         }
         skin.findings.push_back({*kind, QString::fromStdString(*file),

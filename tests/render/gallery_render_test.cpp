@@ -10,6 +10,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <sys/stat.h>
 
 namespace {
 
@@ -245,7 +246,8 @@ TEST(Gallery, BadUsageExitsWithTwoAndWritesNothing) {
 
 TEST(Gallery, ASecondRunRendersOnlyWhatChanged) {
     Collection c;
-    c.Copy("Green");
+    // A FIFO among the files is never waited on, neither by the load nor by the stamp.
+    ASSERT_EQ(mkfifo((c.Copy("Green") / "pipe").c_str(), 0600), 0);
     const fs::path red = c.Copy("Red");
     ASSERT_EQ(c.Gallery().out, Line(3, 3, 0, 0));
     const auto first = c.Stamps();

@@ -120,7 +120,11 @@ TEST(GalleryPage, WhatIsNoSummaryIsRefused) {
           changed("\"rendered\": true", "\"rendered\": 1"),
           changed("\"line\": 86", "\"line\": \"86\""),
           changed("\"name_bytes\": \"42", "\"name_bytes\": \"4"),
-          changed("\"findings\": [", "\"findings\": {\"a\": [") + "}"}) {
+          changed("\"findings\": [", "\"findings\": {\"a\": [") + "}",
+          changed("\"format\": 1", "\"format\": \"1\""), changed("\"stamp\"", "\"stamp_\""),
+          changed("\"findings\"", "\"found\""), changed("\"kind\"", "\"sort\""),
+          changed("\"line\": 86", "\"line\": -86"), changed("\"line\": 86", "\"line\": 1e99"),
+          changed("\"findings\": [{", "\"findings\": [7, {")}) {
         EXPECT_FALSE(ReadGallerySkinJson(text)) << text;
     }
 }

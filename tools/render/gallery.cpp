@@ -292,8 +292,11 @@ pid_t StartChild(const std::vector<std::string>& args, const fs::path& log) {
 }
 
 // Why a child that left no summary ended as it did.
-QString ChildFailure(int status, bool stopped) {
-    if (stopped) {
+QString ChildFailure(const Child& child, int status) {
+    if (child.pid < 0) {
+        return "kelvane-render could not be started for it";
+    }
+    if (child.stopped) {
         return QString("kelvane-render took longer than %1 seconds on it and was stopped")
             .arg(std::chrono::seconds(kChildTimeout).count());
     }
@@ -422,12 +425,12 @@ int RunGallery(const GalleryRun& run) {
             const SkinPlace& skin = skins[child.skin];
             const fs::path folder = skinsFolder / skin.id;
             std::optional<GallerySkin> summary = ReadSummary(folder);
-            const bool exited = !child.stopped && WIFEXITED(status);
+            const bool exited = child.pid >= 0 && !child.stopped && WIFEXITED(status);
             const bool ok = exited && WEXITSTATUS(status) == 0 && summary && summary->rendered;
             const bool notLoaded = exited && WEXITSTATUS(status) == 1 && summary;
             if (!ok && !notLoaded) {
                 GallerySkin failure = Heading(skin.id, skin.name);
-                failure.failure = ChildFailure(status, child.stopped);
+                failure.failure = ChildFailure(child, status);
                 failure.log = QString::fromStdString(ReadLog(folder / kLogFile));
                 WriteFailure(folder, failure);
                 summary = failure;
@@ -452,7 +455,7 @@ int RunGallery(const GalleryRun& run) {
                 progress.Show(finished, DisplayName(skins[i].name));
                 Child child{pid, i, std::chrono::steady_clock::now() + kChildTimeout};
                 if (pid < 0) {
-                    finish(child, 127 << 8);
+                    finish(child, 0);
                 } else {
                     running.push_back(child);
                 }

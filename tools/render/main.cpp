@@ -43,9 +43,9 @@ constexpr const char* kUsage =
     "                      [--pack OUT.zip [--names sjis|utf8] [--force]]\n"
     "                      [--compare OLD [--format text|json]]\n"
     "                      [--sheet FILE.png [--sheet-map FILE.json]]\n"
-    "       kelvane-render --gallery SKINS_DIR --out SITE_DIR [--jobs N] [--shard "
-    "K/N|--index-only]\n"
-    "                      [--program-dir DIR] [--set ...] [--optional|--no-optional]\n"
+    "       kelvane-render --gallery SKINS_DIR --out SITE_DIR [--jobs N]\n"
+    "                      [--shard K/N|--index-only] [--program-dir DIR] [--set ...]\n"
+    "                      [--optional|--no-optional]\n"
     "                      [--background FILE] [--language NAME] [--near N]\n";
 
 struct Options {

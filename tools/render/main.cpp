@@ -10,7 +10,9 @@
 #include "base/package.h"
 #include "base/paths.h"
 #include "compose/text_layer.h"
+#include "gallery.h"
 #include "layout/model.h"
+#include "open_skin.h"
 #include "report/compare.h"
 #include "report/compare_format.h"
 #include "report/compare_picture.h"
@@ -27,6 +29,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -38,7 +42,11 @@ constexpr const char* kUsage =
     "                      [--report [--format text|json] [--near N]] [--probe X,Y]...\n"
     "                      [--pack OUT.zip [--names sjis|utf8] [--force]]\n"
     "                      [--compare OLD [--format text|json]]\n"
-    "                      [--sheet FILE.png [--sheet-map FILE.json]]\n";
+    "                      [--sheet FILE.png [--sheet-map FILE.json]]\n"
+    "       kelvane-render --gallery SKINS_DIR --out SITE_DIR [--jobs N]\n"
+    "                      [--shard K/N|--index-only] [--program-dir DIR] [--set ...]\n"
+    "                      [--optional|--no-optional]\n"
+    "                      [--background FILE] [--language NAME] [--near N]\n";
 
 struct Options {
     std::optional<std::string> programDir, skin, background, language, out;
@@ -59,6 +67,15 @@ struct Options {
     std::optional<std::string> pack;
     PackedNames names = PackedNames::ShiftJis;
     bool force = false;
+    // The gallery of a folder of skins: its children at a time, its share, or its index alone.
+    std::optional<std::string> gallery;
+    std::optional<int> jobs;
+    std::optional<std::pair<int, int>> shard;
+    bool indexOnly = false;
+    // One skin of a gallery, in a child of the gallery's run, and the stamp it keeps.
+    std::optional<std::string> gallerySkin, galleryStamp;
+    // The options as given that a gallery passes on to its children.
+    std::vector<std::string> passOn;
 };
 
 int Usage(const std::string& problem) {
@@ -138,6 +155,40 @@ void PrintProbe(const TKelvaneForm& form, StoredColours& stored, int x, int y) {
     }
 }
 
+// The gallery's options go with nothing that works on one skin.
+std::optional<int> CheckGalleryOptions(const Options& opt) {
+    if (!opt.gallery) {
+        for (const auto& [given, name] : {std::pair(opt.jobs.has_value(), "--jobs"),
+                                          std::pair(opt.shard.has_value(), "--shard"),
+                                          std::pair(opt.indexOnly, "--index-only")}) {
+            if (given) {
+                return Usage(std::string(name) + " needs --gallery");
+            }
+        }
+        if (opt.gallerySkin && !opt.out) {
+            return Usage("--gallery-skin needs --out");
+        }
+        return std::nullopt;
+    }
+    if (!opt.out) {
+        return Usage("--gallery needs --out SITE_DIR");
+    }
+    if (opt.shard && opt.indexOnly) {
+        return Usage("--shard does not go with --index-only");
+    }
+    for (const auto& [given, name] :
+         {std::pair(opt.skin.has_value(), "--skin"), std::pair(opt.report, "--report"),
+          std::pair(opt.compare.has_value(), "--compare"),
+          std::pair(opt.pack.has_value(), "--pack"), std::pair(opt.sheet.has_value(), "--sheet"),
+          std::pair(!opt.probes.empty(), "--probe"),
+          std::pair(opt.gallerySkin.has_value(), "--gallery-skin")}) {
+        if (given) {
+            return Usage(std::string(name) + " does not go with --gallery");
+        }
+    }
+    return std::nullopt;
+}
+
 // Reads the command line into `opt`; returns the exit code when the tool has nothing to run.
 std::optional<int> ParseOptions(int argc, char** argv, Options& opt) {
     std::optional<std::string> setValue;
@@ -213,6 +264,29 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& opt) {
         } else if (arg == "--force") {
             opt.force = true;
             continue;
+        } else if (arg == "--gallery") {
+            valued = &opt.gallery;
+        } else if (arg == "--gallery-skin") {
+            valued = &opt.gallerySkin;
+        } else if (arg == "--gallery-stamp") {
+            valued = &opt.galleryStamp;
+        } else if (arg == "--jobs") {
+            const auto v = TakeValue(i, argc, argv);
+            if (!v || v->empty() || v->size() > 3 ||
+                v->find_first_not_of("0123456789") != std::string::npos || std::stoi(*v) < 1) {
+                return Usage("--jobs takes a number from 1 to 999");
+            }
+            opt.jobs = std::stoi(*v);
+            continue;
+        } else if (arg == "--shard") {
+            const auto v = TakeValue(i, argc, argv);
+            if (!v || !(opt.shard = ParseShard(*v))) {
+                return Usage("--shard takes K/N, share K of N, with 1 <= K <= N");
+            }
+            continue;
+        } else if (arg == "--index-only") {
+            opt.indexOnly = true;
+            continue;
         } else if (arg == "--help" || arg == "-h") {
             std::cout << kUsage;
             return 0;
@@ -223,6 +297,16 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& opt) {
         if (!*valued) {
             return Usage(arg + " needs a value");
         }
+        if (arg == "--program-dir" || arg == "--set" || arg == "--background" ||
+            arg == "--language") {
+            opt.passOn.insert(opt.passOn.end(), {arg, **valued});
+        }
+    }
+    if (opt.optional) {
+        opt.passOn.push_back(*opt.optional ? "--optional" : "--no-optional");
+    }
+    if (opt.nearDistance != kDefaultNearDistance) {
+        opt.passOn.insert(opt.passOn.end(), {"--near", std::to_string(opt.nearDistance)});
     }
     if (setValue && !(opt.set = SetIndex(*setValue))) {
         return Usage("--set takes usual, fried or a number from 1 to 9");
@@ -259,7 +343,7 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& opt) {
     if (opt.sheetMap && !opt.sheet) {
         return Usage("--sheet-map needs --sheet");
     }
-    return std::nullopt;
+    return CheckGalleryOptions(opt);
 }
 
 void PrintReport(const Options& opt, const std::filesystem::path& programDir,
@@ -367,17 +451,6 @@ int PackSkin(TKelvaneForm& form, HeadlessHost& host, const Options& opt) {
     return AfterLoad(form, host, opt);
 }
 
-// Opens the skin as a person would: a folder with Open, a package with Open package.
-void OpenSkin(TKelvaneForm& form, HeadlessHost& host, const std::string& skin, bool folder) {
-    if (folder) {
-        host.folders.push_back(skin);
-        form.Item("Open1").Click();
-    } else {
-        host.openFiles.push_back(skin);
-        form.Item("OpenPackage").Click();
-    }
-}
-
 // Trouble that ends a comparison: said on standard error, with the status 2.
 int Trouble(const QString& problem) {
     std::cerr << "kelvane-render: " << problem.toStdString() << "\n";
@@ -386,14 +459,8 @@ int Trouble(const QString& problem) {
 
 // Why a version could not be loaded, on one line.
 QString NotLoaded(const std::string& skin, const LoadRecord& record) {
-    QString why = "cannot load " + QString::fromStdString(skin);
-    if (const std::optional<LoadStop>& stop = record.stop) {
-        why += ": " + QString(stop->message).replace('\n', " / ");
-        if (!stop->reason.isEmpty()) {
-            why += " (" + stop->reason + ")";
-        }
-    }
-    return why;
+    const QString stop = StopText(record);
+    return "cannot load " + QString::fromStdString(skin) + (stop.isEmpty() ? "" : ": " + stop);
 }
 
 // Compares --skin (the newer version, opened as the Open command would) with --compare (the
@@ -490,8 +557,13 @@ int Run(const Options& opt) {
     HeadlessHost host;
     host.defaultAnswer = opt.answer;
     // The report says what the load's messages say, as findings; a comparison says only what
-    // changed, and what stopped it.
+    // changed, and what stopped it. A gallery's child tells its parent on standard error.
     host.onEvent = opt.report || opt.compare ? nullptr : PrintEvent;
+    if (opt.gallerySkin) {
+        host.onEvent = [](const HeadlessHost::Event& e) {
+            std::cerr << "kelvane-render: " << Printable(e.text).toStdString() << "\n";
+        };
+    }
 
     std::unique_ptr<TKelvaneForm> form;
     try {
@@ -526,9 +598,14 @@ int Run(const Options& opt) {
     if (opt.check) {
         form->SetFileCheck(*opt.check);
     }
-    if (opt.report || opt.compare) {
-        // The report and the comparison ask nothing: they tell everything at once.
+    if (opt.report || opt.compare || opt.gallerySkin) {
+        // The report, the comparison and the gallery ask nothing: they tell everything at once.
         form->SetFileCheck(false);
+    }
+    if (opt.gallerySkin) {
+        return RenderGallerySkin(*form, host,
+                                 {*opt.gallerySkin, *opt.out, opt.galleryStamp.value_or(""),
+                                  opt.background, opt.nearDistance});
     }
     if (!opt.skin) {
         std::cout << "caption: " << Printable(form->Caption).toStdString() << "\n";
@@ -544,11 +621,24 @@ int main(int argc, char** argv) {
     if (const std::optional<int> exitCode = ParseOptions(argc, argv, opt)) {
         return *exitCode;
     }
+    if (opt.gallery) {
+        GalleryRun run;
+        run.skinsDir = *opt.gallery;
+        run.siteDir = *opt.out;
+        run.programDir = opt.programDir ? std::filesystem::path(*opt.programDir) : ExecutableDir();
+        run.jobs = opt.jobs.value_or(int(std::max(1u, std::thread::hardware_concurrency())));
+        std::tie(run.shard, run.shards) = opt.shard.value_or(std::pair(0, 0));
+        run.indexOnly = opt.indexOnly;
+        run.passOn = opt.passOn;
+        run.background = opt.background;
+        return RunGallery(run);
+    }
     // Writing the view into a FIFO would wait for a reader forever, and into a device or over a
     // folder is never meant: only a regular file, or none yet, is written.
-    for (const auto& [path, name] : {std::pair(&opt.out, "--out"), std::pair(&opt.sheet, "--sheet"),
-                                     std::pair(&opt.sheetMap, "--sheet-map")}) {
-        if (*path && IsNoRegularFile(**path)) {
+    for (const auto& [path, name] :
+         {std::pair(opt.gallerySkin ? nullptr : &opt.out, "--out"),
+          std::pair(&opt.sheet, "--sheet"), std::pair(&opt.sheetMap, "--sheet-map")}) {
+        if (path && *path && IsNoRegularFile(**path)) {
             std::cerr << "kelvane-render: " << name << " "
                       << Printable(DisplayName(**path)).toStdString() << " is not a regular file\n";
             return opt.compare ? 2 : 1;

@@ -1,0 +1,224 @@
+#!/usr/bin/env python3
+"""The gallery's site in a real browser: Debian's chromium, driven through selenium, opens what
+kelvane-render --gallery wrote, from disk, and uses it as a person would.
+
+    gallery_browser_test.py KELVANE_RENDER SKINS
+
+KELVANE_RENDER is the built program (its folder holds setting.txt, language.txt and img/), SKINS
+the folder of the demo skins. Exits 0 when every check holds, 1 when one fails, 77 (skipped)
+when chromium is not installed."""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+from pathlib import Path
+
+CHROMIUM = "/usr/bin/chromium"
+CHROMEDRIVER = "/usr/bin/chromedriver"
+SKIPPED = 77
+# A name with every character that means something in HTML, and Shift-JIS bytes (スキン).
+HOSTILE_BYTES = b'<b>&"x\x83\x58\x83\x4c\x83\x93'
+HOSTILE = '<b>&"xスキン'
+
+failures = []
+
+
+def check(ok, what):
+    print(("ok   " if ok else "FAIL ") + what)
+    if not ok:
+        failures.append(what)
+
+
+def make_collection(root, skins_source, render):
+    """A program folder copied from the build and five skins: the two demo skins, the demo under
+    a hostile name, the faulty demo with one more problem, and a package that is no package."""
+    program = root / "program"
+    program.mkdir()
+    built = Path(render).parent
+    for name in ("setting.txt", "language.txt"):
+        shutil.copy(built / name, program / name)
+    shutil.copytree(built / "img", program / "img")
+    skins = root / "skins"
+    skins.mkdir()
+    shutil.copytree(skins_source / "demo", skins / "demo")
+    shutil.copytree(skins_source / "demo-faulty", skins / "demo-faulty")
+    # A str that stands for the bytes, as Python names files that are not UTF-8.
+    shutil.copytree(skins_source / "demo", skins / os.fsdecode(HOSTILE_BYTES))
+    worse = skins / "Worse"
+    shutil.copytree(skins_source / "demo-faulty", worse)
+    (worse / "desktop.ini").write_bytes(b"[.ShellClassInfo]\r\n")
+    (skins / "Broken.zip").write_bytes(b"PK\x03\x04 cut short")
+    return program, skins
+
+
+def visible_names(driver):
+    return driver.execute_script(
+        "return Array.from(document.querySelectorAll('#cards li.card'))"
+        ".filter(function (li) { return !li.hidden && li.offsetParent !== null; })"
+        ".map(function (li) { return li.querySelector('.name').textContent; });")
+
+
+def wait_for(condition, seconds=10):
+    end = time.time() + seconds
+    while time.time() < end:
+        if condition():
+            return True
+        time.sleep(0.05)
+    return condition()
+
+
+def images_loaded(driver):
+    return driver.execute_script(
+        "return Array.from(document.images).map(function (i) {"
+        " return [i.getAttribute('src'), i.complete && i.naturalWidth > 0]; });")
+
+
+def check_page_health(driver, page):
+    check(wait_for(lambda: all(ok for _, ok in images_loaded(driver))),
+          f"{page}: every image loads {images_loaded(driver)}")
+    severe = [e for e in driver.get_log("browser") if e.get("level") == "SEVERE"]
+    check(not severe, f"{page}: no error in the console {severe}")
+
+
+def run_checks(driver, site):
+    from selenium.webdriver.common.action_chains import ActionChains
+    from selenium.webdriver.common.by import By
+    from selenium.webdriver.common.keys import Keys
+    from selenium.webdriver.support.ui import Select
+
+    index = (site / "index.html").as_uri()
+    driver.get(index)
+    all_names = ["<b>&\"xスキン", "Broken.zip", "demo", "demo-faulty", "Worse"]
+    check(len(driver.find_elements(By.CSS_SELECTOR, "#cards li.card")) == 5, "one card per skin")
+    check(visible_names(driver) == all_names, f"the cards by name {visible_names(driver)}")
+    check_page_health(driver, "index")
+    statuses = {li.find_element(By.CLASS_NAME, "name").text:
+                li.find_element(By.CLASS_NAME, "status").text
+                for li in driver.find_elements(By.CSS_SELECTOR, "#cards li.card")}
+    check(statuses == {HOSTILE: "No problems", "Broken.zip": "Could not be rendered",
+                       "demo": "No problems", "demo-faulty": "4 problems", "Worse": "5 problems"},
+          f"each card says how many problems {statuses}")
+    check(HOSTILE in statuses, "the hostile name shows as itself")
+
+    search = driver.find_element(By.ID, "search")
+    search.send_keys("DEMO")
+    check(visible_names(driver) == ["demo", "demo-faulty"], f"search narrows {visible_names(driver)}")
+    search.send_keys(Keys.BACK_SPACE * 4)
+    search.send_keys("スキ")
+    check(visible_names(driver) == [HOSTILE], f"search finds a Japanese name {visible_names(driver)}")
+    search.clear()
+    search.send_keys(" ")
+    search.send_keys(Keys.BACK_SPACE)
+    check(visible_names(driver) == all_names, "an empty search shows every card")
+
+    only = driver.find_element(By.ID, "problems-only")
+    only.click()
+    check(visible_names(driver) == ["Broken.zip", "demo-faulty", "Worse"],
+          f"the filter shows only skins with problems {visible_names(driver)}")
+    sort = Select(driver.find_element(By.ID, "sort"))
+    sort.select_by_value("problems")
+    check(visible_names(driver) == ["Broken.zip", "Worse", "demo-faulty"],
+          f"filtered and sorted by problems {visible_names(driver)}")
+    only.click()
+    check(visible_names(driver) == ["Broken.zip", "Worse", "demo-faulty", HOSTILE, "demo"],
+          f"sorted by problems {visible_names(driver)}")
+    sort.select_by_value("name")
+    check(visible_names(driver) == all_names, f"sorted by name again {visible_names(driver)}")
+
+    # The keyboard alone: "/" goes to the search box, Tab through the controls to the cards,
+    # Enter opens the card's page.
+    driver.find_element(By.TAG_NAME, "h1").click()
+    ActionChains(driver).send_keys("/").perform()
+    check(driver.switch_to.active_element.get_attribute("id") == "search", "/ focuses the search")
+    reached = []
+    for _ in range(4):
+        driver.switch_to.active_element.send_keys(Keys.TAB)
+        element = driver.switch_to.active_element
+        reached.append(element.get_attribute("id") or element.get_attribute("href"))
+    check(reached[:2] == ["problems-only", "sort"] and reached[2].endswith("/index.html"),
+          f"Tab reaches the controls and the cards {reached}")
+    # The third stop is the first card of the order shown: the hostile name's.
+    driver.switch_to.active_element.send_keys(Keys.SHIFT + Keys.TAB)
+    driver.switch_to.active_element.send_keys(Keys.ENTER)
+    check(wait_for(lambda: driver.current_url != index and "/skins/" in driver.current_url),
+          f"Enter on a card opens its page {driver.current_url}")
+    heading = driver.find_element(By.TAG_NAME, "h1").text
+    check(heading == HOSTILE, f"the skin's page names it as itself {heading!r}")
+    check(driver.title == HOSTILE, f"and so does its title {driver.title!r}")
+    check_page_health(driver, "the hostile skin's page")
+
+    driver.get(index)
+    driver.find_element(By.XPATH, "//li[@class='card'][.//span[@class='name'][.='Worse']]/a").click()
+    wait_for(lambda: driver.current_url != index)
+    check_page_health(driver, "Worse's page")
+    headers = [th.text for th in driver.find_elements(By.CSS_SELECTOR, "table thead th")]
+    check(headers == ["Kind", "File", "Line", "Details"], f"the findings' columns {headers}")
+    rows = [[td.text for td in tr.find_elements(By.TAG_NAME, "td")]
+            for tr in driver.find_elements(By.CSS_SELECTOR, "table tbody tr")]
+    check(len(rows) == 5, f"a row per finding {rows}")
+    check(["size", "slot.bmp", "86"] in [row[:3] for row in rows], f"the size row {rows}")
+    check(["litter", "desktop.ini", ""] in [row[:3] for row in rows], f"the litter row {rows}")
+    previews = [img.get_attribute("src").rsplit("/", 1)[-1]
+                for img in driver.find_elements(By.TAG_NAME, "img")]
+    check(previews == ["preview.png", "preview-optional.png", "sheet.png"],
+          f"the previews and the sheet {previews}")
+    driver.find_element(By.LINK_TEXT, "All skins").click()
+    check(wait_for(lambda: driver.current_url == index), "the page leads back to the index")
+
+    driver.get(index)
+    driver.find_element(By.XPATH,
+                        "//li[@class='card'][.//span[@class='name'][.='Broken.zip']]/a").click()
+    wait_for(lambda: driver.current_url != index)
+    text = driver.find_element(By.TAG_NAME, "body").text
+    check("Could not be rendered" in text and "is not a package this program reads" in text,
+          "a skin that could not be loaded says why")
+    check_page_health(driver, "Broken.zip's page")
+
+
+def main():
+    if len(sys.argv) != 3:
+        print(__doc__, file=sys.stderr)
+        return 2
+    render, skins_source = sys.argv[1], Path(sys.argv[2])
+    if not os.path.exists(CHROMIUM):
+        print(f"skipped: {CHROMIUM} is not installed (scripts/dev test installs it)")
+        return SKIPPED
+    from selenium import webdriver
+    from selenium.webdriver.chrome.service import Service
+
+    with tempfile.TemporaryDirectory(prefix="kelvane-browser-") as temp:
+        root = Path(temp)
+        program, skins = make_collection(root, skins_source, render)
+        site = root / "site"
+        env = dict(os.environ, QT_QPA_PLATFORM="offscreen", XDG_RUNTIME_DIR=str(root))
+        run = subprocess.run([render, "--program-dir", str(program), "--gallery", str(skins),
+                              "--out", str(site), "--jobs", "2"],
+                             env=env, capture_output=True, text=True, timeout=600)
+        # One skin cannot be loaded: the status says so.
+        check(run.returncode == 1, f"kelvane-render --gallery exits with 1 ({run.returncode})")
+        check(run.stdout == "gallery: 5 skins, 4 rendered, 0 unchanged, 1 failed\n",
+              f"its last line {run.stdout!r} {run.stderr}")
+
+        options = webdriver.ChromeOptions()
+        options.binary_location = CHROMIUM
+        for argument in ("--headless=new", "--no-sandbox", "--disable-gpu",
+                         "--disable-dev-shm-usage", "--window-size=1200,900",
+                         f"--user-data-dir={root / 'profile'}"):
+            options.add_argument(argument)
+        options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
+        driver = webdriver.Chrome(service=Service(CHROMEDRIVER), options=options)
+        try:
+            run_checks(driver, site)
+        finally:
+            driver.quit()
+    if failures:
+        print(f"{len(failures)} checks failed", file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

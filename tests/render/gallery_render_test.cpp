@@ -1,0 +1,365 @@
+// kelvane-render --gallery, run on folders of skins as a host of skins or an author runs it.
+#include "../app/program_fixture.h"
+#include "support/archive_writer.h"
+#include "support/image_compare.h"
+#include "support/run_command.h"
+
+#include <QImage>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sys/stat.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+// A name with every character that means something in HTML, and Shift-JIS bytes (スキン).
+const std::string kHostileBytes = "<b>&\"x\x83\x58\x83\x4c\x83\x93";
+const std::string kHostileShown = "<b>&\"xスキン";
+
+std::string ReadText(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+QImage ReadPng(const fs::path& file) {
+    return QImage(QString::fromStdString(file.string()));
+}
+
+// The fixture's program and its skin Blue, and more skins beside it in the same folder.
+struct Collection : ProgramFixture {
+    fs::path Skins() const { return dir / "skins"; }
+    fs::path Site() const { return dir / "site"; }
+
+    fs::path Copy(const std::string& name) const {
+        fs::copy(Skin(), Skins() / name, fs::copy_options::recursive);
+        return Skins() / name;
+    }
+
+    CommandRun Gallery(const std::vector<std::string>& more = {}) const {
+        std::vector<std::string> args = {"--program-dir", Program().string(),
+                                         "--gallery",     Skins().string(),
+                                         "--out",         Site().string()};
+        args.insert(args.end(), more.begin(), more.end());
+        return RunRender(args);
+    }
+
+    // The summary of every skin the site holds, by the name it shows, and its folder.
+    std::map<std::string, std::pair<json, fs::path>> Summaries() const {
+        std::map<std::string, std::pair<json, fs::path>> found;
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(Site() / "skins", ec)) {
+            const fs::path summary = entry.path() / "summary.json";
+            if (fs::exists(summary)) {
+                const json j = json::parse(ReadText(summary));
+                found[j["name"]] = {j, entry.path()};
+            }
+        }
+        return found;
+    }
+
+    std::map<std::string, std::string> Stamps() const {
+        std::map<std::string, std::string> stamps;
+        for (const auto& [name, summary] : Summaries()) {
+            stamps[name] = summary.first["stamp"];
+        }
+        return stamps;
+    }
+};
+
+std::string Line(size_t skins, size_t rendered, size_t unchanged, size_t failed) {
+    return "gallery: " + std::to_string(skins) + (skins == 1 ? " skin, " : " skins, ") +
+           std::to_string(rendered) + " rendered, " + std::to_string(unchanged) + " unchanged, " +
+           std::to_string(failed) + " failed\n";
+}
+
+// The data of the index's cards, as its script reads it.
+json IndexData(const fs::path& index) {
+    const std::string html = ReadText(index);
+    const std::string open = "<script type=\"application/json\" id=\"skins\">";
+    const size_t begin = html.find(open);
+    if (begin == std::string::npos) {
+        return json();
+    }
+    const size_t end = html.find("</script>", begin);
+    return json::parse(html.substr(begin + open.size(), end - begin - open.size()));
+}
+
+std::set<std::string> Names(const json& data) {
+    std::set<std::string> names;
+    for (const json& card : data) {
+        names.insert(card["name"].get<std::string>());
+    }
+    return names;
+}
+
+// Writes the fixture's button in another colour: the file changes, its size does not.
+void Repaint(const fs::path& skin) {
+    WriteBmp(skin / "btn.bmp", ProgramFixture::Solid(6, 4, kWhite), Depth(8));
+}
+
+} // namespace
+
+TEST(Gallery, EverySkinGetsItsPicturesReportAndPageAsTheSingleCommandsWriteThem) {
+    Collection c;
+    // A second skin with a problem: its button a pixel too wide.
+    const fs::path red = c.Copy("Red");
+    WriteBmp(red / "btn.bmp", ProgramFixture::Solid(7, 4, kBlue), Depth(8));
+    const fs::path zip = WriteArchive(c.Skins() / "Packed.zip", FolderEntries(c.Skin(), "Packed/"));
+    // Neither is a skin: no bitmap, or not a package.
+    c.dir.Write("skins/notes/readme.txt", "notes");
+    c.dir.Write("skins/readme.txt", "notes");
+    fs::create_directories(c.Skins() / "empty");
+
+    const CommandRun run = c.Gallery({"--jobs", "2"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, Line(3, 3, 0, 0));
+    // Standard error is no terminal here: no progress line.
+    EXPECT_EQ(run.err.find("[1/3]"), std::string::npos) << run.err;
+
+    const auto summaries = c.Summaries();
+    ASSERT_EQ(summaries.size(), 3u);
+    const std::map<std::string, std::pair<fs::path, const char*>> expected = {
+        {"Blue", {c.Skin(), "No problems"}},
+        {"Red", {red, "1 problem in 1 file"}},
+        {"Packed.zip", {zip, "No problems"}}};
+    const json index = IndexData(c.Site() / "index.html");
+    ASSERT_EQ(index.size(), 3u);
+    for (const auto& [name, want] : expected) {
+        ASSERT_TRUE(summaries.contains(name)) << name;
+        const auto& [summary, folder] = summaries.at(name);
+        EXPECT_EQ(summary["rendered"], true) << name;
+        EXPECT_EQ(summary["summary"], want.second) << name;
+        EXPECT_NE(ReadText(c.Site() / "index.html")
+                      .find("href=\"skins/" + folder.filename().string() + "/index.html\""),
+                  std::string::npos)
+            << name;
+        // The view, as --out writes it for the same skin.
+        const fs::path out = c.dir / (name + "-view.png");
+        ASSERT_EQ(RunRender({"--program-dir", c.Program().string(), "--skin", want.first.string(),
+                             "--out", out.string()})
+                      .status,
+                  0);
+        EXPECT_TRUE(SameImage(ReadPng(folder / "preview.png"), ReadPng(out))) << name;
+        const QImage thumb = ReadPng(folder / "thumb.png");
+        EXPECT_EQ(thumb.width(), 240) << name;
+        EXPECT_NEAR(thumb.height(), ReadPng(out).height() * 240.0 / ReadPng(out).width(), 1)
+            << name;
+        EXPECT_NE(ReadText(folder / "index.html").find("<h1>" + name + "</h1>"), std::string::npos);
+    }
+    EXPECT_EQ(Names(index), (std::set<std::string>{"Blue", "Packed.zip", "Red"}));
+
+    // Red's report, sheet and optional view, as --report, --sheet and --optional --out write
+    // them.
+    const auto& [redSummary, redFolder] = summaries.at("Red");
+    const CommandRun report = RunRender({"--program-dir", c.Program().string(), "--skin",
+                                         red.string(), "--report", "--format", "json"});
+    EXPECT_EQ(ReadText(redFolder / "report.json"), report.out);
+    const fs::path sheet = c.dir / "sheet.png";
+    const fs::path map = c.dir / "sheet.json";
+    const fs::path optional = c.dir / "optional.png";
+    ASSERT_EQ(RunRender({"--program-dir", c.Program().string(), "--skin", red.string(), "--sheet",
+                         sheet.string(), "--sheet-map", map.string()})
+                  .status,
+              0);
+    ASSERT_EQ(RunRender({"--program-dir", c.Program().string(), "--skin", red.string(),
+                         "--optional", "--out", optional.string()})
+                  .status,
+              0);
+    EXPECT_TRUE(SameImage(ReadPng(redFolder / "sheet.png"), ReadPng(sheet)));
+    EXPECT_EQ(ReadText(redFolder / "sheet.json"), ReadText(map));
+    EXPECT_TRUE(SameImage(ReadPng(redFolder / "preview-optional.png"), ReadPng(optional)));
+    const std::string page = ReadText(redFolder / "index.html");
+    EXPECT_NE(page.find("<tr><td>size</td><td>btn.bmp</td><td>"), std::string::npos) << page;
+    ASSERT_EQ(redSummary["findings"].size(), 1u);
+    EXPECT_EQ(redSummary["findings"][0]["kind"], "size");
+}
+
+TEST(Gallery, ASkinThatCannotBeLoadedGetsAPageThatSaysWhyAndTheOthersGoOn) {
+    Collection c;
+    // A download cut short: no package at all.
+    c.dir.Write("skins/Broken.zip", "PK\x03\x04 cut short");
+    c.Copy("Green");
+
+    const CommandRun run = c.Gallery({"--jobs", "1"});
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_EQ(run.out, Line(3, 2, 0, 1));
+    const auto summaries = c.Summaries();
+    ASSERT_EQ(summaries.size(), 3u);
+    EXPECT_EQ(summaries.at("Blue").first["rendered"], true);
+    EXPECT_EQ(summaries.at("Green").first["rendered"], true);
+    const auto& [broken, folder] = summaries.at("Broken.zip");
+    EXPECT_EQ(broken["rendered"], false);
+    const std::string why = broken["failure"];
+    EXPECT_NE(why.find("is not a package this program reads"), std::string::npos) << why;
+    const std::string page = ReadText(folder / "index.html");
+    EXPECT_NE(page.find("Could not be rendered"), std::string::npos);
+    EXPECT_NE(page.find("is not a package this program reads"), std::string::npos);
+    EXPECT_NE(ReadText(c.Site() / "index.html").find(">Could not be rendered<"), std::string::npos);
+
+    // A child that ends before it writes a page: the gallery tells how it ended and keeps
+    // what it said.
+    const CommandRun none = c.Gallery({"--language", "Klingon"});
+    EXPECT_EQ(none.status, 1);
+    EXPECT_EQ(none.out, Line(3, 0, 0, 3));
+    for (const auto& [name, summary] : c.Summaries()) {
+        EXPECT_EQ(summary.first["rendered"], false) << name;
+        EXPECT_EQ(summary.first["failure"], "kelvane-render ended with status 2") << name;
+        EXPECT_NE(summary.first["log"].get<std::string>().find("has no language Klingon"),
+                  std::string::npos)
+            << summary.first["log"];
+        EXPECT_NE(ReadText(summary.second / "index.html").find("has no language Klingon"),
+                  std::string::npos);
+    }
+}
+
+TEST(Gallery, BadUsageExitsWithTwoAndWritesNothing) {
+    Collection c;
+    const std::vector<std::vector<std::string>> cases = {
+        {"--gallery", c.Skins().string()},
+        {"--gallery", c.Skins().string(), "--out", c.Site().string(), "--shard", "0/2"},
+        {"--gallery", c.Skins().string(), "--out", c.Site().string(), "--shard", "3/2"},
+        {"--gallery", c.Skins().string(), "--out", c.Site().string(), "--shard", "x"},
+        {"--gallery", c.Skins().string(), "--out", c.Site().string(), "--shard", "1/"},
+        {"--gallery", c.Skins().string(), "--out", c.Site().string(), "--shard"},
+        {"--gallery", c.Skins().string(), "--out", c.Site().string(), "--jobs", "0"},
+        {"--gallery", c.Skins().string(), "--out", c.Site().string(), "--jobs", "two"},
+        {"--gallery", c.Skins().string(), "--out", c.Site().string(), "--shard", "1/2",
+         "--index-only"},
+        {"--gallery", c.Skins().string(), "--out", c.Site().string(), "--skin", c.Skin().string()},
+        {"--gallery", c.Skins().string(), "--out", c.Site().string(), "--report"},
+        {"--skin", c.Skin().string(), "--jobs", "2"},
+        {"--skin", c.Skin().string(), "--index-only"},
+        {"--gallery", (c.dir / "nowhere").string(), "--out", c.Site().string()},
+    };
+    for (const std::vector<std::string>& args : cases) {
+        const CommandRun run = RunRender(args);
+        EXPECT_EQ(run.status, 2) << args.back();
+        EXPECT_NE(run.err.find("kelvane-render: "), std::string::npos) << args.back();
+        EXPECT_FALSE(fs::exists(c.Site())) << args.back();
+    }
+}
+
+TEST(Gallery, ASecondRunRendersOnlyWhatChanged) {
+    Collection c;
+    // A FIFO among the files is never waited on, neither by the load nor by the stamp.
+    ASSERT_EQ(mkfifo((c.Copy("Green") / "pipe").c_str(), 0600), 0);
+    const fs::path red = c.Copy("Red");
+    ASSERT_EQ(c.Gallery().out, Line(3, 3, 0, 0));
+    const auto first = c.Stamps();
+    EXPECT_EQ(c.Gallery().out, Line(3, 0, 3, 0));
+
+    // A file written again with the same bytes is no change; another picture is.
+    const std::string back = ReadText(c.Skin() / "back.bmp");
+    std::ofstream(c.Skin() / "back.bmp", std::ios::binary | std::ios::trunc) << back;
+    Repaint(red);
+    EXPECT_EQ(c.Gallery().out, Line(3, 1, 2, 0));
+    auto now = c.Stamps();
+    EXPECT_NE(now["Red"], first.at("Red"));
+    EXPECT_EQ(now["Blue"], first.at("Blue"));
+    EXPECT_EQ(now["Green"], first.at("Green"));
+
+    // A picture lost from the site is made again.
+    const auto summaries = c.Summaries();
+    fs::remove(summaries.at("Green").second / "thumb.png");
+    EXPECT_EQ(c.Gallery().out, Line(3, 1, 2, 0));
+    EXPECT_TRUE(fs::exists(summaries.at("Green").second / "thumb.png"));
+
+    // The program's description, its img folder and the options change every skin's output.
+    c.dir.Write("program/setting.txt", std::string(kFixtureLayout) + "//changed\r\n");
+    EXPECT_EQ(c.Gallery().out, Line(3, 3, 0, 0));
+    WriteBmp(c.Program() / "img" / "logo.bmp", ProgramFixture::Solid(4, 4, kGrey));
+    EXPECT_EQ(c.Gallery().out, Line(3, 3, 0, 0));
+    EXPECT_EQ(c.Gallery({"--optional"}).out, Line(3, 3, 0, 0));
+    EXPECT_EQ(c.Gallery({"--optional"}).out, Line(3, 0, 3, 0));
+
+    // A skin taken away leaves the index and the site.
+    fs::remove_all(c.Skins() / "Green");
+    EXPECT_EQ(c.Gallery({"--optional"}).out, Line(2, 0, 2, 0));
+    EXPECT_EQ(Names(IndexData(c.Site() / "index.html")), (std::set<std::string>{"Blue", "Red"}));
+    EXPECT_FALSE(fs::exists(summaries.at("Green").second));
+}
+
+TEST(Gallery, SharesRenderDisjointSetsAndTheIndexListsThemAll) {
+    Collection c;
+    std::set<std::string> all = {"Blue"};
+    for (const char* name : {"A", "B", "C", "D", "E", "F", "G"}) {
+        c.Copy(name);
+        all.insert(name);
+    }
+    std::vector<std::set<std::string>> shares;
+    size_t rendered = 0;
+    for (const char* shard : {"1/2", "2/2"}) {
+        const auto before = c.Summaries();
+        const CommandRun run = c.Gallery({"--shard", shard});
+        EXPECT_EQ(run.status, 0) << shard;
+        // Shares may run at once: none writes the index.
+        EXPECT_FALSE(fs::exists(c.Site() / "index.html")) << shard;
+        std::set<std::string> share;
+        for (const auto& [name, summary] : c.Summaries()) {
+            if (!before.contains(name)) {
+                share.insert(name);
+            }
+        }
+        EXPECT_EQ(run.out, Line(share.size(), share.size(), 0, 0)) << shard;
+        rendered += share.size();
+        shares.push_back(share);
+    }
+    // Disjoint, and together every skin once; with eight skins neither share is empty.
+    EXPECT_EQ(rendered, all.size());
+    EXPECT_FALSE(shares[0].empty());
+    EXPECT_FALSE(shares[1].empty());
+
+    const CommandRun index = c.Gallery({"--index-only"});
+    EXPECT_EQ(index.status, 0);
+    EXPECT_EQ(index.out, Line(all.size(), 0, all.size(), 0));
+    EXPECT_EQ(Names(IndexData(c.Site() / "index.html")), all);
+    // The shares rendered what a whole run would have.
+    EXPECT_EQ(c.Gallery().out, Line(all.size(), 0, all.size(), 0));
+}
+
+TEST(Gallery, AnIndexOfSkinsNotRenderedYetSaysSo) {
+    Collection c;
+    const CommandRun run = c.Gallery({"--index-only"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, Line(1, 0, 0, 1));
+    EXPECT_NE(ReadText(c.Site() / "index.html").find(">Could not be rendered<"), std::string::npos);
+}
+
+TEST(Gallery, AHostileNameShowsAsItselfAndIsEscaped) {
+    Collection c;
+    c.Copy(kHostileBytes);
+    const CommandRun run = c.Gallery();
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::string index = ReadText(c.Site() / "index.html");
+    EXPECT_NE(index.find("<span class=\"name\">&lt;b&gt;&amp;&quot;xスキン</span>"),
+              std::string::npos);
+    EXPECT_EQ(index.find("<b>&"), std::string::npos);
+    EXPECT_EQ(Names(IndexData(c.Site() / "index.html")),
+              (std::set<std::string>{"Blue", kHostileShown}));
+    const auto summaries = c.Summaries();
+    ASSERT_TRUE(summaries.contains(kHostileShown));
+    const fs::path folder = summaries.at(kHostileShown).second;
+    // The site's folder is named safely, never with the skin's name.
+    EXPECT_EQ(folder.filename().string().find_first_not_of("0123456789abcdef"), std::string::npos);
+    EXPECT_NE(ReadText(folder / "index.html").find("<h1>&lt;b&gt;&amp;&quot;xスキン</h1>"),
+              std::string::npos);
+}
+
+TEST(Gallery, OnATerminalAProgressLineTellsHowFarItIs) {
+    Collection c;
+    c.Copy("Red");
+    // script gives the command a terminal and copies what it writes there.
+    const std::string command = std::string(KELVANE_PROGRAM_DIR) +
+                                "/kelvane-render --program-dir " + Quote(c.Program().string()) +
+                                " --gallery " + Quote(c.Skins().string()) + " --out " +
+                                Quote(c.Site().string()) + " --jobs 1";
+    const CommandRun run = RunCommand("script -qec " + Quote(command) + " /dev/null");
+    EXPECT_NE(run.out.find("\r\x1b[K[1/2] Blue"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\r\x1b[K[2/2] Red"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("gallery: 2 skins, 2 rendered"), std::string::npos) << run.out;
+}

@@ -1,0 +1,593 @@
+#include "gallery.h"
+
+#include "app/handout_report.h"
+#include "app/settings_location.h"
+#include "app/view_picture.h"
+#include "base/ansi.h"
+#include "base/limits.h"
+#include "base/package.h"
+#include "base/text_file.h"
+#include "open_skin.h"
+#include "report/contact_sheet.h"
+#include "report/gallery_page.h"
+#include "report/report_format.h"
+#include "report/skin_report.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QSaveFile>
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <iostream>
+#include <map>
+#include <set>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Changes with what the site's files hold, so that a new program renders every skin again.
+constexpr const char* kGalleryFormat = "kelvane gallery 1";
+constexpr int kThumbWidth = 240;
+// A child that has not ended by then is stopped; its skin could not be rendered.
+constexpr auto kChildTimeout = std::chrono::seconds(120);
+// What of a failed child's standard error its page shows: the end, where the reason is.
+constexpr size_t kLogShown = 16 * 1024;
+
+constexpr const char* kSummaryFile = "summary.json";
+constexpr const char* kLogFile = "render.log";
+// What a rendered skin's folder holds besides its summary.
+constexpr const char* kRenderedFiles[] = {"index.html", "preview.png", "preview-optional.png",
+                                          "thumb.png",  "sheet.png",   "sheet.json",
+                                          "report.json"};
+
+struct SkinPlace {
+    std::string name; // the entry's name, bytes
+    fs::path path;
+    bool folder = false;
+    QByteArray nameHash;
+    std::string id;
+};
+
+std::string Hex(const QByteArray& bytes) {
+    return bytes.toHex().toStdString();
+}
+
+bool EndsWithBmp(const std::string& name) {
+    if (name.size() < 4) {
+        return false;
+    }
+    std::string end = name.substr(name.size() - 4);
+    std::transform(end.begin(), end.end(), end.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    return end == ".bmp";
+}
+
+bool SameIgnoringCase(const std::string& a, const char* b) {
+    return a.size() == std::strlen(b) && std::equal(a.begin(), a.end(), b, [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == y;
+           });
+}
+
+// Whether the folder holds a BMP file directly, or in its basic_interface folder.
+bool HoldsSkinFiles(const fs::path& folder, bool lookDeeper) {
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        std::error_code kind;
+        if (EndsWithBmp(name) && it->is_regular_file(kind)) {
+            return true;
+        }
+        if (lookDeeper && SameIgnoringCase(name, "basic_interface") && it->is_directory(kind) &&
+            HoldsSkinFiles(it->path(), false)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The skins of the folder in byte order of their names: sub-folders that hold skin files and
+// package files. Nothing when the folder cannot be listed.
+std::optional<std::vector<SkinPlace>> FindSkins(const fs::path& skinsDir) {
+    std::error_code ec;
+    fs::directory_iterator it(skinsDir, ec);
+    if (ec) {
+        return std::nullopt;
+    }
+    std::vector<SkinPlace> skins;
+    for (fs::directory_iterator end; !ec && it != end; it.increment(ec)) {
+        SkinPlace place;
+        place.name = it->path().filename().string();
+        place.path = it->path();
+        std::error_code kind;
+        place.folder = it->is_directory(kind);
+        if (place.folder ? !HoldsSkinFiles(place.path, true)
+                         : !Package::IsPackageName(place.name) || !it->is_regular_file(kind)) {
+            continue;
+        }
+        place.nameHash = QCryptographicHash::hash(QByteArray::fromStdString(place.name),
+                                                  QCryptographicHash::Sha256);
+        place.id = Hex(place.nameHash.left(8));
+        skins.push_back(std::move(place));
+    }
+    std::sort(skins.begin(), skins.end(),
+              [](const SkinPlace& a, const SkinPlace& b) { return a.name < b.name; });
+    return skins;
+}
+
+// The share (1-based) a skin belongs to: from its name alone, so that it keeps its share
+// whatever other skins come and go.
+int ShareOf(const SkinPlace& skin, int shares) {
+    uint64_t number = 0;
+    for (int i = 0; i < 8; ++i) {
+        number = number << 8 | static_cast<unsigned char>(skin.nameHash[i]);
+    }
+    return int(number % uint64_t(shares)) + 1;
+}
+
+// Adds a label and the file's bytes (or why it cannot be read) to the stamp.
+void AddFile(QCryptographicHash& hash, const std::string& label, const fs::path& file,
+             FileBuffer& buffer) {
+    hash.addData(QByteArray::fromStdString(label + '\0'));
+    try {
+        const std::span<const uint8_t> bytes = buffer.Read(file, limits::kMaxPackageFileBytes);
+        const QByteArray size = QByteArray::number(qulonglong(bytes.size()));
+        hash.addData(size + '\0');
+        hash.addData(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+    } catch (const FileReadError& e) {
+        hash.addData(QByteArray("unreadable: ") + e.what() + '\0');
+    }
+}
+
+// Adds every file below the folder, by its path below it and its bytes, in byte order of the
+// paths. Links to folders are not followed, so that a loop cannot hold the run.
+void AddTree(QCryptographicHash& hash, const std::string& label, const fs::path& folder,
+             FileBuffer& buffer) {
+    std::vector<std::pair<std::string, fs::path>> files;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code kind;
+        if (!it->is_directory(kind)) {
+            files.emplace_back(label + fs::relative(it->path(), folder, kind).string(), it->path());
+        }
+    }
+    std::sort(files.begin(), files.end());
+    for (const auto& [name, path] : files) {
+        AddFile(hash, name, path, buffer);
+    }
+    if (ec) {
+        hash.addData(QByteArray::fromStdString(label + " cannot be listed: " + ec.message()));
+    }
+}
+
+// What every skin's output depends on besides its own files: the format of the site, the
+// options, and the program's description, language file, settings and img folder.
+QByteArray ProgramStamp(const GalleryRun& run, FileBuffer& buffer) {
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(QByteArray(kGalleryFormat) + '\0');
+    for (const std::string& arg : run.passOn) {
+        hash.addData(QByteArray::fromStdString(arg + '\0'));
+    }
+    AddFile(hash, "setting.txt", run.programDir / "setting.txt", buffer);
+    AddFile(hash, "language.txt", run.programDir / "language.txt", buffer);
+    AddFile(hash, "settings", FindSettingsFile(run.programDir, false), buffer);
+    std::error_code ec;
+    for (fs::directory_iterator it(run.programDir, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code kind;
+        const std::string name = it->path().filename().string();
+        if (SameIgnoringCase(name, "img") && it->is_directory(kind)) {
+            AddTree(hash, name + "/", it->path(), buffer);
+        }
+    }
+    if (run.background) {
+        AddFile(hash, "background", *run.background, buffer);
+    }
+    return hash.result();
+}
+
+std::string SkinStamp(const QByteArray& program, const SkinPlace& skin, FileBuffer& buffer) {
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(program);
+    if (skin.folder) {
+        AddTree(hash, "", skin.path, buffer);
+    } else {
+        AddFile(hash, "package", skin.path, buffer);
+    }
+    return Hex(hash.result());
+}
+
+bool WriteText(const fs::path& file, const std::string& text) {
+    QSaveFile out(QFile::decodeName(QByteArray::fromStdString(file.string())));
+    if (!out.open(QIODevice::WriteOnly) ||
+        out.write(text.data(), qint64(text.size())) != qint64(text.size())) {
+        out.cancelWriting();
+        return false;
+    }
+    return out.commit();
+}
+
+std::optional<GallerySkin> ReadSummary(const fs::path& folder) {
+    try {
+        return ReadGallerySkinJson(ReadFileBytes(folder / kSummaryFile, limits::kMaxTextFileBytes));
+    } catch (const FileReadError&) {
+        return std::nullopt;
+    }
+}
+
+// The summary of a skin whose outputs are there and were made from exactly this.
+std::optional<GallerySkin> Unchanged(const fs::path& folder, const std::string& stamp) {
+    std::optional<GallerySkin> summary = ReadSummary(folder);
+    if (!summary || !summary->rendered || summary->stamp != stamp) {
+        return std::nullopt;
+    }
+    for (const char* file : kRenderedFiles) {
+        std::error_code ec;
+        if (!fs::is_regular_file(folder / file, ec)) {
+            return std::nullopt;
+        }
+    }
+    return summary;
+}
+
+GallerySkin Heading(const std::string& id, const std::string& nameBytes) {
+    GallerySkin skin;
+    skin.id = id;
+    skin.nameBytes = nameBytes;
+    skin.name = DisplayName(nameBytes);
+    return skin;
+}
+
+std::string ReadLog(const fs::path& file) {
+    std::string log;
+    try {
+        log = ReadFileBytes(file, limits::kMaxTextFileBytes);
+    } catch (const FileReadError&) {
+        return {};
+    }
+    if (log.size() > kLogShown) {
+        log = "...\n" + log.substr(log.size() - kLogShown);
+    }
+    return log;
+}
+
+struct Child {
+    pid_t pid = -1;
+    size_t skin = 0;
+    std::chrono::steady_clock::time_point deadline;
+    bool stopped = false;
+};
+
+// Starts this program on one skin, its standard error into `log`; -1 when it cannot start.
+pid_t StartChild(const std::vector<std::string>& args, const fs::path& log) {
+    std::vector<char*> argv;
+    for (const std::string& arg : args) {
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    }
+    argv.push_back(nullptr);
+    const int logFd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int nullFd = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+    pid_t pid = -1;
+    if (logFd >= 0 && nullFd >= 0) {
+        pid = ::fork();
+        if (pid == 0) {
+            ::dup2(nullFd, 0);
+            ::dup2(nullFd, 1);
+            ::dup2(logFd, 2);
+            ::execv("/proc/self/exe", argv.data());
+            ::_exit(127);
+        }
+    }
+    for (const int fd : {logFd, nullFd}) {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    }
+    return pid;
+}
+
+// Why a child that left no summary ended as it did.
+QString ChildFailure(const Child& child, int status) {
+    if (child.pid < 0) {
+        return "kelvane-render could not be started for it";
+    }
+    if (child.stopped) {
+        return QString("kelvane-render took longer than %1 seconds on it and was stopped")
+            .arg(std::chrono::seconds(kChildTimeout).count());
+    }
+    if (WIFSIGNALED(status)) {
+        return QString("kelvane-render ended with signal %1 (%2)")
+            .arg(WTERMSIG(status))
+            .arg(QString::fromLocal8Bit(strsignal(WTERMSIG(status))));
+    }
+    return QString("kelvane-render ended with status %1").arg(WEXITSTATUS(status));
+}
+
+// One line on the terminal, written over as the run goes on.
+class ProgressLine {
+public:
+    explicit ProgressLine(size_t all) : all_(all), shown_(::isatty(2) == 1) {}
+
+    void Show(size_t done, const QString& name) const {
+        if (shown_) {
+            std::cerr << "\r\x1b[K[" << done << "/" << all_ << "] " << Printable(name).toStdString()
+                      << std::flush;
+        }
+    }
+    void Clear() const {
+        if (shown_) {
+            std::cerr << "\r\x1b[K" << std::flush;
+        }
+    }
+
+private:
+    size_t all_;
+    bool shown_;
+};
+
+// The site's folders of skins that are no longer in the collection: only those named as this
+// program names them, so that nothing else in the site is touched.
+void RemoveGone(const fs::path& skinsFolder, const std::set<std::string>& ids) {
+    std::error_code ec;
+    std::vector<fs::path> gone;
+    for (fs::directory_iterator it(skinsFolder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        std::error_code kind;
+        if (name.size() == 16 && name.find_first_not_of("0123456789abcdef") == std::string::npos &&
+            !ids.contains(name) && it->is_directory(kind)) {
+            gone.push_back(it->path());
+        }
+    }
+    for (const fs::path& folder : gone) {
+        fs::remove_all(folder, ec);
+    }
+}
+
+int Trouble(const std::string& problem) {
+    std::cerr << "kelvane-render: " << Printable(DisplayName(problem)).toStdString() << "\n";
+    return 2;
+}
+
+bool WriteFailure(const fs::path& folder, const GallerySkin& skin) {
+    return WriteText(folder / "index.html", GallerySkinPage(skin)) &&
+           WriteText(folder / kSummaryFile, GallerySkinJson(skin));
+}
+
+} // namespace
+
+std::optional<std::pair<int, int>> ParseShard(const std::string& text) {
+    const size_t slash = text.find('/');
+    const auto number = [](const std::string& digits) -> std::optional<int> {
+        if (digits.empty() || digits.size() > 6 ||
+            digits.find_first_not_of("0123456789") != std::string::npos) {
+            return std::nullopt;
+        }
+        return std::stoi(digits);
+    };
+    if (slash == std::string::npos) {
+        return std::nullopt;
+    }
+    const std::optional<int> k = number(text.substr(0, slash));
+    const std::optional<int> n = number(text.substr(slash + 1));
+    if (!k || !n || *k < 1 || *k > *n) {
+        return std::nullopt;
+    }
+    return std::pair(*k, *n);
+}
+
+int RunGallery(const GalleryRun& run) {
+    const std::optional<std::vector<SkinPlace>> found = FindSkins(run.skinsDir);
+    if (!found) {
+        return Trouble("--gallery " + run.skinsDir.string() + " is not a folder that can be read");
+    }
+    std::vector<SkinPlace> skins;
+    for (const SkinPlace& skin : *found) {
+        if (run.shards == 0 || ShareOf(skin, run.shards) == run.shard) {
+            skins.push_back(skin);
+        }
+    }
+    const fs::path skinsFolder = run.siteDir / "skins";
+    std::error_code ec;
+    fs::create_directories(skinsFolder, ec);
+    if (ec) {
+        return Trouble("cannot make " + skinsFolder.string() + ": " + ec.message());
+    }
+
+    std::vector<std::optional<GallerySkin>> done(skins.size());
+    size_t rendered = 0;
+    size_t unchanged = 0;
+    size_t failed = 0;
+    if (!run.indexOnly) {
+        FileBuffer buffer;
+        const QByteArray program = ProgramStamp(run, buffer);
+        std::vector<std::string> stamps(skins.size());
+        std::vector<size_t> todo;
+        for (size_t i = 0; i < skins.size(); ++i) {
+            stamps[i] = SkinStamp(program, skins[i], buffer);
+            done[i] = Unchanged(skinsFolder / skins[i].id, stamps[i]);
+            if (done[i]) {
+                ++unchanged;
+            } else {
+                todo.push_back(i);
+            }
+        }
+
+        const ProgressLine progress(skins.size());
+        std::vector<Child> running;
+        size_t next = 0;
+        size_t finished = unchanged;
+        const auto finish = [&](const Child& child, int status) {
+            const SkinPlace& skin = skins[child.skin];
+            const fs::path folder = skinsFolder / skin.id;
+            std::optional<GallerySkin> summary = ReadSummary(folder);
+            const bool exited = child.pid >= 0 && !child.stopped && WIFEXITED(status);
+            const bool ok = exited && WEXITSTATUS(status) == 0 && summary && summary->rendered;
+            const bool notLoaded = exited && WEXITSTATUS(status) == 1 && summary;
+            if (!ok && !notLoaded) {
+                GallerySkin failure = Heading(skin.id, skin.name);
+                failure.failure = ChildFailure(child, status);
+                failure.log = QString::fromStdString(ReadLog(folder / kLogFile));
+                WriteFailure(folder, failure);
+                summary = failure;
+            }
+            fs::remove(folder / kLogFile, ec);
+            (ok ? rendered : failed) += 1;
+            done[child.skin] = summary;
+            progress.Show(++finished, DisplayName(skin.name));
+        };
+        while (next < todo.size() || !running.empty()) {
+            while (next < todo.size() && running.size() < size_t(run.jobs)) {
+                const size_t i = todo[next++];
+                const fs::path folder = skinsFolder / skins[i].id;
+                fs::create_directories(folder, ec);
+                // A summary is written last: the folder's files count only once it is there.
+                fs::remove(folder / kSummaryFile, ec);
+                std::vector<std::string> args = {
+                    "kelvane-render", "--gallery-skin",  skins[i].path, "--out",
+                    folder.string(),  "--gallery-stamp", stamps[i]};
+                args.insert(args.end(), run.passOn.begin(), run.passOn.end());
+                const pid_t pid = StartChild(args, folder / kLogFile);
+                progress.Show(finished, DisplayName(skins[i].name));
+                Child child{pid, i, std::chrono::steady_clock::now() + kChildTimeout};
+                if (pid < 0) {
+                    finish(child, 0);
+                } else {
+                    running.push_back(child);
+                }
+            }
+            bool any = false;
+            for (auto it = running.begin(); it != running.end();) {
+                int status = 0;
+                if (::waitpid(it->pid, &status, WNOHANG) == it->pid) {
+                    finish(*it, status);
+                    it = running.erase(it);
+                    any = true;
+                    continue;
+                }
+                if (!it->stopped && std::chrono::steady_clock::now() > it->deadline) {
+                    ::kill(it->pid, SIGKILL);
+                    it->stopped = true;
+                }
+                ++it;
+            }
+            if (!any) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        }
+        progress.Clear();
+    }
+
+    // A share leaves the index and the other shares' folders alone: shares may run at once.
+    if (run.shards == 0) {
+        std::vector<GallerySkin> cards;
+        std::set<std::string> ids;
+        for (size_t i = 0; i < skins.size(); ++i) {
+            if (!done[i]) {
+                done[i] = ReadSummary(skinsFolder / skins[i].id);
+            }
+            if (!done[i] || done[i]->id != skins[i].id) {
+                done[i] = Heading(skins[i].id, skins[i].name);
+                done[i]->failure = "No run of the gallery has rendered it yet";
+            }
+            if (run.indexOnly) {
+                (done[i]->rendered ? unchanged : failed) += 1;
+            }
+            cards.push_back(*done[i]);
+            ids.insert(skins[i].id);
+        }
+        RemoveGone(skinsFolder, ids);
+        if (!WriteText(run.siteDir / "index.html", GalleryIndexPage(cards))) {
+            return Trouble("cannot write " + (run.siteDir / "index.html").string());
+        }
+    }
+    std::cout << "gallery: " << skins.size() << (skins.size() == 1 ? " skin, " : " skins, ")
+              << rendered << " rendered, " << unchanged << " unchanged, " << failed << " failed\n";
+    return failed == 0 ? 0 : 1;
+}
+
+int RenderGallerySkin(TKelvaneForm& form, HeadlessHost& host, const GallerySkinRequest& request) {
+    std::error_code ec;
+    OpenSkin(form, host, request.skin, fs::is_directory(request.skin, ec));
+    GallerySkin page =
+        Heading(request.out.filename().string(), fs::path(request.skin).filename().string());
+    const std::vector<Finding> findings = HandOutReport(form, request.nearDistance);
+    page.summary = ReportSummary(findings);
+    page.findings = GalleryFindings(findings);
+    const std::string program = form.ProgramDir().string();
+    const auto write = [&](const char* name, const std::string& text) {
+        if (!WriteText(request.out / name, text)) {
+            std::cerr << "kelvane-render: cannot write " << (request.out / name).string() << "\n";
+            return false;
+        }
+        return true;
+    };
+    const auto picture = [&](const char* name, const QImage& image) {
+        if (const std::optional<QString> why = WriteViewPicture(image, request.out / name)) {
+            std::cerr << "kelvane-render: cannot write " << (request.out / name).string() << ": "
+                      << why->toStdString() << "\n";
+            return false;
+        }
+        return true;
+    };
+    // Why the skin cannot be shown, on its page; its summary comes last.
+    const auto notRendered = [&](const QString& why) {
+        page.failure = why;
+        return write("index.html", GallerySkinPage(page)) &&
+                       write(kSummaryFile, GallerySkinJson(page))
+                   ? 1
+                   : 2;
+    };
+    if (!write("report.json", ReportJson(request.skin, program, findings, request.nearDistance))) {
+        return 2;
+    }
+    if (!form.V.Loaded) {
+        const QString stop = StopText(form.LastLoad());
+        return notRendered(stop.isEmpty() ? QString("The skin could not be loaded") : stop);
+    }
+    if (request.background) {
+        const size_t before = host.events.size();
+        host.pictures.push_back(*request.background);
+        form.Item("H1").Click();
+        if (host.events.size() != before) {
+            return notRendered(QString(host.events.back().text).replace('\n', " / "));
+        }
+    }
+    const QImage& view = form.V.View;
+    const QImage thumb = view.width() > kThumbWidth
+                             ? view.scaledToWidth(kThumbWidth, Qt::SmoothTransformation)
+                             : view;
+    if (!picture("preview.png", view) || !picture("thumb.png", thumb)) {
+        return 2;
+    }
+    ContactSheet sheet;
+    try {
+        sheet = MakeContactSheet(form.V);
+    } catch (const std::exception& e) {
+        return notRendered(QString::fromStdString(e.what()));
+    }
+    if (!picture("sheet.png", sheet.image) ||
+        !write("sheet.json", ContactSheetMap(sheet, request.skin, program))) {
+        return 2;
+    }
+    // The optional images on the loaded skin, as the Options menu shows them: no second load.
+    if (!form.Item("M2").Checked()) {
+        form.Item("M2").Click();
+    }
+    if (!form.V.Loaded) {
+        return notRendered(
+            QString(host.events.empty() ? "" : host.events.back().text).replace('\n', " / "));
+    }
+    if (!picture("preview-optional.png", form.V.View)) {
+        return 2;
+    }
+    page.rendered = true;
+    page.stamp = request.stamp;
+    return write("index.html", GallerySkinPage(page)) && write(kSummaryFile, GallerySkinJson(page))
+               ? 0
+               : 2;
+}

@@ -42,16 +42,6 @@ namespace {
 using Node = Package::Node;
 using NameProblem = PackageEntry::NameProblem;
 
-bool EndsWithBmp(const std::string& name) {
-    if (name.size() < 4) {
-        return false;
-    }
-    std::string ext = name.substr(name.size() - 4);
-    std::transform(ext.begin(), ext.end(), ext.begin(),
-                   [](char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : c; });
-    return ext == ".bmp";
-}
-
 // libarchive converts every name into the thread's locale. In a UTF-8 locale a name flagged
 // UTF-8 comes as it is stored, and without a conversion asked for, an unflagged one does too.
 class Utf8Names {

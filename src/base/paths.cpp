@@ -105,6 +105,14 @@ std::filesystem::path FindIgnoringCase(const std::filesystem::path& dir, const A
     return found ? dir / found->name : utf8;
 }
 
+bool EndsWithBmp(std::string_view name) {
+    constexpr std::string_view kEnd = ".bmp";
+    return name.size() >= kEnd.size() &&
+           std::equal(kEnd.begin(), kEnd.end(), name.end() - kEnd.size(), [](char e, char c) {
+               return e == ((c >= 'A' && c <= 'Z') ? char(c + 32) : c);
+           });
+}
+
 std::string LastComponent(const std::string& path) {
     const size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);

@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The folder of the running executable.
@@ -58,6 +59,9 @@ std::vector<QString> NameReadings(const std::string& bytes);
 // of several such entries the one with the fewest characters in another case wins, then the
 // first in byte order, never the first listed. Without a match the name in UTF-8 is returned.
 std::filesystem::path FindIgnoringCase(const std::filesystem::path& dir, const AnsiString& name);
+
+// Whether a name (bytes) ends in ".bmp" in any letter case.
+bool EndsWithBmp(std::string_view name);
 
 // The text behind the last "/" of a native path ("" for a path ending in "/").
 std::string LastComponent(const std::string& path);

@@ -2,6 +2,7 @@
 
 #include "base/ansi.h"
 #include "base/limits.h"
+#include "base/paths.h"
 #include "skin/bmp_decoder.h"
 
 #include <algorithm>
@@ -94,16 +95,6 @@ std::optional<StoredBitmap> ReadStored(const LoadRecord& load, size_t list,
         // Changed since the load: the load's own findings stand.
         return std::nullopt;
     }
-}
-
-bool EndsWithBmp(const std::string& name) {
-    if (name.size() < 4) {
-        return false;
-    }
-    std::string ext = name.substr(name.size() - 4);
-    std::transform(ext.begin(), ext.end(), ext.begin(),
-                   [](char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : c; });
-    return ext == ".bmp";
 }
 
 // Files that file managers and zip tools leave behind.

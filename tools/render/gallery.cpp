@@ -6,6 +6,7 @@
 #include "base/ansi.h"
 #include "base/limits.h"
 #include "base/package.h"
+#include "base/paths.h"
 #include "base/text_file.h"
 #include "open_skin.h"
 #include "report/contact_sheet.h"
@@ -57,16 +58,6 @@ struct SkinPlace {
 
 std::string Hex(const QByteArray& bytes) {
     return bytes.toHex().toStdString();
-}
-
-bool EndsWithBmp(const std::string& name) {
-    if (name.size() < 4) {
-        return false;
-    }
-    std::string end = name.substr(name.size() - 4);
-    std::transform(end.begin(), end.end(), end.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
-    return end == ".bmp";
 }
 
 bool SameIgnoringCase(const std::string& a, const char* b) {

@@ -396,22 +396,10 @@ int RunGallery(const GalleryRun& run) {
     if (!run.indexOnly) {
         FileBuffer buffer;
         const QByteArray program = ProgramStamp(run, buffer);
-        std::vector<std::string> stamps(skins.size());
-        std::vector<size_t> todo;
-        for (size_t i = 0; i < skins.size(); ++i) {
-            stamps[i] = SkinStamp(program, skins[i], buffer);
-            done[i] = Unchanged(skinsFolder / skins[i].id, stamps[i]);
-            if (done[i]) {
-                ++unchanged;
-            } else {
-                todo.push_back(i);
-            }
-        }
-
         const ProgressLine progress(skins.size());
         std::vector<Child> running;
         size_t next = 0;
-        size_t finished = unchanged;
+        size_t finished = 0;
         const auto finish = [&](const Child& child, int status) {
             const SkinPlace& skin = skins[child.skin];
             const fs::path folder = skinsFolder / skin.id;
@@ -431,16 +419,23 @@ int RunGallery(const GalleryRun& run) {
             done[child.skin] = summary;
             progress.Show(++finished, DisplayName(skin.name));
         };
-        while (next < todo.size() || !running.empty()) {
-            while (next < todo.size() && running.size() < size_t(run.jobs)) {
-                const size_t i = todo[next++];
+        while (next < skins.size() || !running.empty()) {
+            while (next < skins.size() && running.size() < size_t(run.jobs)) {
+                const size_t i = next++;
+                // Judged when its turn comes, while the children already started work.
+                const std::string stamp = SkinStamp(program, skins[i], buffer);
                 const fs::path folder = skinsFolder / skins[i].id;
+                if ((done[i] = Unchanged(folder, stamp))) {
+                    ++unchanged;
+                    progress.Show(++finished, DisplayName(skins[i].name));
+                    continue;
+                }
                 fs::create_directories(folder, ec);
                 // A summary is written last: the folder's files count only once it is there.
                 fs::remove(folder / kSummaryFile, ec);
                 std::vector<std::string> args = {
                     "kelvane-render", "--gallery-skin",  skins[i].path, "--out",
-                    folder.string(),  "--gallery-stamp", stamps[i]};
+                    folder.string(),  "--gallery-stamp", stamp};
                 args.insert(args.end(), run.passOn.begin(), run.passOn.end());
                 const pid_t pid = StartChild(args, folder / kLogFile);
                 progress.Show(finished, DisplayName(skins[i].name));

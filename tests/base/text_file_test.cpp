@@ -157,9 +157,9 @@ TEST(SpecialFiles, EveryReaderRefusesThemWithoutWaiting) {
             // A socket cannot be opened at all; everything else is opened without waiting and
             // then refused.
             const std::string expected =
-                special == socketPath ? "cannot open " + special.string() +
-                                            ": No such device or address"
-                                      : special.string() + " is not a regular file";
+                special == socketPath
+                    ? "cannot open " + special.string() + ": No such device or address"
+                    : special.string() + " is not a regular file";
             EXPECT_EQ(said, expected) << reader.name << " of " << special;
         }
     }

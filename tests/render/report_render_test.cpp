@@ -177,8 +177,7 @@ TEST(RenderReport, HostileNamesStayOnTheirLinesAndKeepTheirBytes) {
     EXPECT_NE(run.out.find(R"({"kind": "unused", "file": "あ.bmp", "line": null, "list": "A"})"),
               std::string::npos)
         << run.out;
-    EXPECT_NE(run.out.find(R"("file_bytes": "626164fffe2e626d70")"), std::string::npos)
-        << run.out;
+    EXPECT_NE(run.out.find(R"("file_bytes": "626164fffe2e626d70")"), std::string::npos) << run.out;
 }
 
 TEST(RenderReport, AControlCharacterInTheSkinFolderStaysOnTheCaptionLine) {

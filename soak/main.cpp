@@ -9,12 +9,8 @@
 //     kelvane-soak PROGRAM_DATA SKIN [--seconds N] [--seed S]
 #include "app/kelvane_form.h"
 #include "base/headless_host.h"
-#include "shell/author_tools.h"
-#include "shell/main_window.h"
 #include "shell/qt_host.h"
-#include "shell/report_window.h"
-#include "shell/zoom_window.h"
-#include "zoom/zoom_form.h"
+#include "shell/viewer_windows.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -211,17 +207,7 @@ int main(int argc, char** argv) {
     Playground play(argv[1], argv[2], seed);
     QtHost host;
     TKelvaneForm form(host, play.Program(), play.Program() / "kelvane.ini");
-    MainWindow window(form, QString());
-    host.main = &window;
-    TZoomForm zoom(host, form.SettingsFile(), form.V.View);
-    form.ZoomForm = &zoom;
-    ZoomWindow zoomWindow(zoom);
-    host.zoom = &zoomWindow;
-    AuthorTools tools(form, host, window, zoomWindow);
-    host.tools = &tools;
-    ReportWindow report(form, window.View());
-    host.report = &report;
-    window.show();
+    const ViewerWindows windows(form, host, QString());
     form.WMDropFiles({play.Skin().string()});
     if (!form.V.Loaded) {
         std::cerr << "kelvane-soak: the skin did not load\n";
@@ -291,8 +277,6 @@ int main(int argc, char** argv) {
     if (after.watches > before.watches + 2 || after.watches + 2 < before.watches) {
         failures.push_back("the watches do not match the skin's files");
     }
-    host.tools = nullptr;
-    host.report = nullptr;
     for (const std::string& f : failures) {
         std::cerr << "kelvane-soak: " << f << " (replay with --seed " << seed << ")\n";
     }

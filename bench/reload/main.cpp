@@ -6,16 +6,13 @@
 #include "app/kelvane_form.h"
 #include "app/pixel_info.h"
 #include "base/text_file.h"
-#include "shell/author_tools.h"
 #include "shell/image_widget.h"
-#include "shell/main_window.h"
 #include "shell/qt_host.h"
-#include "shell/zoom_window.h"
+#include "shell/viewer_windows.h"
 #include "skin/bmp_decoder.h"
 #include "skin/quantise.h"
 #include "support/bmp_writer.h"
 #include "support/temp_dir.h"
-#include "zoom/zoom_form.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -58,15 +55,7 @@ void BM_LiveReload_DemoSkin(benchmark::State& state) {
                           dir / "demo", std::filesystem::copy_options::recursive);
     QtHost host;
     TKelvaneForm form(host, KELVANE_PROGRAM_DIR, dir / "kelvane.ini");
-    MainWindow window(form, QString());
-    host.main = &window;
-    TZoomForm zoom(host, form.SettingsFile(), form.V.View);
-    form.ZoomForm = &zoom;
-    ZoomWindow zoomWindow(zoom);
-    host.zoom = &zoomWindow;
-    AuthorTools tools(form, host, window, zoomWindow);
-    host.tools = &tools;
-    window.show();
+    const ViewerWindows windows(form, host, QString());
     form.WMDropFiles({(dir / "demo").string()});
 
     StoredColours stored;
@@ -77,14 +66,13 @@ void BM_LiveReload_DemoSkin(benchmark::State& state) {
     const std::filesystem::path file = dir / "demo" / FieldValue(probe, "file").toStdString();
     if (!form.V.Loaded || source.size() != 2 || !std::filesystem::exists(file)) {
         state.SkipWithError("the demo skin shows no bitmap pixel at the probe point");
-        host.tools = nullptr;
         return;
     }
     const std::string bytes = ReadFileBytes(file, 1 << 26);
     QImage picture =
         DecodeBmp(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
     PaintWatch watch(form.V.View);
-    window.findChild<ImageWidget*>()->installEventFilter(&watch);
+    windows.window->findChild<ImageWidget*>()->installEventFilter(&watch);
 
     uint32_t colour = 0x102030;
     for (auto _ : state) {
@@ -107,9 +95,6 @@ void BM_LiveReload_DemoSkin(benchmark::State& state) {
             break;
         }
     }
-    host.tools = nullptr;
-    host.main = nullptr;
-    host.zoom = nullptr;
 }
 BENCHMARK(BM_LiveReload_DemoSkin)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 

@@ -2,13 +2,9 @@
 #include "app/kelvane_form.h"
 #include "app/settings_location.h"
 #include "base/paths.h"
-#include "shell/author_tools.h"
 #include "shell/command_line.h"
-#include "shell/main_window.h"
 #include "shell/qt_host.h"
-#include "shell/report_window.h"
-#include "shell/zoom_window.h"
-#include "zoom/zoom_form.h"
+#include "shell/viewer_windows.h"
 
 #include <QApplication>
 #include <QFont>
@@ -41,22 +37,12 @@ int main(int argc, char** argv) {
                               QString::fromStdString(e.what()));
         return 0;
     }
-    MainWindow window(*form, QString::fromStdString((programDir / "startup.png").string()));
-    host.main = &window;
-    TZoomForm zoom(host, form->SettingsFile(), form->V.View);
-    form->ZoomForm = &zoom;
-    ZoomWindow zoomWindow(zoom);
-    host.zoom = &zoomWindow;
-    AuthorTools tools(*form, host, window, zoomWindow);
-    host.tools = &tools;
-    ReportWindow report(*form, window.View());
-    host.report = &report;
-    window.show();
+    const ViewerWindows windows(*form, host,
+                                QString::fromStdString((programDir / "startup.png").string()));
 
     // Once the window is shown. QApplication has taken its own options out of argc and argv.
-    QTimer::singleShot(
-        0, &window, [&form, &host, argc, argv] { OpenCommandLineFolder(*form, host, argc, argv); });
-    const int result = QApplication::exec();
-    host.tools = nullptr;
-    return result;
+    QTimer::singleShot(0, windows.window.get(), [&form, &host, argc, argv] {
+        OpenCommandLineFolder(*form, host, argc, argv);
+    });
+    return QApplication::exec();
 }

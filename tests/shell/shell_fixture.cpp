@@ -15,30 +15,22 @@ QApplication& App() {
     return *app;
 }
 
-Shell::Shell(const std::string& language, ReloadTiming timing) {
+namespace {
+
+// The form of the fixture's program, once its language.txt is written.
+std::unique_ptr<TKelvaneForm> ProgramForm(ProgramFixture& files, QtHost& host,
+                                          const std::string& language) {
     App();
     if (!language.empty()) {
         files.dir.Write("program/language.txt", language);
     }
-    form = std::make_unique<TKelvaneForm>(host, files.Program(), files.Program() / "kelvane.ini");
-    window = std::make_unique<MainWindow>(*form, QString());
-    host.main = window.get();
-    zoom = std::make_unique<TZoomForm>(host, form->SettingsFile(), form->V.View);
-    form->ZoomForm = zoom.get();
-    zoomWindow = std::make_unique<ZoomWindow>(*zoom);
-    host.zoom = zoomWindow.get();
-    tools = std::make_unique<AuthorTools>(*form, host, *window, *zoomWindow, timing);
-    host.tools = tools.get();
-    report = std::make_unique<ReportWindow>(*form, window->View());
-    host.report = report.get();
-    window->show();
+    return std::make_unique<TKelvaneForm>(host, files.Program(), files.Program() / "kelvane.ini");
 }
 
-Shell::~Shell() {
-    host.main = nullptr;
-    host.tools = nullptr;
-    host.report = nullptr;
-}
+} // namespace
+
+Shell::Shell(const std::string& language, ReloadTiming timing)
+    : form(ProgramForm(files, host, language)), windows(*form, host, QString(), timing) {}
 
 QAction* Shell::Action(const QString& text) {
     for (QAction* a : window->findChildren<QAction*>()) {

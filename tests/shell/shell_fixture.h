@@ -3,12 +3,9 @@
 #pragma once
 
 #include "../app/program_fixture.h"
-#include "shell/author_tools.h"
 #include "shell/image_widget.h"
-#include "shell/main_window.h"
 #include "shell/qt_host.h"
-#include "shell/report_window.h"
-#include "shell/zoom_window.h"
+#include "shell/viewer_windows.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -22,15 +19,15 @@ struct Shell {
     ProgramFixture files;
     QtHost host;
     std::unique_ptr<TKelvaneForm> form;
-    std::unique_ptr<MainWindow> window;
-    std::unique_ptr<TZoomForm> zoom;
-    std::unique_ptr<ZoomWindow> zoomWindow;
-    std::unique_ptr<AuthorTools> tools;
-    std::unique_ptr<ReportWindow> report;
+    ViewerWindows windows;
+    std::unique_ptr<MainWindow>& window = windows.window;
+    std::unique_ptr<TZoomForm>& zoom = windows.zoom;
+    std::unique_ptr<ZoomWindow>& zoomWindow = windows.zoomWindow;
+    std::unique_ptr<AuthorTools>& tools = windows.tools;
+    std::unique_ptr<ReportWindow>& report = windows.report;
 
     // `language` becomes language.txt when not empty.
     explicit Shell(const std::string& language = {}, ReloadTiming timing = {});
-    ~Shell();
 
     // The menu item with this caption; null when there is none.
     QAction* Action(const QString& text);

@@ -1,6 +1,6 @@
 // Reading a large layout description, against reading the same file's bytes alone.
 #include "base/limits.h"
-#include "base/text_file.h"
+#include "io/text_file.h"
 #include "layout/reader.h"
 #include "support/temp_dir.h"
 

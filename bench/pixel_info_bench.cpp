@@ -2,7 +2,7 @@
 // against a full redraw of the same view: following the pointer must cost a small part of one
 // redraw, and read no file.
 #include "app/kelvane_form.h"
-#include "app/pixel_info.h"
+#include "authoring/pixel_info.h"
 #include "base/headless_host.h"
 #include "compose/arrangement.h"
 #include "generated_skin.h"

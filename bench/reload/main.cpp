@@ -4,8 +4,8 @@
 // it, and the clock stops when the view paints that pixel. The figure holds the watcher's short
 // wait for the writes to settle, the load and the redraw.
 #include "app/kelvane_form.h"
-#include "app/pixel_info.h"
-#include "base/text_file.h"
+#include "authoring/pixel_info.h"
+#include "io/text_file.h"
 #include "shell/image_widget.h"
 #include "shell/qt_host.h"
 #include "shell/viewer_windows.h"

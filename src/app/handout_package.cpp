@@ -2,8 +2,8 @@
 
 #include "app/handout_report.h"
 #include "base/limits.h"
-#include "base/package.h"
 #include "base/paths.h"
+#include "io/package.h"
 
 #include <set>
 

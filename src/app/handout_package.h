@@ -4,8 +4,8 @@
 #pragma once
 
 #include "app/kelvane_form.h"
-#include "base/package_writer.h"
-#include "report/finding.h"
+#include "authoring/finding.h"
+#include "io/package_writer.h"
 
 #include <filesystem>
 #include <string>

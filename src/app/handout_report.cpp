@@ -1,6 +1,6 @@
 #include "app/handout_report.h"
 
-#include "report/skin_report.h"
+#include "authoring/skin_report.h"
 
 std::vector<Finding> HandOutReport(const TKelvaneForm& form, int nearDistance) {
     ReportRequest request;

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "app/kelvane_form.h"
-#include "report/finding.h"
-#include "report/key_pixels.h"
+#include "authoring/finding.h"
+#include "authoring/key_pixels.h"
 
 #include <vector>
 

@@ -2,8 +2,7 @@
 // The shell shows this state and forwards events; the headless host drives it in tests.
 #pragma once
 
-#include "app/skin_session.h"
-#include "app/version_compare.h"
+#include "authoring/version_compare.h"
 #include "base/ansi.h"
 #include "base/host.h"
 #include "base/menu.h"
@@ -12,6 +11,7 @@
 #include "compose/viewer.h"
 #include "lang/language_file.h"
 #include "layout/reader.h"
+#include "session/skin_session.h"
 
 #include <QString>
 #include <array>

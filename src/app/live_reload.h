@@ -4,9 +4,9 @@
 // time while a load waits for the rest of a save.
 #pragma once
 
-#include "app/skin_session.h"
-#include "app/tool_texts.h"
 #include "base/paths.h"
+#include "present/tool_lines.h"
+#include "session/skin_session.h"
 
 #include <QString>
 #include <array>
@@ -75,6 +75,3 @@ private:
     // The stamps at the last attempt.
     std::array<PathStamp, 4> stamps_;
 };
-
-// The text of a failure in a language, for the status line: "Live reload failed: ...".
-QString QuietFailureText(const QuietFailure& failure, ToolLanguage language);

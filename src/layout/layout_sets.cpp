@@ -1,7 +1,7 @@
 #include "layout/layout_sets.h"
 
-#include "base/ini_file.h"
-#include "base/text_file.h"
+#include "io/ini_file.h"
+#include "io/text_file.h"
 #include "layout/text.h"
 
 #include <cstdint>

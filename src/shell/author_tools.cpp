@@ -1,6 +1,7 @@
 #include "shell/author_tools.h"
 
 #include "app/kelvane_form.h"
+#include "present/tool_lines.h"
 #include "shell/main_window.h"
 #include "shell/zoom_window.h"
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "app/live_reload.h"
-#include "app/pixel_info.h"
+#include "authoring/pixel_info.h"
 #include "shell/report_overlay.h"
 #include "shell/skin_watcher.h"
 

@@ -1,7 +1,7 @@
 #include "shell/command_line.h"
 
 #include "app/kelvane_form.h"
-#include "base/package.h"
+#include "io/package.h"
 
 #include <filesystem>
 #include <string>

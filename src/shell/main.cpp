@@ -1,7 +1,7 @@
 // The viewer: the core's two forms shown in Qt windows.
 #include "app/kelvane_form.h"
-#include "app/settings_location.h"
 #include "base/paths.h"
+#include "session/settings_location.h"
 #include "shell/command_line.h"
 #include "shell/qt_host.h"
 #include "shell/viewer_windows.h"

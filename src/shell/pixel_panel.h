@@ -3,8 +3,8 @@
 // with the whole line as its tooltip.
 #pragma once
 
-#include "app/pixel_info.h"
-#include "app/tool_texts.h"
+#include "authoring/pixel_info.h"
+#include "present/tool_texts.h"
 #include "shell/elided_label.h"
 
 #include <QFrame>

@@ -3,8 +3,8 @@
 // magnifier, and kelvane-render) never holds them.
 #pragma once
 
+#include "authoring/finding.h"
 #include "base/bitmap.h"
-#include "report/finding.h"
 
 #include <QColor>
 #include <QWidget>

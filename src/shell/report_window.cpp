@@ -1,11 +1,11 @@
 #include "shell/report_window.h"
 
 #include "app/handout_report.h"
-#include "app/tool_texts.h"
-#include "report/key_pixels.h"
-#include "report/outlines.h"
-#include "report/report_format.h"
-#include "report/skin_report.h"
+#include "authoring/key_pixels.h"
+#include "authoring/outlines.h"
+#include "authoring/skin_report.h"
+#include "present/report_format.h"
+#include "present/tool_texts.h"
 
 #include <QAction>
 #include <QClipboard>

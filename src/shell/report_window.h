@@ -6,7 +6,7 @@
 #pragma once
 
 #include "app/kelvane_form.h"
-#include "report/finding.h"
+#include "authoring/finding.h"
 #include "shell/report_overlay.h"
 
 #include <QLabel>

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "base/bitmap.h"
-#include "base/text_file.h"
+#include "io/text_file.h"
 #include "skin/skin_file.h"
 
 #include <cstdint>

@@ -2,11 +2,11 @@
 // sampling. The load runs these under a progress bar and keeps what it found of every file.
 #pragma once
 
-#include "base/file_source.h"
 #include "base/host.h"
 #include "base/msg_table.h"
-#include "base/package.h"
 #include "base/paths.h"
+#include "io/file_source.h"
+#include "io/package.h"
 #include "layout/model.h"
 #include "skin/skin_file.h"
 

@@ -1,6 +1,6 @@
 #include "zoom/zoom_form.h"
 
-#include "base/ini_file.h"
+#include "io/ini_file.h"
 #include "zoom/magnify.h"
 
 #include <algorithm>

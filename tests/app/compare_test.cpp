@@ -1,8 +1,8 @@
 // Comparing versions in the viewer: the version at open kept through live reloads, another
 // folder, the blink between the two, and the contact sheet saved where the author chooses.
-#include "app/pixel_info.h"
+#include "authoring/contact_sheet.h"
+#include "authoring/pixel_info.h"
 #include "program_fixture.h"
-#include "report/contact_sheet.h"
 #include "support/archive_writer.h"
 #include "support/image_compare.h"
 

@@ -1,7 +1,7 @@
 #include "app/kelvane_form.h"
-#include "app/tool_texts.h"
 #include "base/headless_host.h"
 #include "lang/language_file.h"
+#include "present/tool_texts.h"
 #include "support/temp_dir.h"
 #include "zoom/zoom_form.h"
 

@@ -1,6 +1,6 @@
 #include "app/handout_report.h"
 #include "app/live_reload.h"
-#include "base/text_file.h"
+#include "io/text_file.h"
 #include "program_fixture.h"
 #include "support/image_compare.h"
 

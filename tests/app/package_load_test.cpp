@@ -1,9 +1,9 @@
 // A skin in a package opens wherever a folder opens, and shows what the folder shows.
 #include "app/handout_report.h"
 #include "app/live_reload.h"
-#include "app/tool_texts.h"
-#include "base/ini_file.h"
-#include "base/package.h"
+#include "io/ini_file.h"
+#include "io/package.h"
+#include "present/tool_texts.h"
 #include "program_fixture.h"
 #include "support/archive_writer.h"
 #include "support/image_compare.h"

@@ -1,5 +1,6 @@
 // Pixel info in a few words for the main window's status line.
-#include "app/pixel_info.h"
+#include "authoring/pixel_info.h"
+#include "present/tool_lines.h"
 
 #include <gtest/gtest.h>
 

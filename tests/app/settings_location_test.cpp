@@ -1,4 +1,4 @@
-#include "app/settings_location.h"
+#include "session/settings_location.h"
 #include "support/temp_dir.h"
 
 #include <cstdlib>

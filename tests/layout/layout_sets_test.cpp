@@ -1,4 +1,4 @@
-#include "base/ini_file.h"
+#include "io/ini_file.h"
 #include "layout/layout_sets.h"
 #include "layout/printers.h"
 #include "support/temp_dir.h"

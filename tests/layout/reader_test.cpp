@@ -1,4 +1,4 @@
-#include "base/text_file.h"
+#include "io/text_file.h"
 #include "layout/printers.h"
 #include "layout/reader.h"
 

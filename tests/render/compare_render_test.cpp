@@ -1,7 +1,7 @@
 // kelvane-render --compare and --sheet, run as scripts and skin authors run them.
 #include "../app/program_fixture.h"
+#include "authoring/compare_picture.h"
 #include "compose/compositor.h"
-#include "report/compare_picture.h"
 #include "support/image_compare.h"
 #include "support/run_command.h"
 

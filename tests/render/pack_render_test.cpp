@@ -1,7 +1,7 @@
 // kelvane-render with a package: --skin PACKAGE shows what the folder shows, and --pack makes
 // the hand-out package, which passes its own report.
 #include "../app/program_fixture.h"
-#include "base/package.h"
+#include "io/package.h"
 #include "support/archive_writer.h"
 #include "support/image_compare.h"
 #include "support/run_command.h"

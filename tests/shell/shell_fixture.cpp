@@ -1,6 +1,6 @@
 #include "shell_fixture.h"
 
-#include "base/text_file.h"
+#include "io/text_file.h"
 
 #include <QMouseEvent>
 

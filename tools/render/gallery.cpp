@@ -1,18 +1,19 @@
 #include "gallery.h"
 
 #include "app/handout_report.h"
-#include "app/settings_location.h"
-#include "app/view_picture.h"
+#include "authoring/contact_sheet.h"
+#include "authoring/skin_report.h"
 #include "base/ansi.h"
 #include "base/limits.h"
-#include "base/package.h"
 #include "base/paths.h"
-#include "base/text_file.h"
+#include "io/package.h"
+#include "io/text_file.h"
+#include "io/view_picture.h"
 #include "open_skin.h"
-#include "report/contact_sheet.h"
-#include "report/gallery_page.h"
-#include "report/report_format.h"
-#include "report/skin_report.h"
+#include "present/gallery_page.h"
+#include "present/report_format.h"
+#include "present/sheet_format.h"
+#include "session/settings_location.h"
 
 #include <QCryptographicHash>
 #include <QFile>

@@ -1,0 +1,46 @@
+// The one door through which a load reads a skin: a folder that can be listed and whose files
+// can be read by name. The loader sees nothing else of where a skin lies, so that a folder on
+// disk and a folder inside a package load alike.
+#pragma once
+
+#include "io/text_file.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+struct SourceEntry {
+    enum class Type { File, Folder, Other };
+    std::string name; // as the folder holds it: bytes, in no particular encoding
+    Type type = Type::Other;
+};
+
+class FileSource {
+public:
+    virtual ~FileSource() = default;
+
+    // The folder's entries in byte order of their names. Raises FileReadError, naming the folder
+    // and why, when it cannot be listed.
+    virtual std::vector<SourceEntry> List() const = 0;
+    // The whole file `name` (as List names it), valid until `buffer` reads again and while this
+    // source lives (a package's files are handed out where they lie in its memory). Raises
+    // FileReadError, naming the file and why: there is none, it is no regular file, it is
+    // larger than maxBytes, or it cannot be read.
+    virtual std::span<const uint8_t> Read(const std::string& name, int64_t maxBytes,
+                                          FileBuffer& buffer) const = 0;
+    // The folder `name` in this one (as List names it); null when there is none.
+    virtual std::shared_ptr<const FileSource> Folder(const std::string& name) const = 0;
+    // Where a file of this folder is, for people and messages.
+    virtual std::string PathOf(const std::string& name) const = 0;
+    // The folder on disk, which can be watched for changes; empty for one inside a package.
+    virtual std::filesystem::path DiskPath() const = 0;
+    // The folder's path inside its package, ending in "/" ("Blue/basic_interface/"); empty for
+    // a folder on disk and for a package's top level.
+    virtual std::string PathInPackage() const = 0;
+};
+
+// A folder on disk; the empty path is the current folder.
+std::shared_ptr<const FileSource> DiskFolder(const std::filesystem::path& dir);

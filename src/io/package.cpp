@@ -1,0 +1,645 @@
+#include "io/package.h"
+
+#include "base/limits.h"
+#include "base/paths.h"
+#include "io/text_file.h"
+
+#include <QString>
+#include <algorithm>
+#include <archive.h>
+#include <archive_entry.h>
+#include <locale.h>
+#include <map>
+#include <new>
+#include <optional>
+
+struct Package::Node {
+    std::string name; // as the package spells it; for folders of several spellings, the first
+    SourceEntry::Type type = SourceEntry::Type::Folder;
+    std::vector<std::unique_ptr<Node>> children; // in byte order once the package is read
+    // Files: the entry, its size as the package gives it, its bytes and why they are not there.
+    size_t entry = 0;
+    int64_t size = -1;
+    bool read = false;             // only bitmaps are unpacked
+    std::span<const uint8_t> data; // in the package's unpacked block, or in `grown`
+    std::string grown;             // the bytes of a file whose size the package does not give
+    std::string unreadable;
+
+    // The child of this name that is a folder, or that is none; a file and a folder may share
+    // a name (the file "a" and the folder of "a/b.bmp"), which unpacking reports as a collision.
+    Node* Child(const std::string& childName, bool folder) const {
+        for (const auto& c : children) {
+            if (c->name == childName && (c->type == SourceEntry::Type::Folder) == folder) {
+                return c.get();
+            }
+        }
+        return nullptr;
+    }
+};
+
+namespace {
+
+using Node = Package::Node;
+using NameProblem = PackageEntry::NameProblem;
+
+// libarchive converts every name into the thread's locale. In a UTF-8 locale a name flagged
+// UTF-8 comes as it is stored, and without a conversion asked for, an unflagged one does too.
+class Utf8Names {
+public:
+    Utf8Names() {
+        static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(nullptr));
+        if (!utf8) {
+            throw FileReadError("packages cannot be read without the locale C.UTF-8");
+        }
+        old_ = uselocale(utf8);
+    }
+    ~Utf8Names() { uselocale(old_); }
+    Utf8Names(const Utf8Names&) = delete;
+    Utf8Names& operator=(const Utf8Names&) = delete;
+
+private:
+    locale_t old_;
+};
+
+// One reading of the package's bytes. With `decodeNames`, names not flagged UTF-8 are read as
+// Shift-JIS (code page 932), as Japanese Windows unpacks them, and come as UTF-8.
+class Reader {
+public:
+    Reader(std::span<const uint8_t> bytes, bool decodeNames) : a_(archive_read_new()) {
+        if (!a_) {
+            throw std::bad_alloc();
+        }
+        // Only the formats skins come in: no format that reads files from disk (mtree) and no
+        // filter that runs an outside program.
+        archive_read_support_format_zip(a_);
+        archive_read_support_format_7zip(a_);
+        archive_read_support_format_lha(a_);
+        if (decodeNames) {
+            archive_read_set_options(a_, "zip:hdrcharset=CP932,lha:hdrcharset=CP932");
+        }
+        opened_ = archive_read_open_memory(a_, bytes.data(), bytes.size()) == ARCHIVE_OK;
+    }
+    ~Reader() { archive_read_free(a_); }
+    Reader(const Reader&) = delete;
+    Reader& operator=(const Reader&) = delete;
+
+    bool Opened() const { return opened_; }
+    archive* A() const { return a_; }
+    std::string Error() const {
+        const char* e = archive_error_string(a_);
+        return e && *e ? e : "the library gives no reason";
+    }
+
+private:
+    archive* a_;
+    bool opened_ = false;
+};
+
+// What one header pass found of an entry.
+struct Header {
+    std::string name; // empty when the name could not be given
+    SourceEntry::Type type = SourceEntry::Type::Other;
+    int64_t size = -1;
+};
+
+struct HeaderPass {
+    std::vector<Header> headers;
+    std::string fatal; // why the pass stopped before the end; empty when it did not
+    int format = 0;
+};
+
+HeaderPass ReadHeaders(std::span<const uint8_t> bytes, bool decodeNames,
+                       const std::filesystem::path& path) {
+    HeaderPass pass;
+    Reader r(bytes, decodeNames);
+    if (!r.Opened()) {
+        pass.fatal = r.Error();
+        return pass;
+    }
+    archive_entry* e = nullptr;
+    for (;;) {
+        const int rc = archive_read_next_header(r.A(), &e);
+        if (rc == ARCHIVE_EOF) {
+            break;
+        }
+        if (rc < ARCHIVE_WARN) {
+            pass.fatal = r.Error();
+            break;
+        }
+        if (int64_t(pass.headers.size()) >= limits::kMaxPackageEntries) {
+            throw FileReadError(path.string() + " holds more entries than this program reads (" +
+                                std::to_string(limits::kMaxPackageEntries) + ")");
+        }
+        Header& h = pass.headers.emplace_back();
+        if (const char* name = archive_entry_pathname(e)) {
+            h.name = name;
+        }
+        switch (archive_entry_filetype(e)) {
+        case AE_IFREG:
+            h.type = SourceEntry::Type::File;
+            break;
+        case AE_IFDIR:
+            h.type = SourceEntry::Type::Folder;
+            break;
+        default:
+            h.type = SourceEntry::Type::Other;
+            break;
+        }
+        if (archive_entry_size_is_set(e)) {
+            h.size = std::max<int64_t>(archive_entry_size(e), 0);
+        }
+    }
+    pass.format = archive_format(r.A());
+    return pass;
+}
+
+bool IsSjisTrailByte(char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC);
+}
+
+// The components of a name and why it may not be used. Windows separates with "\" as well as
+// "/"; in a Shift-JIS name a "\" byte after a lead byte is half of a character instead.
+struct SplitName {
+    std::vector<std::string> parts;
+    NameProblem problem = NameProblem::None;
+};
+
+SplitName Split(const std::string& name, bool utf8) {
+    std::vector<std::string> raw(1);
+    for (size_t i = 0; i < name.size(); ++i) {
+        const char c = name[i];
+        if (!utf8 && IsSjisLeadByte(c) && i + 1 < name.size() && IsSjisTrailByte(name[i + 1])) {
+            raw.back() += c;
+            raw.back() += name[++i];
+        } else if (c == '/' || c == '\\') {
+            raw.emplace_back();
+        } else {
+            raw.back() += c;
+        }
+    }
+    SplitName split;
+    const std::string& first = raw.front();
+    if (raw.size() > 1 && first.empty()) {
+        split.problem = NameProblem::Absolute;
+        return split;
+    }
+    if (first.size() >= 2 && first[1] == ':' &&
+        ((first[0] >= 'A' && first[0] <= 'Z') || (first[0] >= 'a' && first[0] <= 'z'))) {
+        split.problem = NameProblem::DriveLetter;
+        return split;
+    }
+    for (const std::string& part : raw) {
+        if (part.empty() || part == ".") {
+            continue;
+        }
+        if (part == "..") {
+            if (split.parts.empty()) {
+                split.problem = NameProblem::ClimbsOut;
+                return split;
+            }
+            split.parts.pop_back();
+        } else {
+            split.parts.push_back(part);
+        }
+    }
+    return split;
+}
+
+// A component as Windows compares it: its reading, case-folded; bytes that read as no text
+// compare as themselves.
+QString FoldKey(const std::string& part, bool utf8) {
+    const QString reading = utf8 ? QString::fromUtf8(part) : DecodeSjis(part);
+    if (reading.contains(QChar::ReplacementCharacter)) {
+        return QString::fromLatin1("\x01") + QString::fromLatin1(part);
+    }
+    return reading.toCaseFolded();
+}
+
+QString FoldPath(const std::vector<std::string>& parts, bool utf8) {
+    QString key;
+    for (const std::string& part : parts) {
+        key += FoldKey(part, utf8) + QChar('/');
+    }
+    return key;
+}
+
+std::string Join(const std::vector<std::string>& parts) {
+    std::string path;
+    for (const std::string& part : parts) {
+        path += (path.empty() ? "" : "/") + part;
+    }
+    return path;
+}
+
+void SortTree(Node& node) {
+    std::sort(node.children.begin(), node.children.end(),
+              [](const auto& a, const auto& b) { return a->name < b->name; });
+    for (auto& c : node.children) {
+        SortTree(*c);
+    }
+}
+
+// A folder of a package: the door through which the load reads it.
+class PackageFolder : public FileSource {
+public:
+    PackageFolder(std::shared_ptr<const Package> package, const Node* node, std::string inside)
+        : package_(std::move(package)), node_(node), inside_(std::move(inside)) {}
+
+    std::vector<SourceEntry> List() const override {
+        std::vector<SourceEntry> entries;
+        entries.reserve(node_->children.size());
+        for (const auto& c : node_->children) {
+            entries.push_back({c->name, c->type});
+        }
+        return entries;
+    }
+
+    std::span<const uint8_t> Read(const std::string& name, int64_t maxBytes,
+                                  FileBuffer&) const override {
+        const std::string path = PathOf(name);
+        const Node* file = node_->Child(name, false);
+        if (!file) {
+            if (node_->Child(name, true)) {
+                throw FileReadError(path + " is not a regular file");
+            }
+            throw FileReadError(path + ": no such file");
+        }
+        if (file->type != SourceEntry::Type::File) {
+            throw FileReadError(path + " is not a regular file");
+        }
+        if (!file->unreadable.empty()) {
+            throw FileReadError(path + ": " + file->unreadable);
+        }
+        const int64_t size = file->size >= 0 ? file->size : int64_t(file->data.size());
+        if (size > maxBytes || size > limits::kMaxBmpFileBytes) {
+            throw FileReadError(path + " is larger than this program reads (" +
+                                std::to_string(size) + " bytes)");
+        }
+        if (!file->read) {
+            throw FileReadError(path + ": only bitmaps are read from a package");
+        }
+        return file->data;
+    }
+
+    std::shared_ptr<const FileSource> Folder(const std::string& name) const override {
+        const Node* folder = node_->Child(name, true);
+        if (!folder) {
+            return nullptr;
+        }
+        return std::make_shared<PackageFolder>(package_, folder, inside_ + name + "/");
+    }
+
+    std::string PathOf(const std::string& name) const override {
+        return package_->Path().string() + "/" + inside_ + name;
+    }
+
+    std::filesystem::path DiskPath() const override { return {}; }
+
+    std::string PathInPackage() const override { return inside_; }
+
+private:
+    std::shared_ptr<const Package> package_;
+    const Node* node_;
+    std::string inside_;
+};
+
+} // namespace
+
+Package::Package() : root_(std::make_unique<Node>()) {}
+Package::~Package() = default;
+
+bool Package::IsPackageName(const std::filesystem::path& path) {
+    QString ext = QString::fromStdString(path.extension().string()).toLower();
+    return ext == ".zip" || ext == ".lzh" || ext == ".lha" || ext == ".7z";
+}
+
+std::shared_ptr<const Package> Package::Open(const std::filesystem::path& file) {
+    // The package's own bytes are needed only until its bitmaps are unpacked.
+    const ByteBlock bytes = ReadFileBlock(file, limits::kMaxPackageFileBytes);
+    return FromBytes(bytes.Bytes(), file);
+}
+
+std::shared_ptr<const Package> Package::FromBytes(std::span<const uint8_t> bytes,
+                                                  const std::filesystem::path& path) {
+    // The constructor is private: make_shared cannot reach it.
+    std::shared_ptr<Package> package(new Package());
+    package->path_ = path;
+    package->Read(bytes);
+    return package;
+}
+
+void Package::Read(std::span<const uint8_t> bytes) {
+    const Utf8Names utf8Names;
+    const std::string where = path_.string();
+
+    // The names as Windows reads them, and every entry's type and size.
+    const HeaderPass decoded = ReadHeaders(bytes, true, path_);
+    if (!decoded.fatal.empty()) {
+        throw FileReadError(
+            decoded.headers.empty()
+                ? where + " is not a package this program reads (zip, LZH, 7z): " + decoded.fatal
+                : where + " is damaged: " + decoded.fatal);
+    }
+    // A zip's names as stored. An entry flagged UTF-8 reads the same both ways; one without the
+    // flag is Shift-JIS bytes that the first pass decoded.
+    const bool zip = (decoded.format & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_ZIP;
+    // Names that came out as ASCII were stored as ASCII: their bytes need no second look.
+    const bool allAscii =
+        std::all_of(decoded.headers.begin(), decoded.headers.end(), [](const Header& h) {
+            return !h.name.empty() && std::all_of(h.name.begin(), h.name.end(), [](char c) {
+                return static_cast<unsigned char>(c) < 0x80;
+            });
+        });
+    std::optional<HeaderPass> stored;
+    if (zip && !allAscii) {
+        stored = ReadHeaders(bytes, false, path_);
+        if (!stored->fatal.empty() || stored->headers.size() != decoded.headers.size()) {
+            stored.reset();
+        }
+    }
+
+    int64_t total = 0;
+    for (size_t i = 0; i < decoded.headers.size(); ++i) {
+        const Header& d = decoded.headers[i];
+        PackageEntry& e = entries_.emplace_back();
+        e.type = d.type;
+        e.size = d.size;
+        if (d.type == SourceEntry::Type::File) {
+            total += std::max<int64_t>(d.size, 0);
+        }
+        const std::string raw = stored ? stored->headers[i].name : d.name;
+        if (d.name.empty()) {
+            // Neither flagged UTF-8 nor Shift-JIS: kept by its bytes where the package gave them.
+            e.problem = NameProblem::Encoding;
+            e.name = raw;
+            e.unicode = false;
+        } else {
+            e.name = raw.empty() ? d.name : raw;
+            e.unicode = !zip || e.name == d.name;
+        }
+        if (e.name.empty()) {
+            continue;
+        }
+        const SplitName split = Split(e.name, e.unicode);
+        if (split.problem != NameProblem::None) {
+            e.problem = split.problem;
+            continue;
+        }
+        if (split.parts.size() > limits::kMaxPackageDepth + 1) {
+            throw FileReadError(where + " holds a name deeper than this program reads (" +
+                                std::to_string(limits::kMaxPackageDepth) + " folders)");
+        }
+        e.path = Join(split.parts);
+        if (e.path.empty()) {
+            e.type = SourceEntry::Type::Folder; // "./" is the top level itself
+        }
+    }
+    if (total > limits::kMaxPackageBytes) {
+        throw FileReadError(where + " unpacks to more than this program reads (" +
+                            std::to_string(total) + " bytes in its entries)");
+    }
+    if (total > limits::kPackageRatioFloor &&
+        total / std::max<int64_t>(int64_t(bytes.size()), 1) > limits::kMaxPackageRatio) {
+        throw FileReadError(where + " unpacks to " +
+                            std::to_string(total / std::max<int64_t>(int64_t(bytes.size()), 1)) +
+                            " times its own size, far beyond what bitmaps pack to: refused as "
+                            "a zip bomb");
+    }
+
+    // The folders. Windows makes one folder of names that differ only in letter case.
+    std::map<std::pair<const Node*, QString>, Node*> folders;
+    auto folderIn = [&](Node& parent, const std::string& name, bool utf8) -> Node& {
+        Node*& folder = folders[{&parent, FoldKey(name, utf8)}];
+        if (!folder) {
+            auto& made = parent.children.emplace_back(std::make_unique<Node>());
+            made->name = name;
+            folder = made.get();
+        }
+        return *folder;
+    };
+    std::vector<Node*> wanted(entries_.size(), nullptr);
+    for (size_t i = 0; i < entries_.size(); ++i) {
+        const PackageEntry& e = entries_[i];
+        if (e.name.empty() || e.path.empty() ||
+            (e.problem != NameProblem::None && e.problem != NameProblem::Encoding)) {
+            continue;
+        }
+        const SplitName split = Split(e.path, e.unicode);
+        Node* parent = root_.get();
+        for (size_t k = 0; k + 1 < split.parts.size(); ++k) {
+            parent = &folderIn(*parent, split.parts[k], e.unicode);
+        }
+        const std::string& last = split.parts.back();
+        if (e.type == SourceEntry::Type::Folder) {
+            folderIn(*parent, last, e.unicode);
+            continue;
+        }
+        if (parent->Child(last, false)) {
+            continue; // the same name twice: the first stays, Collisions() tells
+        }
+        auto& node = parent->children.emplace_back(std::make_unique<Node>());
+        node->name = last;
+        node->type = e.type;
+        node->entry = i;
+        node->size = e.size;
+        if (e.type == SourceEntry::Type::File && EndsWithBmp(last)) {
+            wanted[i] = node.get();
+        }
+    }
+    SortTree(*root_);
+
+    // One block for every bitmap whose size the package gives, each with a byte to spare to
+    // notice data that runs on: unpacking fills it without an allocation per file.
+    size_t blockBytes = 0;
+    for (const Node* node : wanted) {
+        if (node && node->size >= 0 && node->size <= limits::kMaxBmpFileBytes) {
+            blockBytes += size_t(node->size) + 1;
+        }
+    }
+    unpacked_ = ByteBlock(blockBytes);
+    size_t blockUsed = 0;
+
+    // The bitmaps' bytes, each within the limit of a BMP file and all within the package's.
+    Reader r(bytes, true);
+    if (!r.Opened()) {
+        throw FileReadError(where + " is damaged: " + r.Error());
+    }
+    int64_t unpacked = 0;
+    std::string damage;
+    archive_entry* header = nullptr;
+    for (size_t i = 0; i < entries_.size(); ++i) {
+        if (damage.empty()) {
+            const int rc = archive_read_next_header(r.A(), &header);
+            if (rc == ARCHIVE_EOF || rc < ARCHIVE_WARN) {
+                damage = rc == ARCHIVE_EOF ? std::string("the package ends early") : r.Error();
+            }
+        }
+        Node* node = wanted[i];
+        if (!node) {
+            continue;
+        }
+        if (!damage.empty()) {
+            node->unreadable = "the package is damaged before this file: " + damage;
+            continue;
+        }
+        if (node->size > limits::kMaxBmpFileBytes) {
+            continue; // Read() refuses it by its size
+        }
+        node->read = true;
+        // One byte more than the package says, to notice data that runs on.
+        const int64_t most = node->size >= 0 ? node->size + 1 : limits::kMaxBmpFileBytes + 1;
+        uint8_t* into = nullptr;
+        size_t room = 0;
+        if (node->size >= 0) {
+            into = unpacked_.Data() + blockUsed;
+            room = size_t(most);
+            blockUsed += room;
+        }
+        size_t filled = 0;
+        for (;;) {
+            if (filled == room) {
+                if (int64_t(filled) >= most) {
+                    node->unreadable = node->size >= 0 ? "its data is longer than the package says"
+                                                       : "larger than this program reads";
+                    break;
+                }
+                node->grown.resize(
+                    size_t(std::min<int64_t>(most, std::max<int64_t>(2 * int64_t(filled), 65536))));
+                into = reinterpret_cast<uint8_t*>(node->grown.data());
+                room = node->grown.size();
+            }
+            const la_ssize_t got = archive_read_data(r.A(), into + filled, room - filled);
+            if (got < 0) {
+                node->unreadable = r.Error();
+                if (got < ARCHIVE_FAILED) {
+                    damage = r.Error();
+                }
+                break;
+            }
+            if (got == 0) {
+                break;
+            }
+            filled += size_t(got);
+            unpacked += got;
+            if (unpacked > limits::kMaxPackageBytes) {
+                throw FileReadError(where + " unpacks to more than this program reads (over " +
+                                    std::to_string(limits::kMaxPackageBytes) + " bytes)");
+            }
+        }
+        if (!node->unreadable.empty()) {
+            node->grown = std::string();
+        } else if (node->size >= 0 && int64_t(filled) != node->size) {
+            node->unreadable = "its data is shorter than the package says";
+        } else {
+            node->data = {into, filled};
+        }
+    }
+}
+
+std::shared_ptr<const FileSource> Package::Root() const {
+    return std::make_shared<PackageFolder>(shared_from_this(), root_.get(), std::string());
+}
+
+std::shared_ptr<const FileSource> Package::BestFolder(const std::vector<AnsiString>& names) const {
+    // Each folder with its path and depth, and for each reading of a file name, case-folded,
+    // the folders that hold such a file.
+    struct Folder {
+        const Node* node;
+        std::string path;
+        int depth;
+        int64_t matches = 0;
+    };
+    std::vector<Folder> all;
+    std::multimap<QString, size_t> holders;
+    auto visit = [&](auto&& self, const Node& node, const std::string& path, int depth) -> void {
+        const size_t index = all.size();
+        all.push_back({&node, path, depth});
+        for (const auto& c : node.children) {
+            if (c->type == SourceEntry::Type::Folder) {
+                self(self, *c, path + c->name + "/", depth + 1);
+            } else if (c->type == SourceEntry::Type::File) {
+                std::vector<QString> readings = NameReadings(c->name);
+                for (QString& reading : readings) {
+                    reading = reading.toCaseFolded();
+                }
+                std::sort(readings.begin(), readings.end());
+                readings.erase(std::unique(readings.begin(), readings.end()), readings.end());
+                for (const QString& reading : readings) {
+                    holders.emplace(reading, index);
+                }
+            }
+        }
+    };
+    visit(visit, *root_, std::string(), 0);
+    for (const AnsiString& name : names) {
+        const auto [first, last] = holders.equal_range(DecodeSjis(name + ".bmp").toCaseFolded());
+        std::vector<size_t> counted;
+        for (auto it = first; it != last; ++it) {
+            if (std::find(counted.begin(), counted.end(), it->second) == counted.end()) {
+                counted.push_back(it->second);
+                ++all[it->second].matches;
+            }
+        }
+    }
+    const Folder* best = &all.front();
+    for (const Folder& f : all) {
+        if (f.matches > best->matches ||
+            (f.matches == best->matches &&
+             (f.depth < best->depth || (f.depth == best->depth && f.path < best->path)))) {
+            best = &f;
+        }
+    }
+    return std::make_shared<PackageFolder>(shared_from_this(), best->node, best->path);
+}
+
+std::vector<std::vector<size_t>> Package::Collisions() const {
+    // Files by where they unpack, and every folder that unpacking makes.
+    std::map<QString, std::vector<size_t>> files;
+    std::map<QString, size_t> folders;
+    for (size_t i = 0; i < entries_.size(); ++i) {
+        const PackageEntry& e = entries_[i];
+        if (e.path.empty()) {
+            continue;
+        }
+        const std::vector<std::string> parts = Split(e.path, e.unicode).parts;
+        for (size_t k = 1; k < parts.size(); ++k) {
+            folders.emplace(
+                FoldPath(std::vector<std::string>(parts.begin(), parts.begin() + ptrdiff_t(k)),
+                         e.unicode),
+                i);
+        }
+        const QString key = FoldPath(parts, e.unicode);
+        if (e.type == SourceEntry::Type::Folder) {
+            folders.emplace(key, i);
+        } else {
+            files[key].push_back(i);
+        }
+    }
+    std::vector<std::vector<size_t>> groups;
+    for (auto& [key, group] : files) {
+        if (const auto folder = folders.find(key); folder != folders.end()) {
+            group.push_back(folder->second);
+            std::sort(group.begin(), group.end());
+        }
+        if (group.size() > 1) {
+            groups.push_back(group);
+        }
+    }
+    std::sort(groups.begin(), groups.end());
+    return groups;
+}
+
+QString DisplayPath(std::string_view bytes) {
+    QString text;
+    size_t start = 0;
+    for (;;) {
+        const size_t slash = bytes.find('/', start);
+        text += DisplayName(bytes.substr(start, slash - start));
+        if (slash == std::string_view::npos) {
+            return text;
+        }
+        text += QChar('/');
+        start = slash + 1;
+    }
+}

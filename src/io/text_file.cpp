@@ -1,0 +1,192 @@
+#include "io/text_file.h"
+
+#include "base/limits.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <new>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace {
+
+// Files up to this size keep their memory for the next read; a larger one gives it back then.
+constexpr size_t kLargestKeptBytes = size_t(16) << 20;
+// Enough for most skin bitmaps, so that a skin's files rarely allocate twice.
+constexpr size_t kFirstBufferBytes = size_t(256) << 10;
+
+// A regular file opened for reading, and its size.
+class OpenFile {
+public:
+    // Opening never waits: a FIFO without a writer, a device or a socket would hold the program
+    // forever. Anything but a regular file is refused once opened, before a byte is read.
+    OpenFile(const std::filesystem::path& path, int64_t maxBytes)
+        : fd_(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)) {
+        if (fd_ < 0) {
+            // A missing file says enough; any other failure says why.
+            const int error = errno;
+            throw FileReadError("cannot open " + path.string() +
+                                (error == ENOENT ? "" : ": " + std::string(std::strerror(error))));
+        }
+        struct stat st {};
+        if (::fstat(fd_, &st) != 0) {
+            Close();
+            throw FileReadError("cannot read " + path.string());
+        }
+        if (!S_ISREG(st.st_mode)) {
+            Close();
+            throw FileReadError(path.string() + " is not a regular file");
+        }
+        if (st.st_size > maxBytes) {
+            Close();
+            throw FileReadError(path.string() + " is larger than this program reads (" +
+                                std::to_string(maxBytes) + " bytes)");
+        }
+        size_ = size_t(st.st_size);
+    }
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+    ~OpenFile() { Close(); }
+
+    size_t Size() const { return size_; }
+
+    // Reads the whole file into `into`, which holds Size() bytes. A file cut short since it was
+    // opened is a failed read.
+    void ReadAll(const std::filesystem::path& path, uint8_t* into) const {
+        size_t done = 0;
+        while (done < size_) {
+            const ssize_t n = ::pread(fd_, into + done, size_ - done, off_t(done));
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n <= 0) {
+                throw FileReadError("cannot read " + path.string());
+            }
+            done += size_t(n);
+        }
+    }
+
+private:
+    void Close() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+
+    int fd_;
+    size_t size_ = 0;
+};
+
+} // namespace
+
+std::string ReadFileBytes(const std::filesystem::path& path, int64_t maxBytes) {
+    const OpenFile file(path, maxBytes);
+    std::string bytes(file.Size(), '\0');
+    file.ReadAll(path, reinterpret_cast<uint8_t*>(bytes.data()));
+    return bytes;
+}
+
+ByteBlock::ByteBlock(size_t size) {
+    if (size == 0) {
+        return;
+    }
+    void* block = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (block == MAP_FAILED) {
+        throw std::bad_alloc();
+    }
+    // Only a hint: without it the block works the same, in small pages.
+    ::madvise(block, size, MADV_HUGEPAGE);
+    data_ = static_cast<uint8_t*>(block);
+    size_ = size;
+}
+
+ByteBlock::ByteBlock(ByteBlock&& other) noexcept
+    : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)) {}
+
+ByteBlock& ByteBlock::operator=(ByteBlock&& other) noexcept {
+    // What this held goes with `other`.
+    std::swap(data_, other.data_);
+    std::swap(size_, other.size_);
+    return *this;
+}
+
+ByteBlock::~ByteBlock() {
+    if (data_) {
+        ::munmap(data_, size_);
+    }
+}
+
+ByteBlock ReadFileBlock(const std::filesystem::path& path, int64_t maxBytes) {
+    const OpenFile file(path, maxBytes);
+    ByteBlock block(file.Size());
+    file.ReadAll(path, block.Data());
+    return block;
+}
+
+std::span<const uint8_t> FileBuffer::Read(const std::filesystem::path& path, int64_t maxBytes) {
+    const OpenFile file(path, maxBytes);
+    const size_t bytes = file.Size();
+    if (bytes > capacity_ || (capacity_ > kLargestKeptBytes && bytes <= kLargestKeptBytes)) {
+        // Freed first, so that the old and the new buffer are never held together.
+        bytes_.reset();
+        capacity_ = 0;
+        const size_t wanted =
+            bytes <= kLargestKeptBytes ? std::max(bytes, kFirstBufferBytes) : bytes;
+        bytes_ = std::make_unique_for_overwrite<uint8_t[]>(wanted);
+        capacity_ = wanted;
+    }
+    file.ReadAll(path, bytes_.get());
+    return {bytes_.get(), bytes};
+}
+
+namespace {
+
+// The number of lines SplitLines makes of `bytes`.
+int64_t CountLines(std::string_view bytes) {
+    int64_t lines = 0;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\n' ||
+            (bytes[i] == '\r' && (i + 1 == bytes.size() || bytes[i + 1] != '\n'))) {
+            ++lines;
+        }
+    }
+    const char last = bytes.empty() ? '\n' : bytes.back();
+    return lines + (last != '\n' && last != '\r' ? 1 : 0);
+}
+
+} // namespace
+
+std::vector<AnsiString> SplitLines(std::string_view bytes) {
+    std::vector<AnsiString> lines;
+    size_t start = 0;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (c == '\n' || c == '\r') {
+            lines.emplace_back(bytes.substr(start, i - start));
+            if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
+                ++i;
+            }
+            start = i + 1;
+        }
+    }
+    if (start < bytes.size()) {
+        lines.emplace_back(bytes.substr(start));
+    }
+    return lines;
+}
+
+std::vector<AnsiString> ReadLines(const std::filesystem::path& path) {
+    const std::string bytes = ReadFileBytes(path, limits::kMaxTextFileBytes);
+    // Counted before splitting: a file of nothing but line breaks would otherwise become a list
+    // of lines many times the size of its bytes.
+    if (CountLines(bytes) > limits::kMaxTextLines) {
+        throw FileReadError(path.string() + " has more lines than this program reads (" +
+                            std::to_string(limits::kMaxTextLines) + ")");
+    }
+    return SplitLines(bytes);
+}

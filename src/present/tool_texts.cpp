@@ -1,0 +1,102 @@
+#include "present/tool_texts.h"
+
+#include "authoring/skin_report.h"
+
+namespace {
+
+struct Entry {
+    ToolText text;
+    const char8_t* english;
+    const char8_t* japanese;
+};
+
+// One line per text, in any order, however long.
+// clang-format off
+const Entry kEntries[] = {
+    {ToolText::ToolsMenu, u8"&Tools", u8"ツール(&T)"},
+    {ToolText::HandOutReport, u8"Hand-out &report", u8"配布前レポート(&R)"},
+    {ToolText::LiveReload, u8"&Live reload", u8"自動再読込(&L)"},
+    {ToolText::PixelInfo, u8"&Pixel info", u8"ピクセル情報(&P)"},
+    {ToolText::ExportPicture, u8"&Export picture...", u8"画像の書き出し(&X)..."},
+    {ToolText::ReportTitle, u8"Hand-out report", u8"配布前レポート"},
+    {ToolText::ColumnFile, u8"File", u8"ファイル"},
+    {ToolText::ColumnLine, u8"Line", u8"行"},
+    {ToolText::ColumnKind, u8"Kind", u8"種類"},
+    {ToolText::ColumnDetails, u8"Details", u8"詳細"},
+    {ToolText::NoSkinLoaded, u8"No skin loaded", u8"スキンが読み込まれていません"},
+    {ToolText::ReloadFailed, u8"Live reload failed: %1", u8"自動再読込に失敗: %1"},
+    {ToolText::SkinFolderGone, u8"the skin folder is gone", u8"スキンフォルダがありません"},
+    {ToolText::FolderGone, u8"the %1 folder is gone", u8"%1 フォルダがありません"},
+    {ToolText::FileGone, u8"%1 is gone", u8"%1 がありません"},
+    {ToolText::FileEmpty, u8"%1 is empty", u8"%1 が空です"},
+    {ToolText::FileCutShort, u8"%1 is cut short (%2 of %3 bytes)", u8"%1 が途中で切れています（%3 バイトのうち %2 バイト）"},
+    {ToolText::FileUnreadable, u8"cannot read %1: %2", u8"%1 を読めません: %2"},
+    {ToolText::LayoutLine, u8"setting.txt line %1: %2", u8"setting.txt %1 行目: %2"},
+    {ToolText::NoColorChip, u8"setting.txt names no colorchip with @", u8"setting.txt に @ のカラーチップがありません"},
+    {ToolText::LayoutDrawing, u8"setting.txt: %1", u8"setting.txt: %1"},
+    {ToolText::FieldWindow, u8"Window", u8"ウィンドウ"},
+    {ToolText::FieldLine, u8"Line", u8"行"},
+    {ToolText::FieldElement, u8"Element", u8"要素"},
+    {ToolText::FieldFile, u8"File", u8"ファイル"},
+    {ToolText::FieldSource, u8"Source", u8"元の位置"},
+    {ToolText::FieldColour, u8"Colour", u8"色"},
+    {ToolText::FieldReduced, u8"Reduced", u8"減色後"},
+    {ToolText::ViewBackground, u8"background", u8"背景"},
+    {ToolText::ShortLine, u8"line %1", u8"%1 行目"},
+    {ToolText::ExportTitle, u8"Export picture", u8"画像の書き出し"},
+    {ToolText::PngFilter, u8"PNG picture (*.png)", u8"PNG 画像 (*.png)"},
+    {ToolText::ExportFailed, u8"Cannot write %1: %2", u8"%1 に書き込めません: %2"},
+    {ToolText::NotRegularFile, u8"it is not a regular file", u8"通常のファイルではありません"},
+    {ToolText::OpenPackage, u8"Open pac&kage...", u8"パッケージを開く(&K)..."},
+    {ToolText::OpenPackageTitle, u8"Open a skin package", u8"スキンのパッケージを開く"},
+    {ToolText::PackageFilter, u8"Skin packages (*.zip *.lzh *.lha *.7z)", u8"スキンのパッケージ (*.zip *.lzh *.lha *.7z)"},
+    {ToolText::MakePackage, u8"Make &hand-out package...", u8"配布パッケージを作る(&H)..."},
+    {ToolText::MakePackageTitle, u8"Save the hand-out package", u8"配布パッケージの保存先"},
+    {ToolText::ZipFilter, u8"Zip packages (*.zip)", u8"zipパッケージ (*.zip)"},
+    {ToolText::PackageWritten, u8"%1 holds the skin's %2 files.", u8"%1 にスキンのファイル %2 個を入れました。"},
+    {ToolText::PackageRefused, u8"The hand-out report finds %1 problems that keep the skin from working: no package was written.", u8"配布前レポートに、スキンが正しく動かない問題が %1 件あります。パッケージは作っていません。"},
+    {ToolText::CompareWith, u8"&Compare with...", u8"別の版と比較(&C)..."},
+    {ToolText::CompareWithPackage, u8"Compare with a packa&ge...", u8"別の版のパッケージと比較(&G)..."},
+    {ToolText::CompareWithOpened, u8"Compare with the version at &open", u8"開いた時の版と比較(&O)"},
+    {ToolText::OtherVersion, u8"Show the other &version", u8"もう一方の版を表示(&V)"},
+    {ToolText::EndComparison, u8"E&nd comparison", u8"比較を終了(&E)"},
+    {ToolText::ContactSheet, u8"Contact &sheet...", u8"全ボタン一覧を保存(&S)..."},
+    {ToolText::ChooseOtherVersion, u8"Choose the other version of the skin", u8"比較するスキンのフォルダを選択"},
+    {ToolText::ChooseOtherPackage, u8"Choose the package of the other version", u8"比較するスキンのパッケージを選択"},
+    {ToolText::CompareStatus, u8"Compared with %1: %2. On the view: %3 (Ctrl+T switches)", u8"%1 と比較: %2。表示中: %3 (Ctrl+T で切替)"},
+    {ToolText::VersionAtOpen, u8"the version at open", u8"開いた時の版"},
+    {ToolText::CurrentVersion, u8"the current version", u8"現在の版"},
+    {ToolText::CannotCompare, u8"Cannot compare with %1: %2", u8"%1 と比較できません: %2"},
+    {ToolText::ContactSheetTitle, u8"Save the contact sheet", u8"全ボタン一覧の保存"},
+};
+// clang-format on
+
+QString FromUtf8(const char8_t* text) {
+    return QString::fromUtf8(reinterpret_cast<const char*>(text));
+}
+
+} // namespace
+
+ToolLanguage ToolLanguageFor(const AnsiString& languageName) {
+    return languageName == "Japanese" ? ToolLanguage::Japanese : ToolLanguage::English;
+}
+
+QString ToolTextOf(ToolText text, ToolLanguage language) {
+    for (const Entry& e : kEntries) {
+        if (e.text == text) {
+            return FromUtf8(language == ToolLanguage::Japanese ? e.japanese : e.english);
+        }
+    }
+    return {};
+}
+
+QString ReportSummaryIn(const std::vector<Finding>& findings, ToolLanguage language) {
+    if (language == ToolLanguage::English) {
+        return ReportSummary(findings);
+    }
+    const ProblemCount count = CountProblems(findings);
+    if (count.problems == 0) {
+        return FromUtf8(u8"問題はありません");
+    }
+    return FromUtf8(u8"%1 件の問題（%2 ファイル）").arg(count.problems).arg(count.files);
+}

@@ -1,0 +1,96 @@
+// The texts of the tools for skin authors: the Tools menu, the report window, the status lines.
+// language.txt has a fixed set of entries, none of them for these, so the program keeps its own
+// English and Japanese texts and follows the chosen language with them: Japanese while the
+// built-in texts or a language named "Japanese" are chosen, English for any other language.
+#pragma once
+
+#include "authoring/finding.h"
+#include "base/ansi.h"
+
+#include <QString>
+#include <vector>
+
+// One entry per text; a text with %1, %2, ... takes its values with QString::arg.
+enum class ToolText {
+    // The Tools menu.
+    ToolsMenu,
+    HandOutReport,
+    LiveReload,
+    PixelInfo,
+    ExportPicture,
+    // The report window.
+    ReportTitle,
+    ColumnFile,
+    ColumnLine,
+    ColumnKind,
+    ColumnDetails,
+    NoSkinLoaded,
+    // Live reload's status line: ReloadFailed with one of the causes after it.
+    ReloadFailed,
+    SkinFolderGone,
+    FolderGone,
+    FileGone,
+    FileEmpty,
+    FileCutShort,
+    FileUnreadable,
+    LayoutLine,
+    NoColorChip,
+    LayoutDrawing,
+    // Pixel info: labels of the fields for people (the fields' own names stay as they are).
+    FieldWindow,
+    FieldLine,
+    FieldElement,
+    FieldFile,
+    FieldSource,
+    FieldColour,
+    FieldReduced,
+    ViewBackground,
+    ShortLine,
+    // Export picture.
+    ExportTitle,
+    PngFilter,
+    ExportFailed,
+    NotRegularFile,
+    // Packages.
+    OpenPackage,      // the menu item
+    OpenPackageTitle, // its dialog's title
+    PackageFilter,    // its dialog's filter
+    MakePackage,      // the menu item
+    MakePackageTitle, // its dialog's title
+    ZipFilter,        // its dialog's filter
+    PackageWritten,   // %1: the package, %2: how many files it holds
+    PackageRefused,   // %1: how many problems keep the skin from working
+    // Comparing versions and the contact sheet.
+    CompareWith,
+    CompareWithPackage,
+    CompareWithOpened,
+    OtherVersion,
+    EndComparison,
+    ContactSheet,
+    // The folder browser's title for the other version.
+    ChooseOtherVersion,
+    // The file dialog's title for the other version in a package.
+    ChooseOtherPackage,
+    // How the status line names the versions: %1 the other version, %2 the changes, %3 the
+    // version on the view.
+    CompareStatus,
+    VersionAtOpen,
+    CurrentVersion,
+    // %1 the version that cannot be compared, %2 why.
+    CannotCompare,
+    ContactSheetTitle,
+    // Not a text: the number of texts.
+    Count,
+};
+
+enum class ToolLanguage { English, Japanese };
+
+// The tools' language for the language chosen by name (LanguageName).
+ToolLanguage ToolLanguageFor(const AnsiString& languageName);
+
+// The text in that language.
+QString ToolTextOf(ToolText text, ToolLanguage language);
+
+// The report's summary line in that language: in English the words of kelvane-render's report
+// ("4 problems in 3 files", "No problems").
+QString ReportSummaryIn(const std::vector<Finding>& findings, ToolLanguage language);

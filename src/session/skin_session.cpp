@@ -1,0 +1,329 @@
+#include "session/skin_session.h"
+
+#include "base/ansi.h"
+#include "base/bitmap.h"
+#include "compose/arrangement.h"
+#include "compose/compositor.h"
+#include "io/package.h"
+#include "io/text_file.h"
+#include "layout/layout_sets.h"
+
+#include <set>
+#include <stdexcept>
+
+namespace {
+
+// Reads the layout description into the staged viewer; false when the reading stopped at a
+// line, which has then been told.
+bool ReadLayout(Viewer& next, const LoadRequest& request, Host& host, LoadOutcome& outcome) {
+    const MsgTable& msg = *request.msg;
+    const std::filesystem::path setting = request.programDir / "setting.txt";
+    const std::vector<AnsiString> lines =
+        request.layoutLines ? *request.layoutLines : ReadLines(setting);
+    const ReadLayoutResult result = ReadLayoutLines(lines, next.Layout);
+    outcome.showItems = result.showItems;
+    switch (result.status) {
+    case ReadLayoutResult::Status::LineError: {
+        const AnsiString message = LineErrorMessage(msg, result.lineNumber, result.rawLine);
+        outcome.record.stop = LoadStop{LoadStop::Kind::Line, DecodeSjis(message), result.lineNumber,
+                                       DecodeSjis(result.reason)};
+        host.ShowMessage(message);
+        return false;
+    }
+    case ReadLayoutResult::Status::NoColorChip:
+        outcome.record.stop =
+            LoadStop{LoadStop::Kind::ColorChip, DecodeSjis(ColorChipMessage(msg)), 0, {}};
+        host.ShowMessage(ColorChipMessage(msg));
+        return false;
+    case ReadLayoutResult::Status::Ok:
+        break;
+    }
+    next.WindowBuffers.clear();
+    next.ZOrder.clear();
+    try {
+        next.WindowBuffers = NewWindowBuffers(next.Layout.Windows, setting);
+    } catch (const BitmapSizeError&) {
+        // The model must not reach drawing without its buffers, and the next load reads the
+        // description again.
+        next.Layout.ColorChipIndex = -1;
+        throw;
+    }
+    for (size_t w = 0; w < next.Layout.Windows.size(); ++w) {
+        next.ZOrder.push_back(unsigned(w));
+    }
+    if (request.readUserSets) {
+        ReadLayoutSets(request.settingsFile, next.Layout.Sets);
+    }
+    return true;
+}
+
+// The windows' places, then the view drawn from them.
+void Arrange(Viewer& next, const LoadRequest& request, Host& host) {
+    LayoutSet* set = request.set >= 0 ? &next.Layout.Sets.at(size_t(request.set)) : nullptr;
+    if (request.keepArrangementOf) {
+        KeepArrangement(next, *request.keepArrangementOf, set);
+    } else if (set) {
+        PlaceWindows(next.Layout.Windows, *set);
+    } else {
+        return;
+    }
+    RedrawView(next, host, *request.msg);
+}
+
+// Why the drawing stopped at an element.
+LoadStop DrawingStop(const Viewer& viewer, const MsgTable& msg) {
+    LoadStop stop{LoadStop::Kind::Drawing, DecodeSjis(ModeRangeMessage(msg)), 0, {}};
+    const auto [w, e] = viewer.BadMode;
+    if (w >= 0 && size_t(w) < viewer.Layout.Windows.size()) {
+        const vWindow& window = viewer.Layout.Windows[size_t(w)];
+        if (e >= 0 && size_t(e) < window.DataList.size()) {
+            stop.reason = QString("drawing mode %1 is beyond %2")
+                              .arg(window.DataList[size_t(e)].Mode)
+                              .arg(kHighestMode);
+            if (size_t(e) < window.DataLines.size()) {
+                stop.line = window.DataLines[size_t(e)];
+            }
+        }
+    }
+    return stop;
+}
+
+// The load after the description: the files, the file check and the final stretch.
+void LoadFiles(Viewer& next, const LoadRequest& request, Host& host, LoadOutcome& outcome) {
+    const MsgTable& msg = *request.msg;
+    const FileLists& lists = next.Layout.FileList;
+    const int total = int(lists[0].size() + lists[1].size() + lists[2].size());
+    const std::unique_ptr<Progress> progress =
+        host.NewProgress(kProgressTop, kProgressLeft, kProgressWidth, kProgressHeight, total);
+
+    bool fileCheck = request.fileCheck;
+    LoadSkinFiles(host, msg, lists, outcome.record.folders, next.SkinFiles, outcome.record.files,
+                  fileCheck, *progress);
+    CheckThumbsDb(host, msg, outcome.record.folders[kSkinList],
+                  outcome.record.folders[kBasicInterfaceList], fileCheck);
+    outcome.fileCheck = fileCheck;
+
+    try {
+        const int chip = next.Layout.ColorChipIndex;
+        if (chip < 0 || size_t(chip) >= next.SkinFiles.size() ||
+            !next.SkinFiles[size_t(chip)].Bitmap) {
+            throw std::out_of_range("the colorchip names no loaded file");
+        }
+        next.ColorChip = SampleColorChip(*next.SkinFiles[size_t(chip)].Bitmap);
+        next.Loaded = true;
+        outcome.commandsEnabled = true;
+        next.BadMode = {};
+        Arrange(next, request, host);
+        outcome.arranged = true;
+        if (!next.Loaded) {
+            outcome.record.stop = DrawingStop(next, msg);
+        }
+    } catch (const std::exception& e) {
+        outcome.record.stop = LoadStop{LoadStop::Kind::LoadFailed, DecodeSjis(msg[kMsgLoadFailed]),
+                                       0, QString::fromStdString(e.what())};
+        host.ShowMessage(msg[kMsgLoadFailed]);
+        next.Loaded = false;
+    }
+}
+
+} // namespace
+
+void SetSkinPlace(LoadRequest& request, const std::filesystem::path& path) {
+    std::error_code ec;
+    request.skin = nullptr;
+    request.package.clear();
+    std::filesystem::path file = path;
+    // The form keeps its skin folder with a final separator; a package's path has none.
+    if (!file.has_filename() && file.has_relative_path()) {
+        file = file.parent_path();
+    }
+    if (!file.empty() && Package::IsPackageName(file) && !std::filesystem::is_directory(file, ec)) {
+        request.package = file;
+    } else {
+        request.skin = DiskFolder(path);
+    }
+}
+
+bool IsSkinPlace(const std::filesystem::path& path) {
+    std::error_code ec;
+    return std::filesystem::is_directory(path, ec) ||
+           (Package::IsPackageName(path) && std::filesystem::is_regular_file(path, ec));
+}
+
+std::array<ListedFolder, 3> ListSkinFolders(std::shared_ptr<const FileSource> skin,
+                                            const std::filesystem::path& programDir) {
+    ListedFolder skinFolder = ListFolder(std::move(skin));
+    ListedFolder basicInterface = ListSubFolder(skinFolder, "basic_interface");
+    ListedFolder img = ListSubFolder(ListFolder(DiskFolder(programDir)), "img");
+    return {std::move(skinFolder), std::move(basicInterface), std::move(img)};
+}
+
+std::vector<QImage> NewWindowBuffers(const WindowList& windows,
+                                     const std::filesystem::path& settingTxt) {
+    std::vector<QImage> buffers;
+    buffers.reserve(windows.size());
+    // A layout's buffers are made together and dropped together.
+    BitmapArena arena;
+    for (const vWindow& window : windows) {
+        try {
+            buffers.push_back(NewBitmap(window.Width, window.Height, kFuchsia, &arena));
+        } catch (const BitmapSizeError& e) {
+            throw BitmapSizeError(settingTxt.string() + ": the window " +
+                                  DecodeSjis(window.Name).toStdString() + ": " + e.what());
+        }
+    }
+    return buffers;
+}
+
+LoadOutcome StageLoad(Viewer& next, const LoadRequest& request, Host& host) {
+    LoadOutcome outcome;
+    next.Loaded = false;
+    next.SkinFiles.clear();
+    try {
+        if ((request.readLayout || next.Layout.ColorChipIndex == -1) &&
+            !ReadLayout(next, request, host, outcome)) {
+            return outcome;
+        }
+        std::shared_ptr<const FileSource> skin = request.skin;
+        if (!request.package.empty()) {
+            outcome.record.package = Package::Open(request.package);
+            std::vector<AnsiString> names;
+            for (const FileNameSize& entry : next.Layout.FileList[kSkinList]) {
+                names.push_back(entry.Name);
+            }
+            skin = outcome.record.package->BestFolder(names);
+        }
+        outcome.record.folders = ListSkinFolders(skin, request.programDir);
+        LoadFiles(next, request, host, outcome);
+    } catch (const std::exception& e) {
+        outcome.record.stop =
+            LoadStop{LoadStop::Kind::Error, QString::fromStdString(e.what()), 0, {}};
+        next.Loaded = false;
+    }
+    outcome.loaded = next.Loaded;
+    return outcome;
+}
+
+namespace {
+
+QuietFailure Failure(QuietFailure::Kind kind, QString name = {}, QString detail = {}) {
+    QuietFailure failure;
+    failure.kind = kind;
+    failure.name = std::move(name);
+    failure.detail = std::move(detail);
+    return failure;
+}
+
+// A folder of the last load that this load found no more.
+std::optional<QuietFailure> FolderFailure(const LoadRecord& record, const LoadRecord& before) {
+    const ListedFolder& skin = record.folders[kSkinList];
+    if (!skin.error.empty()) {
+        std::error_code ec;
+        const std::filesystem::path disk = skin.source->DiskPath();
+        if (!disk.empty() && !std::filesystem::is_directory(disk, ec)) {
+            return Failure(QuietFailure::Kind::FolderGone);
+        }
+        return Failure(QuietFailure::Kind::Error, {}, QString::fromStdString(skin.error));
+    }
+    for (const size_t list : {kBasicInterfaceList, kImgList}) {
+        if (before.folders[list].source && !record.folders[list].source) {
+            return Failure(QuietFailure::Kind::FolderGone, DisplayName(before.folders[list].name));
+        }
+    }
+    return std::nullopt;
+}
+
+// Why the load stopped, unless it stopped for want of a file, which the files tell better.
+std::optional<QuietFailure> StopFailure(const LoadStop& stop,
+                                        const std::vector<AnsiString>& lines) {
+    using Kind = QuietFailure::Kind;
+    switch (stop.kind) {
+    case LoadStop::Kind::Line: {
+        const bool known = stop.line >= 1 && size_t(stop.line) <= lines.size();
+        QString detail = stop.reason;
+        if (detail.isEmpty() && known) {
+            detail = DecodeSjis(lines[size_t(stop.line - 1)]);
+        }
+        QuietFailure failure = Failure(Kind::Line, {}, detail);
+        failure.line = stop.line;
+        // A description cut off while it is written ends at its bad line.
+        failure.midWrite = known && size_t(stop.line) == lines.size();
+        return failure;
+    }
+    case LoadStop::Kind::ColorChip: {
+        QuietFailure failure = Failure(Kind::NoColorChip);
+        failure.midWrite = true;
+        return failure;
+    }
+    case LoadStop::Kind::Drawing:
+        if (stop.line > 0 && !stop.reason.isEmpty()) {
+            QuietFailure failure = Failure(Kind::Line, {}, stop.reason);
+            failure.line = stop.line;
+            return failure;
+        }
+        return Failure(Kind::Drawing, {}, stop.message.simplified());
+    case LoadStop::Kind::Error:
+        return Failure(Kind::Error, {}, stop.message);
+    case LoadStop::Kind::LoadFailed:
+        break;
+    }
+    return std::nullopt;
+}
+
+// Why a file that the last load read could not be read now. Each of these is also what a file
+// looks like for a moment while an editor saves it.
+QuietFailure FileFailure(const LoadedFile& file, const QString& name) {
+    using Kind = QuietFailure::Kind;
+    QuietFailure failure = Failure(Kind::FileUnreadable, name);
+    failure.midWrite = true;
+    if (!file.onDisk) {
+        failure.kind = Kind::FileGone;
+    } else if (file.bytes == 0) {
+        failure.kind = Kind::FileEmpty;
+    } else if (file.bytes > 0 && file.declaredBytes > file.bytes) {
+        failure.kind = Kind::FileCutShort;
+        failure.bytes = file.bytes;
+        failure.declaredBytes = file.declaredBytes;
+    } else {
+        failure.detail = QString::fromStdString(file.unreadable);
+    }
+    return failure;
+}
+
+} // namespace
+
+std::optional<QuietFailure> QuietLoadFailure(const LoadOutcome& outcome, const FileLists& lists,
+                                             const LoadRecord& before, const FileLists& beforeLists,
+                                             const std::vector<AnsiString>& lines) {
+    const LoadRecord& record = outcome.record;
+    // The folders are listed once the description has been read.
+    if (record.folders[kSkinList].source) {
+        if (std::optional<QuietFailure> gone = FolderFailure(record, before)) {
+            return gone;
+        }
+    }
+    if (record.stop) {
+        if (std::optional<QuietFailure> stopped = StopFailure(*record.stop, lines)) {
+            return stopped;
+        }
+    }
+    // Files that could not be read before, by list and name.
+    std::set<std::pair<size_t, AnsiString>> unreadableBefore;
+    for (size_t i = 0; i < before.files.size(); ++i) {
+        const std::optional<FileSlot> slot = SlotOfFile(beforeLists, int64_t(i));
+        if (slot && !before.files[i].unreadable.empty()) {
+            unreadableBefore.emplace(slot->list, beforeLists[slot->list][slot->entry].Name);
+        }
+    }
+    for (size_t i = 0; i < record.files.size(); ++i) {
+        const std::optional<FileSlot> slot = SlotOfFile(lists, int64_t(i));
+        if (slot && !record.files[i].unreadable.empty() &&
+            !unreadableBefore.contains({slot->list, lists[slot->list][slot->entry].Name})) {
+            return FileFailure(record.files[i], FileLabel(record, lists, int64_t(i)));
+        }
+    }
+    if (record.stop) {
+        return Failure(QuietFailure::Kind::Error, {}, record.stop->reason);
+    }
+    return std::nullopt;
+}

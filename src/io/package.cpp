@@ -375,6 +375,38 @@ std::optional<std::vector<ZipRecord>> ZipDirectory(std::span<const uint8_t> zip)
     return records;
 }
 
+// The packed data of a plain stored or deflated zip entry whose local header, and data
+// descriptor where it has one, agree with its directory record; nothing for any other.
+std::optional<std::span<const uint8_t>> PackedData(std::span<const uint8_t> zip,
+                                                   const ZipRecord& record) {
+    constexpr size_t kLocal = 30;
+    if ((record.flags & 1) != 0 || (record.method != 0 && record.method != 8) ||
+        record.localHeader + kLocal > zip.size()) {
+        return std::nullopt;
+    }
+    const uint8_t* local = &zip[record.localHeader];
+    if (Le32(local) != 0x04034b50 || (Le16(local + 6) & 1) != 0 ||
+        Le16(local + 8) != record.method) {
+        return std::nullopt;
+    }
+    const uint64_t start = record.localHeader + kLocal + Le16(local + 26) + Le16(local + 28);
+    uint64_t end = start + record.packed;
+    if (end > zip.size()) {
+        return std::nullopt;
+    }
+    if ((record.flags & 8) != 0) {
+        // The descriptor behind the data, with or without its signature.
+        if (end + 4 <= zip.size() && Le32(&zip[end]) == 0x08074b50) {
+            end += 4;
+        }
+        if (end + 12 > zip.size() || Le32(&zip[end]) != record.crc ||
+            Le32(&zip[end + 4]) != record.packed || Le32(&zip[end + 8]) != record.size) {
+            return std::nullopt;
+        }
+    }
+    return zip.subspan(start, record.packed);
+}
+
 // Unpacks the wanted bitmaps of a healthy zip into `block` as the reading through libarchive
 // would, but inflates and checks them with libdeflate, which is much faster at both than zlib
 // under libarchive. libarchive still walks the headers, so that a package it finds damaged is
@@ -420,31 +452,23 @@ bool InflateZipEntries(std::span<const uint8_t> zip, const std::vector<PackageEn
             continue;
         }
         const ZipRecord& record = (*records)[i];
-        constexpr size_t kLocal = 30;
-        if (node->size < 0 || (record.flags & 1) != 0 ||
-            (record.method != 0 && record.method != 8) ||
-            record.localHeader + kLocal > zip.size() ||
-            Le32(&zip[record.localHeader]) != 0x04034b50) {
-            return false;
-        }
-        const uint8_t* local = &zip[record.localHeader];
-        const uint64_t start = record.localHeader + kLocal + Le16(local + 26) + Le16(local + 28);
-        if (start + record.packed > zip.size()) {
+        const std::optional<std::span<const uint8_t>> packed = PackedData(zip, record);
+        if (node->size < 0 || !packed) {
             return false;
         }
         uint8_t* into = block + used;
         // As in the reading through libarchive: each with a byte to spare.
         used += size_t(node->size) + 1;
-        const uint8_t* packed = &zip[start];
         if (record.method == 0) {
             if (record.packed != record.size) {
                 return false;
             }
-            std::memcpy(into, packed, record.size);
+            std::memcpy(into, packed->data(), record.size);
         } else {
             size_t in = 0, out = 0;
-            if (libdeflate_deflate_decompress_ex(inflater.get(), packed, record.packed, into,
-                                                 record.size, &in, &out) != LIBDEFLATE_SUCCESS ||
+            if (libdeflate_deflate_decompress_ex(inflater.get(), packed->data(), record.packed,
+                                                 into, record.size, &in,
+                                                 &out) != LIBDEFLATE_SUCCESS ||
                 in != record.packed || out != record.size) {
                 return false;
             }

@@ -306,6 +306,7 @@ private:
     std::string inside_;
 };
 
+// The little-endian fields of a zip's records.
 uint32_t Le16(const uint8_t* p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8;
 }

@@ -15,12 +15,31 @@
 
 namespace {
 
-uint32_t* Row(QImage& img, int64_t y) {
-    return reinterpret_cast<uint32_t*>(img.scanLine(int(y)));
-}
-const uint32_t* Row(const QImage& img, int64_t y) {
-    return reinterpret_cast<const uint32_t*>(img.constScanLine(int(y)));
-}
+// The rows of a bitmap, found once before a loop over them: the non-const QImage::scanLine()
+// checks for a detach on every call, which costs more than copying a short row.
+class Rows {
+public:
+    explicit Rows(QImage& img) : base_(img.bits()), stride_(img.bytesPerLine()) {}
+    uint32_t* operator[](int64_t y) const {
+        return reinterpret_cast<uint32_t*>(base_ + y * stride_);
+    }
+
+private:
+    uchar* base_;
+    qsizetype stride_;
+};
+
+class ConstRows {
+public:
+    explicit ConstRows(const QImage& img) : base_(img.constBits()), stride_(img.bytesPerLine()) {}
+    const uint32_t* operator[](int64_t y) const {
+        return reinterpret_cast<const uint32_t*>(base_ + y * stride_);
+    }
+
+private:
+    const uchar* base_;
+    qsizetype stride_;
+};
 
 // Clips a copy of a w x h block from (sx, sy) of src to (dx, dy) of dst against both images.
 // Returns false when nothing is left.
@@ -231,10 +250,11 @@ void FillRect(QImage& dst, Rect r, uint32_t pixel) {
     }
     // Fill one row, then copy it: the library's memcpy is much faster than a store loop.
     const uint32_t word = 0xFF000000u | pixel;
-    const uint32_t* first = Row(dst, top) + left;
-    std::fill(Row(dst, top) + left, Row(dst, top) + right, word);
+    const Rows rows(dst);
+    const uint32_t* first = rows[top] + left;
+    std::fill(rows[top] + left, rows[top] + right, word);
     for (int64_t y = top + 1; y < bottom; ++y) {
-        std::memcpy(Row(dst, y) + left, first, size_t(right - left) * 4);
+        std::memcpy(rows[y] + left, first, size_t(right - left) * 4);
     }
 }
 
@@ -244,8 +264,11 @@ void CopyRect(QImage& dst, int64_t dx, int64_t dy, const QImage& src, Rect sr) {
     if (!ClipCopy(dst, dx, dy, src, sx, sy, w, h)) {
         return;
     }
+    // The target first: should it share its pixels with the source, it gets its own here.
+    const Rows to(dst);
+    const ConstRows from(src);
     for (int64_t y = 0; y < h; ++y) {
-        std::memcpy(Row(dst, dy + y) + dx, Row(src, sy + y) + sx, size_t(w) * 4);
+        std::memcpy(to[dy + y] + dx, from[sy + y] + sx, size_t(w) * 4);
     }
 }
 
@@ -255,8 +278,10 @@ void DrawTransparent(QImage& dst, int64_t dx, int64_t dy, const QImage& src, uin
         return;
     }
     key &= 0xFFFFFF;
+    const Rows to(dst);
+    const ConstRows from(src);
     for (int64_t y = 0; y < h; ++y) {
-        CopyRowExceptKey(Row(dst, dy + y) + dx, Row(src, sy + y) + sx, w, key);
+        CopyRowExceptKey(to[dy + y] + dx, from[sy + y] + sx, w, key);
     }
 }
 
@@ -265,10 +290,12 @@ void EnlargeNearest(QImage& dst, const QImage& src, Rect sr, int z) {
         return;
     }
     // Rows of dst that come from one source row are identical: build the first, copy the rest.
+    const Rows to(dst);
+    const ConstRows from(src);
     for (int64_t sy = sr.Top, dy = 0; sy < sr.Bottom && dy < dst.height(); ++sy, dy += z) {
-        uint32_t* d = Row(dst, dy);
+        uint32_t* d = to[dy];
         const bool rowInside = sy >= 0 && sy < src.height();
-        const uint32_t* s = rowInside ? Row(src, sy) : nullptr;
+        const uint32_t* s = rowInside ? from[sy] : nullptr;
         int64_t dx = 0;
         for (int64_t sx = sr.Left; sx < sr.Right && dx < dst.width(); ++sx) {
             const uint32_t word =
@@ -279,7 +306,7 @@ void EnlargeNearest(QImage& dst, const QImage& src, Rect sr, int z) {
         }
         const int64_t lastRow = std::min<int64_t>(dy + z, dst.height());
         for (int64_t y = dy + 1; y < lastRow; ++y) {
-            std::memcpy(Row(dst, y), d, size_t(dx) * 4);
+            std::memcpy(to[y], d, size_t(dx) * 4);
         }
     }
 }

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <archive.h>
 #include <archive_entry.h>
+#include <cstring>
+#include <libdeflate.h>
 #include <locale.h>
 #include <map>
 #include <new>
@@ -304,6 +306,188 @@ private:
     std::string inside_;
 };
 
+// The little-endian fields of a zip's records.
+uint32_t Le16(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8;
+}
+uint32_t Le32(const uint8_t* p) {
+    return Le16(p) | Le16(p + 2) << 16;
+}
+
+// An entry of a zip's central directory.
+struct ZipRecord {
+    std::string_view name;
+    uint32_t flags = 0, method = 0, crc = 0;
+    uint64_t packed = 0, size = 0, localHeader = 0;
+};
+
+// The central directory of a plain zip (one disk, no zip64), in the order of the entries' local
+// headers, which is the order libarchive lists them in; nothing when it is anything else.
+std::optional<std::vector<ZipRecord>> ZipDirectory(std::span<const uint8_t> zip) {
+    constexpr size_t kEnd = 22, kRecord = 46;
+    if (zip.size() < kEnd) {
+        return std::nullopt;
+    }
+    // The end record, behind a comment of up to 65535 bytes.
+    const size_t lowest = zip.size() - kEnd - std::min<size_t>(zip.size() - kEnd, 0xFFFF);
+    size_t end = zip.size() - kEnd + 1;
+    do {
+        --end;
+    } while (end > lowest && Le32(&zip[end]) != 0x06054b50);
+    if (Le32(&zip[end]) != 0x06054b50 || end + kEnd + Le16(&zip[end + 20]) != zip.size()) {
+        return std::nullopt;
+    }
+    const uint8_t* e = &zip[end];
+    const uint32_t count = Le16(e + 10), at = Le32(e + 16), bytes = Le32(e + 12);
+    if (Le16(e + 4) != 0 || Le16(e + 6) != 0 || Le16(e + 8) != count || count == 0xFFFF ||
+        at == 0xFFFFFFFF || uint64_t(at) + bytes > end) {
+        return std::nullopt;
+    }
+    std::vector<ZipRecord> records;
+    records.reserve(count);
+    size_t p = at;
+    for (uint32_t i = 0; i < count; ++i) {
+        if (p + kRecord > at + uint64_t(bytes) || Le32(&zip[p]) != 0x02014b50) {
+            return std::nullopt;
+        }
+        const uint8_t* r = &zip[p];
+        ZipRecord& record = records.emplace_back();
+        const size_t nameBytes = Le16(r + 28);
+        const size_t next = p + kRecord + nameBytes + Le16(r + 30) + Le16(r + 32);
+        if (next > at + uint64_t(bytes) || Le16(r + 34) != 0) {
+            return std::nullopt;
+        }
+        record.name = {reinterpret_cast<const char*>(r + kRecord), nameBytes};
+        record.flags = Le16(r + 8);
+        record.method = Le16(r + 10);
+        record.crc = Le32(r + 16);
+        record.packed = Le32(r + 20);
+        record.size = Le32(r + 24);
+        record.localHeader = Le32(r + 42);
+        if (record.packed == 0xFFFFFFFF || record.size == 0xFFFFFFFF ||
+            record.localHeader == 0xFFFFFFFF) {
+            return std::nullopt;
+        }
+        p = next;
+    }
+    std::stable_sort(records.begin(), records.end(), [](const ZipRecord& a, const ZipRecord& b) {
+        return a.localHeader < b.localHeader;
+    });
+    return records;
+}
+
+// The packed data of a plain stored or deflated zip entry whose local header, and data
+// descriptor where it has one, agree with its directory record; nothing for any other.
+std::optional<std::span<const uint8_t>> PackedData(std::span<const uint8_t> zip,
+                                                   const ZipRecord& record) {
+    constexpr size_t kLocal = 30;
+    if ((record.flags & 1) != 0 || (record.method != 0 && record.method != 8) ||
+        record.localHeader + kLocal > zip.size()) {
+        return std::nullopt;
+    }
+    const uint8_t* local = &zip[record.localHeader];
+    if (Le32(local) != 0x04034b50 || (Le16(local + 6) & 1) != 0 ||
+        Le16(local + 8) != record.method) {
+        return std::nullopt;
+    }
+    const uint64_t start = record.localHeader + kLocal + Le16(local + 26) + Le16(local + 28);
+    uint64_t end = start + record.packed;
+    if (end > zip.size()) {
+        return std::nullopt;
+    }
+    if ((record.flags & 8) != 0) {
+        // The descriptor behind the data, with or without its signature.
+        if (end + 4 <= zip.size() && Le32(&zip[end]) == 0x08074b50) {
+            end += 4;
+        }
+        if (end + 12 > zip.size() || Le32(&zip[end]) != record.crc ||
+            Le32(&zip[end + 4]) != record.packed || Le32(&zip[end + 8]) != record.size) {
+            return std::nullopt;
+        }
+    }
+    return zip.subspan(start, record.packed);
+}
+
+// Unpacks the wanted bitmaps of a healthy zip into `block` as the reading through libarchive
+// would, but inflates and checks them with libdeflate, which is much faster at both than zlib
+// under libarchive. libarchive still walks the headers, so that a package it finds damaged is
+// refused as before. Anything out of the ordinary (a directory that does not agree with the
+// listing, encryption, another method, data that does not inflate to exactly its size or fails
+// its CRC) returns false having set no node: the reading through libarchive then tells what is
+// wrong in its own words.
+bool InflateZipEntries(std::span<const uint8_t> zip, const std::vector<PackageEntry>& entries,
+                       const std::vector<Node*>& wanted, uint8_t* block) {
+    const std::optional<std::vector<ZipRecord>> records = ZipDirectory(zip);
+    if (!records || records->size() != entries.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if ((*records)[i].name != entries[i].name ||
+            (entries[i].type == SourceEntry::Type::File &&
+             int64_t((*records)[i].size) != entries[i].size)) {
+            return false;
+        }
+    }
+    Reader r(zip, true);
+    if (!r.Opened()) {
+        return false;
+    }
+    struct Deflater {
+        void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
+    };
+    const std::unique_ptr<libdeflate_decompressor, Deflater> inflater(
+        libdeflate_alloc_decompressor());
+    if (!inflater) {
+        return false;
+    }
+    std::vector<std::span<const uint8_t>> data(entries.size());
+    size_t used = 0;
+    archive_entry* header = nullptr;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const int rc = archive_read_next_header(r.A(), &header);
+        if (rc == ARCHIVE_EOF || rc < ARCHIVE_WARN) {
+            return false;
+        }
+        const Node* node = wanted[i];
+        if (!node || node->size > limits::kMaxBmpFileBytes) {
+            continue;
+        }
+        const ZipRecord& record = (*records)[i];
+        const std::optional<std::span<const uint8_t>> packed = PackedData(zip, record);
+        if (node->size < 0 || !packed) {
+            return false;
+        }
+        uint8_t* into = block + used;
+        // As in the reading through libarchive: each with a byte to spare.
+        used += size_t(node->size) + 1;
+        if (record.method == 0) {
+            if (record.packed != record.size) {
+                return false;
+            }
+            std::memcpy(into, packed->data(), record.size);
+        } else {
+            size_t in = 0, out = 0;
+            if (libdeflate_deflate_decompress_ex(inflater.get(), packed->data(), record.packed,
+                                                 into, record.size, &in,
+                                                 &out) != LIBDEFLATE_SUCCESS ||
+                in != record.packed || out != record.size) {
+                return false;
+            }
+        }
+        if (libdeflate_crc32(0, into, record.size) != record.crc) {
+            return false;
+        }
+        data[i] = {into, record.size};
+    }
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (data[i].data()) {
+            wanted[i]->read = true;
+            wanted[i]->data = data[i];
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 Package::Package() : root_(std::make_unique<Node>()) {}
@@ -458,6 +642,9 @@ void Package::Read(std::span<const uint8_t> bytes) {
         }
     }
     unpacked_ = ByteBlock(blockBytes);
+    if (zip && InflateZipEntries(bytes, entries_, wanted, unpacked_.Data())) {
+        return;
+    }
     size_t blockUsed = 0;
 
     // The bitmaps' bytes, each within the limit of a BMP file and all within the package's.

@@ -7,7 +7,9 @@
 #include "support/archive_writer.h"
 #include "support/temp_dir.h"
 
+#include <fstream>
 #include <gtest/gtest.h>
+#include <random>
 #include <sys/stat.h>
 
 namespace {
@@ -245,6 +247,73 @@ TEST(Package, EncryptedEntriesAndUnknownMethodsAreUnreadableWithTheLibrarysReaso
     EXPECT_NE(method.find("compression method"), std::string::npos) << method;
     EXPECT_NE(Refusal([&] { ReadFile(*unknown->Root(), "b.bmp"); }), "");
 }
+
+// Where the data of the zip entry `name` begins: behind its local header.
+size_t ZipDataOffset(const std::string& zip, const std::string& name) {
+    const auto le16 = [&](size_t at) {
+        return size_t(uint8_t(zip[at])) | size_t(uint8_t(zip[at + 1])) << 8;
+    };
+    for (size_t at = zip.find("PK\x03\x04"); at != std::string::npos;
+         at = zip.find("PK\x03\x04", at + 4)) {
+        if (zip.compare(at + 30, le16(at + 26), name) == 0) {
+            return at + 30 + le16(at + 26) + le16(at + 28);
+        }
+    }
+    ADD_FAILURE() << name << " is not in the zip";
+    return 0;
+}
+
+struct DamagedData {
+    const char* what;
+    ArchiveFormat format;
+    bool compressible;
+    // The damage is told by the entry's CRC; else it need not inflate at all.
+    bool byCrc;
+};
+
+class DamagedEntry : public testing::TestWithParam<DamagedData> {};
+
+// A byte of an entry's data changed after the package was written: the entry is refused, with
+// the reason that the data is damaged, and the entries before it read as they were written.
+TEST_P(DamagedEntry, IsRefusedAndTheEntriesBeforeItStillRead) {
+    TempDir dir;
+    std::mt19937 random(5);
+    std::string noise(3000, '\0');
+    for (char& c : noise) {
+        c = char(random());
+    }
+    const std::string damaged = GetParam().compressible ? std::string(3000, 'x') : noise;
+    const auto path =
+        WriteArchive(dir / "skin.zip", {File("Blue/a.bmp", noise), File("Blue/b.bmp", damaged)},
+                     GetParam().format);
+    std::string zip;
+    {
+        std::ifstream in(path, std::ios::binary);
+        zip.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    // Incompressible data lies in the zip as it is; compressed data is damaged at its start.
+    const size_t at = ZipDataOffset(zip, "Blue/b.bmp") + (GetParam().compressible ? 0 : 1000);
+    zip[at] = char(zip[at] ^ 0x55);
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(zip.data(), std::streamsize(zip.size()));
+
+    const auto package = Package::Open(path);
+    const auto blue = package->Root()->Folder("Blue");
+    ASSERT_TRUE(blue);
+    EXPECT_EQ(ReadFile(*blue, "a.bmp"), noise);
+    const std::string reason = Refusal([&] { ReadFile(*blue, "b.bmp"); });
+    EXPECT_NE(reason, "");
+    if (GetParam().byCrc) {
+        EXPECT_NE(reason.find("CRC"), std::string::npos) << reason;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Zips, DamagedEntry,
+    testing::Values(DamagedData{"Stored", ArchiveFormat::ZipStored, false, true},
+                    DamagedData{"DeflatedNoise", ArchiveFormat::Zip, false, true},
+                    DamagedData{"Deflated", ArchiveFormat::Zip, true, false}),
+    [](const testing::TestParamInfo<DamagedData>& p) { return std::string(p.param.what); });
 
 TEST(PackageLimits, APackageThatClaimsMoreThanItsLimitIsRefusedBeforeAnythingIsUnpacked) {
     TempDir dir;

@@ -5,6 +5,7 @@
 #include "support/run_command.h"
 
 #include <QImage>
+#include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
@@ -282,6 +283,31 @@ TEST(Gallery, ASecondRunRendersOnlyWhatChanged) {
     EXPECT_EQ(c.Gallery({"--optional"}).out, Line(2, 0, 2, 0));
     EXPECT_EQ(Names(IndexData(c.Site() / "index.html")), (std::set<std::string>{"Blue", "Red"}));
     EXPECT_FALSE(fs::exists(summaries.at("Green").second));
+}
+
+// What decides is the content: a file rewritten in its size, its dates then put back as they
+// were (as copying and unpacking tools do), is still a change.
+TEST(Gallery, AFileChangedWithItsDatesPutBackIsStillAChange) {
+    Collection c;
+    const fs::path red = c.Copy("Red");
+    ASSERT_EQ(c.Gallery().out, Line(2, 2, 0, 0));
+    const auto first = c.Stamps();
+    struct stat before {};
+    ASSERT_EQ(stat((red / "btn.bmp").c_str(), &before), 0);
+
+    Repaint(red);
+    const struct timespec dates[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(utimensat(AT_FDCWD, (red / "btn.bmp").c_str(), dates, 0), 0);
+    struct stat after {};
+    ASSERT_EQ(stat((red / "btn.bmp").c_str(), &after), 0);
+    ASSERT_EQ(after.st_size, before.st_size);
+    ASSERT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    ASSERT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+
+    EXPECT_EQ(c.Gallery().out, Line(2, 1, 1, 0));
+    const auto now = c.Stamps();
+    EXPECT_NE(now.at("Red"), first.at("Red"));
+    EXPECT_EQ(now.at("Blue"), first.at("Blue"));
 }
 
 TEST(Gallery, SharesRenderDisjointSetsAndTheIndexListsThemAll) {

@@ -25,7 +25,10 @@
 #include <fcntl.h>
 #include <iostream>
 #include <map>
+#include <memory>
+#include <openssl/evp.h>
 #include <set>
+#include <stdexcept>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -123,9 +126,38 @@ int ShareOf(const SkinPlace& skin, int shares) {
     return int(number % uint64_t(shares)) + 1;
 }
 
+// The SHA-256 of the stamps, through libcrypto: it uses the processor's SHA instructions where
+// there are some, several times faster than QCryptographicHash, and the stamps hash every byte
+// of every skin on each run.
+class Sha256 {
+public:
+    Sha256() : context_(EVP_MD_CTX_new()) {
+        if (!context_ || EVP_DigestInit_ex(context_.get(), EVP_sha256(), nullptr) != 1) {
+            throw std::runtime_error("SHA-256 is not available");
+        }
+    }
+
+    void addData(QByteArrayView bytes) {
+        EVP_DigestUpdate(context_.get(), bytes.data(), size_t(bytes.size()));
+    }
+
+    QByteArray result() {
+        QByteArray digest(EVP_MAX_MD_SIZE, '\0');
+        unsigned int size = 0;
+        EVP_DigestFinal_ex(context_.get(), reinterpret_cast<unsigned char*>(digest.data()), &size);
+        digest.truncate(qsizetype(size));
+        return digest;
+    }
+
+private:
+    struct Free {
+        void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
+    };
+    std::unique_ptr<EVP_MD_CTX, Free> context_;
+};
+
 // Adds a label and the file's bytes (or why it cannot be read) to the stamp.
-void AddFile(QCryptographicHash& hash, const std::string& label, const fs::path& file,
-             FileBuffer& buffer) {
+void AddFile(Sha256& hash, const std::string& label, const fs::path& file, FileBuffer& buffer) {
     hash.addData(QByteArray::fromStdString(label + '\0'));
     try {
         const std::span<const uint8_t> bytes = buffer.Read(file, limits::kMaxPackageFileBytes);
@@ -139,8 +171,7 @@ void AddFile(QCryptographicHash& hash, const std::string& label, const fs::path&
 
 // Adds every file below the folder, by its path below it and its bytes, in byte order of the
 // paths. Links to folders are not followed, so that a loop cannot hold the run.
-void AddTree(QCryptographicHash& hash, const std::string& label, const fs::path& folder,
-             FileBuffer& buffer) {
+void AddTree(Sha256& hash, const std::string& label, const fs::path& folder, FileBuffer& buffer) {
     std::vector<std::pair<std::string, fs::path>> files;
     std::error_code ec;
     for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
@@ -161,7 +192,7 @@ void AddTree(QCryptographicHash& hash, const std::string& label, const fs::path&
 // What every skin's output depends on besides its own files: the format of the site, the
 // options, and the program's description, language file, settings and img folder.
 QByteArray ProgramStamp(const GalleryRun& run, FileBuffer& buffer) {
-    QCryptographicHash hash(QCryptographicHash::Sha256);
+    Sha256 hash;
     hash.addData(QByteArray(kGalleryFormat) + '\0');
     for (const std::string& arg : run.passOn) {
         hash.addData(QByteArray::fromStdString(arg + '\0'));
@@ -184,7 +215,7 @@ QByteArray ProgramStamp(const GalleryRun& run, FileBuffer& buffer) {
 }
 
 std::string SkinStamp(const QByteArray& program, const SkinPlace& skin, FileBuffer& buffer) {
-    QCryptographicHash hash(QCryptographicHash::Sha256);
+    Sha256 hash;
     hash.addData(program);
     if (skin.folder) {
         AddTree(hash, "", skin.path, buffer);

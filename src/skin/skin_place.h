@@ -1,6 +1,7 @@
 // Where a skin lies: a folder on disk, or a package file (zip, LZH, 7z) read in memory. Decided
 // once, where a path comes in (the command line, a dialog, a drop, the gallery's folder), and
-// carried as a value from there on.
+// carried as a value from there on. In a package, the skin folder is the folder whose files
+// match the skin list best.
 #pragma once
 
 #include "base/ansi.h"

@@ -13,6 +13,7 @@
 #include "skin/bmp_decoder.h"
 #include "skin/bmp_loader.h"
 #include "skin/quantise.h"
+#include "skin/skin_place.h"
 
 #include <QImage>
 #include <cerrno>
@@ -498,7 +499,7 @@ std::string PackageResult(std::span<const uint8_t> data) {
     if (std::string fault = WalkPackage(package->Root()); !fault.empty()) {
         return fault;
     }
-    if (!package->BestFolder({"back", "btn"})) {
+    if (!BestFolder(*package, {"back", "btn"})) {
         return "no skin folder was chosen";
     }
     for (const std::vector<size_t>& group : package->Collisions()) {

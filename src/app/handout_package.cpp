@@ -4,6 +4,7 @@
 #include "base/limits.h"
 #include "base/paths.h"
 #include "io/package.h"
+#include "skin/skin_names.h"
 
 #include <set>
 
@@ -75,8 +76,7 @@ HandOutPackageResult MakeHandOutPackage(const TKelvaneForm& form,
                                         const HandOutPackageRequest& request) {
     const LoadRecord& load = form.LastLoad();
     const FileLists& lists = form.V.Layout.FileList;
-    if (form.V.Layout.ColorChipIndex == -1 ||
-        load.files.size() != lists[0].size() + lists[1].size() + lists[2].size()) {
+    if (form.V.Layout.ColorChipIndex == -1 || load.files.size() != FileCount(lists)) {
         throw PackageWriteError(load.stop ? "the skin did not load (" +
                                                 load.stop->message.simplified().toStdString() +
                                                 "): nothing to pack"
@@ -102,33 +102,33 @@ HandOutPackageResult MakeHandOutPackage(const TKelvaneForm& form,
     std::vector<PackedFile> files;
     std::set<std::pair<size_t, QString>> packed;
     FileBuffer buffer;
-    for (size_t i = 0; i < load.files.size(); ++i) {
-        const std::optional<FileSlot> slot = SlotOfFile(lists, int64_t(i));
-        const LoadedFile& file = load.files[i];
-        if (!slot || slot->list == kImgList || !file.onDisk) {
+    for (const FileOfLoad& f : FilesOfLoad(load, lists)) {
+        if (f.slot.list == kImgList || !f.file.onDisk) {
             continue;
         }
-        const AnsiString& name = lists[slot->list][slot->entry].Name;
+        const AnsiString& name = f.entry.Name;
         // A file that the lists name twice, in any letter case, goes in once.
-        if (!packed.emplace(slot->list, DecodeSjis(name).toCaseFolded()).second) {
+        if (!packed.emplace(f.slot.list, DecodeSjis(name).toCaseFolded()).second) {
             continue;
         }
-        const ListedFolder& folder = load.folders[slot->list];
+        const ListedFolder& folder = load.folders[f.slot.list];
         if (!folder.source->DiskPath().empty()) {
-            inputs.push_back(folder.source->DiskPath() / *file.onDisk);
+            inputs.push_back(folder.source->DiskPath() / *f.file.onDisk);
         }
         std::span<const uint8_t> bytes;
         try {
-            bytes = folder.source->Read(*file.onDisk, limits::kMaxBmpFileBytes, buffer);
+            bytes = folder.source->Read(*f.file.onDisk, limits::kMaxBmpFileBytes, buffer);
         } catch (const FileReadError&) {
             continue; // forced past an unreadable file that cannot even be read as bytes
         }
         PackedFile& packedFile = files.emplace_back();
-        const QString prefix = top + (slot->list == kBasicInterfaceList ? "basic_interface/" : "");
+        const QString prefix =
+            top +
+            (f.slot.list == kBasicInterfaceList ? QString(kBasicInterfaceFolder) + "/" : QString());
         // Spelled as setting.txt spells it: a name found only in another case is mended.
         packedFile.name = request.names == PackedNames::ShiftJis
-                              ? Encoded(prefix, request.names) + name + ".bmp"
-                              : Encoded(prefix + DecodeSjis(name) + ".bmp", request.names);
+                              ? Encoded(prefix, request.names) + SkinFileName(name)
+                              : Encoded(prefix + SkinFileText(name), request.names);
         packedFile.data.assign(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     }
     CheckOut(request.out, inputs);

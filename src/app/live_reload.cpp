@@ -1,6 +1,7 @@
 #include "app/live_reload.h"
 
 #include "app/kelvane_form.h"
+#include "skin/skin_names.h"
 
 #include <algorithm>
 
@@ -37,12 +38,10 @@ std::vector<std::filesystem::path> LiveReload::WatchedPaths() {
             paths.push_back(folder.source->DiskPath());
         }
     }
-    const FileLists& lists = form_.V.Layout.FileList;
-    for (size_t i = 0; i < load.files.size(); ++i) {
-        const std::optional<FileSlot> slot = SlotOfFile(lists, int64_t(i));
-        const ListedFolder& folder = load.folders[slot ? slot->list : 0];
-        if (slot && load.files[i].onDisk && folder.source && !folder.source->DiskPath().empty()) {
-            paths.push_back(folder.source->DiskPath() / *load.files[i].onDisk);
+    for (const FileOfLoad& f : FilesOfLoad(load, form_.V.Layout.FileList)) {
+        const ListedFolder& folder = load.folders[f.slot.list];
+        if (f.file.onDisk && folder.source && !folder.source->DiskPath().empty()) {
+            paths.push_back(folder.source->DiskPath() / *f.file.onDisk);
         }
     }
     std::sort(paths.begin(), paths.end());
@@ -52,8 +51,8 @@ std::vector<std::filesystem::path> LiveReload::WatchedPaths() {
 
 std::array<PathStamp, 4> LiveReload::Stamps() {
     const std::filesystem::path skin = SkinFolder(form_);
-    const std::array<std::filesystem::path, 3> named = {skin, skin / "basic_interface",
-                                                        form_.ProgramDir() / "img"};
+    const std::array<std::filesystem::path, 3> named = {skin, skin / kBasicInterfaceFolder,
+                                                        form_.ProgramDir() / kImgFolder};
     std::array<PathStamp, 4> stamps;
     stamps[0] = StampOf(form_.ProgramDir() / "setting.txt");
     const LoadRecord& load = form_.LastLoad();

@@ -4,6 +4,7 @@
 #include "base/msg_table.h"
 #include "compose/arrangement.h"
 #include "compose/drawing_copy.h"
+#include "skin/skin_names.h"
 
 #include <QStringList>
 #include <algorithm>

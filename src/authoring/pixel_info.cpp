@@ -4,6 +4,7 @@
 #include "base/ansi.h"
 #include "compose/provenance.h"
 #include "skin/quantise.h"
+#include "skin/skin_names.h"
 
 void StoredColours::Reset(const LoadRecord* load, const FileLists* lists) {
     load_ = load;

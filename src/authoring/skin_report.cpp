@@ -4,6 +4,7 @@
 #include "base/limits.h"
 #include "base/paths.h"
 #include "skin/bmp_decoder.h"
+#include "skin/skin_names.h"
 
 #include <algorithm>
 #include <map>
@@ -31,19 +32,6 @@ QString FolderReason(const ListedFolder& folder) {
         why.replace(at, listed.size(), "the folder");
     }
     return QString::fromStdString(why);
-}
-
-// The bytes that FolderLabel shows decoded.
-std::string PrefixBytes(const LoadRecord& load, size_t list) {
-    const ListedFolder& folder = load.folders[list];
-    if (load.package && list != kImgList) {
-        if (folder.source) {
-            return folder.source->PathInPackage();
-        }
-        const ListedFolder& skin = load.folders[kSkinList];
-        return (skin.source ? skin.source->PathInPackage() : std::string()) + folder.name + "/";
-    }
-    return list == kSkinList ? std::string() : folder.name + "/";
 }
 
 struct StoredBitmap {
@@ -116,7 +104,7 @@ void ReportFile(std::vector<Finding>& out, const ReportRequest& request, const M
         Finding& f = out.emplace_back();
         f.kind = kind;
         f.file = FileLabel(load, layout.FileList, fileIndex);
-        f.fileBytes = PrefixBytes(load, slot.list) +
+        f.fileBytes = FolderPrefix(load, slot.list) +
                       (file.onDisk ? *file.onDisk : f.file->section('/', -1).toStdString());
         f.line = slot.entry < lines.size() ? lines[slot.entry] : 0;
         f.fileIndex = fileIndex;
@@ -141,7 +129,7 @@ void ReportFile(std::vector<Finding>& out, const ReportRequest& request, const M
         return;
     }
     if (file.caseOnly) {
-        add(FindingKind::CaseOnly).names = {DecodeSjis(entry.Name) + ".bmp"};
+        add(FindingKind::CaseOnly).names = {SkinFileText(entry.Name)};
     }
     if (!file.unreadable.empty()) {
         cannotOpen(QString::fromStdString(file.unreadable));
@@ -183,7 +171,7 @@ void ReportFolder(std::vector<Finding>& out, const LoadRecord& load, size_t list
         Finding& f = out.emplace_back();
         f.kind = kind;
         f.file = prefix + DisplayName(name);
-        f.fileBytes = PrefixBytes(load, list) + name;
+        f.fileBytes = FolderPrefix(load, list) + name;
         return f;
     };
     // Names whose bytes differ but read the same (one Shift-JIS, one UTF-8), then names that
@@ -312,8 +300,7 @@ bool ListsRead(const ReportRequest& request) {
     if (!request.layout || request.layout->ColorChipIndex == -1) {
         return false;
     }
-    const FileLists& lists = request.layout->FileList;
-    return request.load->files.size() == lists[0].size() + lists[1].size() + lists[2].size();
+    return request.load->files.size() == FileCount(request.layout->FileList);
 }
 
 } // namespace
@@ -334,8 +321,8 @@ std::vector<Finding> ReportSkin(const ReportRequest& request, const MsgTable& ms
     std::array<std::set<std::string>, 3> used;
     std::array<bool, 3> folderTold{};
     if (listsRead) {
-        for (int32_t i = 0; i < int32_t(load.files.size()); ++i) {
-            const FileSlot slot = *SlotOfFile(request.layout->FileList, i);
+        for (const FileOfLoad& loaded : FilesOfLoad(load, request.layout->FileList)) {
+            const FileSlot slot = loaded.slot;
             const ListedFolder& folder = load.folders[slot.list];
             if (!folder.error.empty()) {
                 // One finding for the folder, not one for each file it keeps from view.
@@ -347,14 +334,14 @@ std::vector<Finding> ReportSkin(const ReportRequest& request, const MsgTable& ms
                     f.file = DisplayName(f.fileBytes);
                     f.reason = FolderReason(folder);
                 }
-                if (!load.files[size_t(i)].unreadable.empty()) {
+                if (!loaded.file.unreadable.empty()) {
                     continue;
                 }
             }
-            if (load.files[size_t(i)].onDisk) {
-                used[slot.list].insert(*load.files[size_t(i)].onDisk);
+            if (loaded.file.onDisk) {
+                used[slot.list].insert(*loaded.file.onDisk);
             }
-            ReportFile(out, request, msg, slot, i);
+            ReportFile(out, request, msg, slot, loaded.index);
         }
     }
     for (size_t list = 0; list < 3; ++list) {

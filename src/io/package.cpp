@@ -2,6 +2,7 @@
 
 #include "base/limits.h"
 #include "base/paths.h"
+#include "io/archive_locale.h"
 #include "io/text_file.h"
 
 #include <QString>
@@ -10,7 +11,6 @@
 #include <archive_entry.h>
 #include <cstring>
 #include <libdeflate.h>
-#include <locale.h>
 #include <map>
 #include <new>
 #include <optional>
@@ -43,25 +43,6 @@ namespace {
 
 using Node = Package::Node;
 using NameProblem = PackageEntry::NameProblem;
-
-// libarchive converts every name into the thread's locale. In a UTF-8 locale a name flagged
-// UTF-8 comes as it is stored, and without a conversion asked for, an unflagged one does too.
-class Utf8Names {
-public:
-    Utf8Names() {
-        static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(nullptr));
-        if (!utf8) {
-            throw FileReadError("packages cannot be read without the locale C.UTF-8");
-        }
-        old_ = uselocale(utf8);
-    }
-    ~Utf8Names() { uselocale(old_); }
-    Utf8Names(const Utf8Names&) = delete;
-    Utf8Names& operator=(const Utf8Names&) = delete;
-
-private:
-    locale_t old_;
-};
 
 // One reading of the package's bytes. With `decodeNames`, names not flagged UTF-8 are read as
 // Shift-JIS (code page 932), as Japanese Windows unpacks them, and come as UTF-8.
@@ -514,7 +495,12 @@ std::shared_ptr<const Package> Package::FromBytes(std::span<const uint8_t> bytes
 }
 
 void Package::Read(std::span<const uint8_t> bytes) {
-    const Utf8Names utf8Names;
+    // In a UTF-8 locale a name flagged UTF-8 comes as it is stored, and without a conversion
+    // asked for, an unflagged one does too.
+    const ArchiveLocale utf8Names(ArchiveLocale::Names::Utf8);
+    if (!utf8Names.Held()) {
+        throw FileReadError("packages cannot be read without the locale C.UTF-8");
+    }
     const std::string where = path_.string();
 
     // The names as Windows reads them, and every entry's type and size.
@@ -726,58 +712,6 @@ void Package::Read(std::span<const uint8_t> bytes) {
 
 std::shared_ptr<const FileSource> Package::Root() const {
     return std::make_shared<PackageFolder>(shared_from_this(), root_.get(), std::string());
-}
-
-std::shared_ptr<const FileSource> Package::BestFolder(const std::vector<AnsiString>& names) const {
-    // Each folder with its path and depth, and for each reading of a file name, case-folded,
-    // the folders that hold such a file.
-    struct Folder {
-        const Node* node;
-        std::string path;
-        int depth;
-        int64_t matches = 0;
-    };
-    std::vector<Folder> all;
-    std::multimap<QString, size_t> holders;
-    auto visit = [&](auto&& self, const Node& node, const std::string& path, int depth) -> void {
-        const size_t index = all.size();
-        all.push_back({&node, path, depth});
-        for (const auto& c : node.children) {
-            if (c->type == SourceEntry::Type::Folder) {
-                self(self, *c, path + c->name + "/", depth + 1);
-            } else if (c->type == SourceEntry::Type::File) {
-                std::vector<QString> readings = NameReadings(c->name);
-                for (QString& reading : readings) {
-                    reading = reading.toCaseFolded();
-                }
-                std::sort(readings.begin(), readings.end());
-                readings.erase(std::unique(readings.begin(), readings.end()), readings.end());
-                for (const QString& reading : readings) {
-                    holders.emplace(reading, index);
-                }
-            }
-        }
-    };
-    visit(visit, *root_, std::string(), 0);
-    for (const AnsiString& name : names) {
-        const auto [first, last] = holders.equal_range(DecodeSjis(name + ".bmp").toCaseFolded());
-        std::vector<size_t> counted;
-        for (auto it = first; it != last; ++it) {
-            if (std::find(counted.begin(), counted.end(), it->second) == counted.end()) {
-                counted.push_back(it->second);
-                ++all[it->second].matches;
-            }
-        }
-    }
-    const Folder* best = &all.front();
-    for (const Folder& f : all) {
-        if (f.matches > best->matches ||
-            (f.matches == best->matches &&
-             (f.depth < best->depth || (f.depth == best->depth && f.path < best->path)))) {
-            best = &f;
-        }
-    }
-    return std::make_shared<PackageFolder>(shared_from_this(), best->node, best->path);
 }
 
 std::vector<std::vector<size_t>> Package::Collisions() const {

@@ -2,14 +2,15 @@
 // as folders through the same door as a folder on disk. Nothing is ever unpacked to disk.
 #pragma once
 
-#include "base/ansi.h"
 #include "io/file_source.h"
 
+#include <QString>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // One entry of a package, as the package lists it.
@@ -60,10 +61,6 @@ public:
     // The package as a folder: its top level. Entries whose names differ only in letter case
     // stay apart, as on a disk that tells case; folders so named are one, as on Windows.
     std::shared_ptr<const FileSource> Root() const;
-    // The folder at any depth, the top level included, whose files match the most of `names`
-    // (Shift-JIS bytes, found as Windows finds them); of several, the shallowest, then the
-    // first in byte order. The top level when none matches.
-    std::shared_ptr<const FileSource> BestFolder(const std::vector<AnsiString>& names) const;
     // Entries that unpack onto the same file on Windows, where letter case is ignored: groups
     // of indexes into Entries(), each in the package's order, the groups by their first.
     std::vector<std::vector<size_t>> Collisions() const;

@@ -1,41 +1,19 @@
 #include "io/package_writer.h"
 
+#include "io/archive_locale.h"
+
 #include <archive.h>
 #include <archive_entry.h>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
-#include <locale.h>
 #include <memory>
 #include <new>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-
-// libarchive flags a name UTF-8 when the thread's locale is UTF-8 and writes the bytes given as
-// they are when no conversion is asked for: the locale picks the flag.
-class NameLocale {
-public:
-    explicit NameLocale(PackedNames names) {
-        const bool utf8 = names == PackedNames::Utf8;
-        static const locale_t utf8Locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(nullptr));
-        static const locale_t plain = newlocale(LC_CTYPE_MASK, "C", locale_t(nullptr));
-        const locale_t chosen = utf8 ? utf8Locale : plain;
-        if (!chosen) {
-            throw PackageWriteError(std::string("packages cannot be written without the locale ") +
-                                    (utf8 ? "C.UTF-8" : "C"));
-        }
-        old_ = uselocale(chosen);
-    }
-    ~NameLocale() { uselocale(old_); }
-    NameLocale(const NameLocale&) = delete;
-    NameLocale& operator=(const NameLocale&) = delete;
-
-private:
-    locale_t old_;
-};
 
 struct ArchiveFree {
     void operator()(archive* a) const { archive_write_free(a); }
@@ -53,7 +31,14 @@ mode_t NewFileMode() {
 
 void WriteAll(archive* a, int fd, const std::filesystem::path& out,
               const std::vector<PackedFile>& files, PackedNames names) {
-    const NameLocale locale(names);
+    // libarchive writes the bytes given as they are when no conversion is asked for: the
+    // locale picks the flag.
+    const ArchiveLocale locale(names == PackedNames::Utf8 ? ArchiveLocale::Names::Utf8
+                                                          : ArchiveLocale::Names::Plain);
+    if (!locale.Held()) {
+        throw PackageWriteError(std::string("packages cannot be written without the locale ") +
+                                locale.Name());
+    }
     const auto fail = [&](const std::string& what) {
         const char* why = archive_error_string(a);
         throw PackageWriteError("cannot write " + out.string() + ": " + what +

@@ -21,3 +21,11 @@ int32_t FileIndexOf(const FileLists& lists, FileSlot slot) {
     }
     return int32_t(index);
 }
+
+size_t FileCount(const FileLists& lists) {
+    size_t count = 0;
+    for (const std::vector<FileNameSize>& list : lists) {
+        count += list.size();
+    }
+    return count;
+}

@@ -113,3 +113,5 @@ struct FileSlot {
 std::optional<FileSlot> SlotOfFile(const FileLists& lists, int64_t index);
 // The file index of an entry.
 int32_t FileIndexOf(const FileLists& lists, FileSlot slot);
+// How many entries the lists hold together: the file indexes they name.
+size_t FileCount(const FileLists& lists);

@@ -7,6 +7,8 @@
 #include "io/package.h"
 #include "io/text_file.h"
 #include "layout/layout_sets.h"
+#include "skin/skin_names.h"
+#include "skin/skin_place.h"
 
 #include <set>
 #include <stdexcept>
@@ -92,7 +94,7 @@ LoadStop DrawingStop(const Viewer& viewer, const MsgTable& msg) {
 void LoadFiles(Viewer& next, const LoadRequest& request, Host& host, LoadOutcome& outcome) {
     const MsgTable& msg = *request.msg;
     const FileLists& lists = next.Layout.FileList;
-    const int total = int(lists[0].size() + lists[1].size() + lists[2].size());
+    const int total = int(FileCount(lists));
     const std::unique_ptr<Progress> progress =
         host.NewProgress(kProgressTop, kProgressLeft, kProgressWidth, kProgressHeight, total);
 
@@ -153,8 +155,8 @@ bool IsSkinPlace(const std::filesystem::path& path) {
 std::array<ListedFolder, 3> ListSkinFolders(std::shared_ptr<const FileSource> skin,
                                             const std::filesystem::path& programDir) {
     ListedFolder skinFolder = ListFolder(std::move(skin));
-    ListedFolder basicInterface = ListSubFolder(skinFolder, "basic_interface");
-    ListedFolder img = ListSubFolder(ListFolder(DiskFolder(programDir)), "img");
+    ListedFolder basicInterface = ListBasicInterface(skinFolder);
+    ListedFolder img = ListImgFolder(programDir);
     return {std::move(skinFolder), std::move(basicInterface), std::move(img)};
 }
 
@@ -191,7 +193,7 @@ LoadOutcome StageLoad(Viewer& next, const LoadRequest& request, Host& host) {
             for (const FileNameSize& entry : next.Layout.FileList[kSkinList]) {
                 names.push_back(entry.Name);
             }
-            skin = outcome.record.package->BestFolder(names);
+            skin = BestFolder(*outcome.record.package, names);
         }
         outcome.record.folders = ListSkinFolders(skin, request.programDir);
         LoadFiles(next, request, host, outcome);
@@ -309,17 +311,14 @@ std::optional<QuietFailure> QuietLoadFailure(const LoadOutcome& outcome, const F
     }
     // Files that could not be read before, by list and name.
     std::set<std::pair<size_t, AnsiString>> unreadableBefore;
-    for (size_t i = 0; i < before.files.size(); ++i) {
-        const std::optional<FileSlot> slot = SlotOfFile(beforeLists, int64_t(i));
-        if (slot && !before.files[i].unreadable.empty()) {
-            unreadableBefore.emplace(slot->list, beforeLists[slot->list][slot->entry].Name);
+    for (const FileOfLoad& f : FilesOfLoad(before, beforeLists)) {
+        if (!f.file.unreadable.empty()) {
+            unreadableBefore.emplace(f.slot.list, f.entry.Name);
         }
     }
-    for (size_t i = 0; i < record.files.size(); ++i) {
-        const std::optional<FileSlot> slot = SlotOfFile(lists, int64_t(i));
-        if (slot && !record.files[i].unreadable.empty() &&
-            !unreadableBefore.contains({slot->list, lists[slot->list][slot->entry].Name})) {
-            return FileFailure(record.files[i], FileLabel(record, lists, int64_t(i)));
+    for (const FileOfLoad& f : FilesOfLoad(record, lists)) {
+        if (!f.file.unreadable.empty() && !unreadableBefore.contains({f.slot.list, f.entry.Name})) {
+            return FileFailure(f.file, FileLabel(record, lists, f.index));
         }
     }
     if (record.stop) {

@@ -6,6 +6,7 @@
 #include "skin/bmp_decoder.h"
 #include "skin/bmp_loader.h"
 #include "skin/palette.h"
+#include "skin/skin_names.h"
 
 #include <string>
 
@@ -33,8 +34,8 @@ std::string WithoutPath(std::string message, const std::string& path) {
 // Loads one entry into the last slot of `table`, noting in `file` what was found.
 void LoadEntry(const ListedFolder& folder, const FileNameSize& entry, SkinFile& slot,
                LoadedFile& file, SkinLoadMemory& memory) {
-    const std::optional<NameIndex::Found> found = folder.Find(entry.Name + ".bmp");
-    const std::string name = found ? found->name : DecodeSjis(entry.Name).toStdString() + ".bmp";
+    const std::optional<NameIndex::Found> found = folder.Find(SkinFileName(entry.Name));
+    const std::string name = found ? found->name : SkinFileText(entry.Name).toStdString();
     const std::string path =
         folder.source ? folder.source->PathOf(name) : name; // a folder that is not there
     if (found && folder.source) {
@@ -70,81 +71,6 @@ void LoadEntry(const ListedFolder& folder, const FileNameSize& entry, SkinFile& 
 }
 
 } // namespace
-
-std::optional<NameIndex::Found> ListedFolder::Find(const AnsiString& wanted) const {
-    if (!source) {
-        return std::nullopt;
-    }
-    if (!error.empty()) {
-        // Nothing to compare with: the name as given, which the folder may still open.
-        return NameIndex::Found{DecodeSjis(wanted).toStdString(), NameIndex::Match::Exact};
-    }
-    return names.Find(wanted);
-}
-
-ListedFolder ListFolder(std::shared_ptr<const FileSource> source, std::string name) {
-    ListedFolder folder;
-    folder.source = std::move(source);
-    folder.name = std::move(name);
-    if (!folder.source) {
-        return folder;
-    }
-    try {
-        folder.entries = folder.source->List();
-    } catch (const FileReadError& e) {
-        folder.error = e.what();
-    }
-    std::vector<std::string> names;
-    names.reserve(folder.entries.size());
-    for (const SourceEntry& e : folder.entries) {
-        names.push_back(e.name);
-    }
-    folder.names = NameIndex(names);
-    return folder;
-}
-
-std::array<ListedFolder, 3> ListDiskFolders(const std::array<std::filesystem::path, 3>& dirs) {
-    std::array<ListedFolder, 3> folders;
-    for (size_t i = 0; i < dirs.size(); ++i) {
-        std::error_code ec;
-        folders[i] =
-            ListFolder(std::filesystem::is_directory(dirs[i], ec) ? DiskFolder(dirs[i]) : nullptr,
-                       dirs[i].filename().string());
-    }
-    return folders;
-}
-
-ListedFolder ListSubFolder(const ListedFolder& parent, const AnsiString& name) {
-    const std::optional<NameIndex::Found> found = parent.Find(name);
-    const std::string onDisk = found ? found->name : name;
-    return ListFolder(parent.source ? parent.source->Folder(onDisk) : nullptr, onDisk);
-}
-
-QString FolderLabel(const LoadRecord& record, size_t list) {
-    const ListedFolder& folder = record.folders[list];
-    if (record.package && list != kImgList) {
-        if (folder.source) {
-            return DisplayPath(folder.source->PathInPackage());
-        }
-        // A basic_interface folder that the package lacks: where it would lie.
-        const ListedFolder& skin = record.folders[kSkinList];
-        return DisplayPath(skin.source ? skin.source->PathInPackage() : std::string()) +
-               DisplayName(folder.name) + "/";
-    }
-    return list == kSkinList ? QString() : DisplayName(folder.name) + "/";
-}
-
-QString FileLabel(const LoadRecord& record, const FileLists& lists, int64_t index) {
-    const std::optional<FileSlot> slot = SlotOfFile(lists, index);
-    if (!slot) {
-        return {};
-    }
-    const QString prefix = FolderLabel(record, slot->list);
-    if (size_t(index) < record.files.size() && record.files[size_t(index)].onDisk) {
-        return prefix + DisplayName(*record.files[size_t(index)].onDisk);
-    }
-    return prefix + DecodeSjis(lists[slot->list][slot->entry].Name) + ".bmp";
-}
 
 void LoadSkinFiles(Host& host, const MsgTable& msg, const FileLists& lists,
                    const std::array<ListedFolder, 3>& folders, std::vector<SkinFile>& table,

@@ -1,11 +1,18 @@
 // Where a skin lies: a folder on disk, or a package file (zip, LZH, 7z) read in memory. Decided
 // once, where a path comes in (the command line, a dialog, a drop, the gallery's folder), and
-// carried as a value from there on.
+// carried as a value from there on. In a package, the skin folder is the folder whose files
+// match the skin list best.
 #pragma once
 
+#include "base/ansi.h"
+#include "io/file_source.h"
+#include "io/package.h"
+
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class SkinPlace {
 public:
@@ -39,3 +46,10 @@ private:
 // The place a path names: a folder, or a package file with a package's extension (.zip, .lzh,
 // .lha, .7z). Nothing when it is neither, or not there.
 std::optional<SkinPlace> SkinPlaceOf(const std::filesystem::path& path);
+
+// The skin folder of a package: the folder at any depth, the top level included, whose files
+// match the most of `entries` (the skin list's names, Shift-JIS bytes; each file found as Windows
+// finds it); of several, the shallowest, then the first in byte order. The top level when none
+// matches.
+std::shared_ptr<const FileSource> BestFolder(const Package& package,
+                                             const std::vector<AnsiString>& entries);

@@ -5,6 +5,7 @@
 #include "io/package.h"
 #include "present/tool_texts.h"
 #include "program_fixture.h"
+#include "skin/skin_names.h"
 #include "support/archive_writer.h"
 #include "support/image_compare.h"
 

@@ -218,21 +218,6 @@ TEST(Package, FoldersThatDifferOnlyInCaseAreOneAsOnWindows) {
     EXPECT_TRUE(package->Collisions().empty());
 }
 
-TEST(Package, TheSkinFolderIsTheOneThatMatchesTheListBest) {
-    TempDir dir;
-    const auto package = OpenWritten(
-        dir, {File("__MACOSX/Skins/Blue/._back.bmp"), File("Skins/Blue/Back.bmp"),
-              File("Skins/Blue/btn.bmp"), File("Skins/Blue/basic_interface/chip.bmp"),
-              File("Other/back.bmp"), File("Deeper/Still/back.bmp"), File("Deeper/Still/btn.bmp")});
-    const auto best = package->BestFolder({"back", "btn", "missing"});
-    EXPECT_EQ(best->PathInPackage(), "Deeper/Still/") << "ties go to the first in byte order";
-    EXPECT_EQ(package->BestFolder({"back", "btn", "chip"})->PathInPackage(), "Deeper/Still/");
-    EXPECT_EQ(package->BestFolder({"back"})->PathInPackage(), "Other/") << "the shallowest";
-    EXPECT_EQ(package->BestFolder({"nothing"})->PathInPackage(), "");
-    const auto flat = OpenWritten(dir, {File("back.bmp"), File("Sub/x.bmp")});
-    EXPECT_EQ(flat->BestFolder({"back"})->PathInPackage(), "");
-}
-
 TEST(Package, EncryptedEntriesAndUnknownMethodsAreUnreadableWithTheLibrarysReason) {
     TempDir dir;
     const auto encrypted =

@@ -356,6 +356,49 @@ TEST(Gallery, AnIndexOfSkinsNotRenderedYetSaysSo) {
     EXPECT_NE(ReadText(c.Site() / "index.html").find(">Could not be rendered<"), std::string::npos);
 }
 
+TEST(Gallery, AFolderIsASkinWhenTheLoadFindsBitmapsInItAsWindowsFindsThem) {
+    Collection c;
+    const QImage chip = ProgramFixture::Solid(32, 8, kWhite);
+    // Folders whose only bitmap lies in a folder of theirs, or directly in them.
+    const std::vector<std::pair<std::string, const char*>> bitmaps = {
+        {"Cased/Basic_Interface/chip.bmp", "Cased"},
+        // With a long s (U+017F), whose case folding is s: Windows opens it as basic_interface.
+        {"LongS/BA\xC5\xBFIC_INTERFACE/chip.bmp", "LongS"},
+        // In full-width letters: another name on Windows too.
+        {"FullWidth/\xEF\xBC\xA2\xEF\xBC\xA1\xEF\xBC\xB3\xEF\xBC\xA9\xEF\xBC\xA3_interface/"
+         "chip.bmp",
+         nullptr},
+        // Beside the basic_interface folder the load reads, empty here.
+        {"Shadowed/Basic_Interface/chip.bmp", nullptr},
+        // A name in Shift-JIS bytes (スキン.bmp), as a zip made on Japanese Windows unpacks.
+        {"ShiftJis/\x83\x58\x83\x4c\x83\x93.bmp", "ShiftJis"},
+        // Not a folder of the skin's files.
+        {"Deeper/img/chip.bmp", nullptr},
+    };
+    std::set<std::string> skins = {"Blue"};
+    for (const auto& [file, skin] : bitmaps) {
+        WriteBmp(c.Skins() / file, chip);
+        if (skin) {
+            skins.insert(skin);
+        }
+    }
+    fs::create_directories(c.Skins() / "Shadowed" / "basic_interface");
+
+    c.Gallery({"--index-only"});
+    EXPECT_EQ(Names(IndexData(c.Site() / "index.html")), skins);
+}
+
+TEST(Gallery, OfTheProgramsImgFoldersOnlyTheOneTheLoadReadsChangesTheOutput) {
+    Collection c;
+    // Beside img, a folder that differs in letter case only: the load reads img.
+    WriteBmp(c.Program() / "IMG" / "logo.bmp", ProgramFixture::Solid(4, 4, kGrey));
+    ASSERT_EQ(c.Gallery().out, Line(1, 1, 0, 0));
+    WriteBmp(c.Program() / "IMG" / "logo.bmp", ProgramFixture::Solid(4, 4, kBlue));
+    EXPECT_EQ(c.Gallery().out, Line(1, 0, 1, 0));
+    WriteBmp(c.Program() / "img" / "logo.bmp", ProgramFixture::Solid(4, 4, kBlue));
+    EXPECT_EQ(c.Gallery().out, Line(1, 1, 0, 0));
+}
+
 TEST(Gallery, AHostileNameShowsAsItselfAndIsEscaped) {
     Collection c;
     c.Copy(kHostileBytes);

@@ -14,6 +14,8 @@
 #include "present/report_format.h"
 #include "present/sheet_format.h"
 #include "session/settings_location.h"
+#include "skin/skin_names.h"
+#include "skin/skin_place.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -52,10 +54,10 @@ constexpr const char* kRenderedFiles[] = {"index.html", "preview.png", "preview-
                                           "thumb.png",  "sheet.png",   "sheet.json",
                                           "report.json"};
 
-struct SkinPlace {
+// A skin of the collection.
+struct CollectedSkin {
     std::string name; // the entry's name, bytes
-    fs::path path;
-    bool folder = false;
+    SkinPlace place;
     QByteArray nameHash;
     std::string id;
 };
@@ -64,61 +66,45 @@ std::string Hex(const QByteArray& bytes) {
     return bytes.toHex().toStdString();
 }
 
-bool SameIgnoringCase(const std::string& a, const char* b) {
-    return a.size() == std::strlen(b) && std::equal(a.begin(), a.end(), b, [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == y;
-           });
+// Whether the folder holds a BMP file.
+bool HoldsBitmaps(const ListedFolder& folder) {
+    return std::any_of(folder.entries.begin(), folder.entries.end(), [](const SourceEntry& e) {
+        return e.type == SourceEntry::Type::File && EndsWithBmp(e.name);
+    });
 }
 
-// Whether the folder holds a BMP file directly, or in its basic_interface folder.
-bool HoldsSkinFiles(const fs::path& folder, bool lookDeeper) {
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        std::error_code kind;
-        if (EndsWithBmp(name) && it->is_regular_file(kind)) {
-            return true;
-        }
-        if (lookDeeper && SameIgnoringCase(name, "basic_interface") && it->is_directory(kind) &&
-            HoldsSkinFiles(it->path(), false)) {
-            return true;
-        }
-    }
-    return false;
+// Whether a load finds a BMP file in the skin folder, or in its basic_interface folder.
+bool HoldsSkinFiles(const SkinPlace& folder) {
+    const ListedFolder skin = ListFolder(DiskFolder(folder.Path()));
+    return HoldsBitmaps(skin) || HoldsBitmaps(ListBasicInterface(skin));
 }
 
 // The skins of the folder in byte order of their names: sub-folders that hold skin files and
 // package files. Nothing when the folder cannot be listed.
-std::optional<std::vector<SkinPlace>> FindSkins(const fs::path& skinsDir) {
-    std::error_code ec;
-    fs::directory_iterator it(skinsDir, ec);
-    if (ec) {
+std::optional<std::vector<CollectedSkin>> FindSkins(const fs::path& skinsDir) {
+    const ListedFolder collection = ListFolder(DiskFolder(skinsDir));
+    if (!collection.error.empty()) {
         return std::nullopt;
     }
-    std::vector<SkinPlace> skins;
-    for (fs::directory_iterator end; !ec && it != end; it.increment(ec)) {
-        SkinPlace place;
-        place.name = it->path().filename().string();
-        place.path = it->path();
-        std::error_code kind;
-        place.folder = it->is_directory(kind);
-        if (place.folder ? !HoldsSkinFiles(place.path, true)
-                         : !Package::IsPackageName(place.name) || !it->is_regular_file(kind)) {
+    std::vector<CollectedSkin> skins;
+    for (const SourceEntry& e : collection.entries) {
+        const std::optional<SkinPlace> place = SkinPlaceOf(skinsDir / e.name);
+        if (!place || (!place->IsPackage() && !HoldsSkinFiles(*place))) {
             continue;
         }
-        place.nameHash = QCryptographicHash::hash(QByteArray::fromStdString(place.name),
-                                                  QCryptographicHash::Sha256);
-        place.id = Hex(place.nameHash.left(8));
-        skins.push_back(std::move(place));
+        CollectedSkin& skin = skins.emplace_back();
+        skin.name = e.name;
+        skin.place = *place;
+        skin.nameHash = QCryptographicHash::hash(QByteArray::fromStdString(skin.name),
+                                                 QCryptographicHash::Sha256);
+        skin.id = Hex(skin.nameHash.left(8));
     }
-    std::sort(skins.begin(), skins.end(),
-              [](const SkinPlace& a, const SkinPlace& b) { return a.name < b.name; });
     return skins;
 }
 
 // The share (1-based) a skin belongs to: from its name alone, so that it keeps its share
 // whatever other skins come and go.
-int ShareOf(const SkinPlace& skin, int shares) {
+int ShareOf(const CollectedSkin& skin, int shares) {
     uint64_t number = 0;
     for (int i = 0; i < 8; ++i) {
         number = number << 8 | static_cast<unsigned char>(skin.nameHash[i]);
@@ -200,13 +186,9 @@ QByteArray ProgramStamp(const GalleryRun& run, FileBuffer& buffer) {
     AddFile(hash, "setting.txt", run.programDir / "setting.txt", buffer);
     AddFile(hash, "language.txt", run.programDir / "language.txt", buffer);
     AddFile(hash, "settings", FindSettingsFile(run.programDir, false), buffer);
-    std::error_code ec;
-    for (fs::directory_iterator it(run.programDir, ec), end; !ec && it != end; it.increment(ec)) {
-        std::error_code kind;
-        const std::string name = it->path().filename().string();
-        if (SameIgnoringCase(name, "img") && it->is_directory(kind)) {
-            AddTree(hash, name + "/", it->path(), buffer);
-        }
+    // The img folder as the load finds it.
+    if (const ListedFolder img = ListImgFolder(run.programDir); img.source) {
+        AddTree(hash, img.name + "/", img.source->DiskPath(), buffer);
     }
     if (run.background) {
         AddFile(hash, "background", *run.background, buffer);
@@ -214,13 +196,13 @@ QByteArray ProgramStamp(const GalleryRun& run, FileBuffer& buffer) {
     return hash.result();
 }
 
-std::string SkinStamp(const QByteArray& program, const SkinPlace& skin, FileBuffer& buffer) {
+std::string SkinStamp(const QByteArray& program, const CollectedSkin& skin, FileBuffer& buffer) {
     Sha256 hash;
     hash.addData(program);
-    if (skin.folder) {
-        AddTree(hash, "", skin.path, buffer);
+    if (!skin.place.IsPackage()) {
+        AddTree(hash, "", skin.place.Path(), buffer);
     } else {
-        AddFile(hash, "package", skin.path, buffer);
+        AddFile(hash, "package", skin.place.Path(), buffer);
     }
     return Hex(hash.result());
 }
@@ -404,12 +386,12 @@ std::optional<std::pair<int, int>> ParseShard(const std::string& text) {
 }
 
 int RunGallery(const GalleryRun& run) {
-    const std::optional<std::vector<SkinPlace>> found = FindSkins(run.skinsDir);
+    const std::optional<std::vector<CollectedSkin>> found = FindSkins(run.skinsDir);
     if (!found) {
         return Trouble("--gallery " + run.skinsDir.string() + " is not a folder that can be read");
     }
-    std::vector<SkinPlace> skins;
-    for (const SkinPlace& skin : *found) {
+    std::vector<CollectedSkin> skins;
+    for (const CollectedSkin& skin : *found) {
         if (run.shards == 0 || ShareOf(skin, run.shards) == run.shard) {
             skins.push_back(skin);
         }
@@ -433,7 +415,7 @@ int RunGallery(const GalleryRun& run) {
         size_t next = 0;
         size_t finished = 0;
         const auto finish = [&](const Child& child, int status) {
-            const SkinPlace& skin = skins[child.skin];
+            const CollectedSkin& skin = skins[child.skin];
             const fs::path folder = skinsFolder / skin.id;
             std::optional<GallerySkin> summary = ReadSummary(folder);
             const bool exited = child.pid >= 0 && !child.stopped && WIFEXITED(status);
@@ -465,9 +447,13 @@ int RunGallery(const GalleryRun& run) {
                 fs::create_directories(folder, ec);
                 // A summary is written last: the folder's files count only once it is there.
                 fs::remove(folder / kSummaryFile, ec);
-                std::vector<std::string> args = {
-                    "kelvane-render", "--gallery-skin",  skins[i].path, "--out",
-                    folder.string(),  "--gallery-stamp", stamp};
+                std::vector<std::string> args = {"kelvane-render",
+                                                 "--gallery-skin",
+                                                 skins[i].place.Path().string(),
+                                                 "--out",
+                                                 folder.string(),
+                                                 "--gallery-stamp",
+                                                 stamp};
                 args.insert(args.end(), run.passOn.begin(), run.passOn.end());
                 const pid_t pid = StartChild(args, folder / kLogFile);
                 progress.Show(finished, DisplayName(skins[i].name));

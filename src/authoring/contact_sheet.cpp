@@ -22,17 +22,17 @@ struct Drawn {
     QString label;
 };
 
-// The looks an element has: a hover look when its Arg1 names a file, a pressed one when its Arg2
-// does. Only image elements have looks, and an optional image only while those are shown.
+// The looks the pointer shows of an element, while the element is shown at all; a press that
+// shows the hover look again gets no panel of its own.
 std::vector<int> LooksOf(const Viewer& viewer, const Data& e) {
-    if (e.Mode > 4 || (e.Mode == 4 && !viewer.OptionalShown)) {
+    if (!ModeShown(e.Mode, viewer.OptionalShown)) {
         return {};
     }
     std::vector<int> looks;
-    if (e.Arg1 >= 0) {
+    if (HasHoverLook(e)) {
         looks.push_back(kLookHover);
     }
-    if (e.Arg2 >= 0) {
+    if (HasOwnPressedLook(e)) {
         looks.push_back(kLookPressed);
     }
     return looks;

@@ -73,6 +73,23 @@ TEST(ContactSheet, EveryWindowInEachLookOfEachElementAsTheCompositorDrawsIt) {
     EXPECT_EQ(MakeContactSheet(v).panels.size(), 4u);
 }
 
+TEST(ContactSheet, ALookOfTheWindowsOwnBufferGetsItsPanelAsThePointerShowsIt) {
+    Viewer v = MakeViewer(100, 100);
+    const int normal = AddSkin(v, Solid(2, 2, R));
+    const int pressed = AddSkin(v, Solid(2, 2, B));
+    // A hover look of BUFFEREXPORT; a pressed look of BUFFEREXPORT, which shows the hover look.
+    AddWindow(v, 0, 0, 4, 2,
+              {Image(normal, 0, 0, 0, BUFFEREXPORT, pressed),
+               Image(normal, 2, 0, 0, pressed, BUFFEREXPORT)});
+    v.Layout.Windows[0].DataLines = {7, 8};
+    std::vector<std::string> panels;
+    for (const SheetPanel& p : MakeContactSheet(v).panels) {
+        panels.push_back(Describe(p));
+    }
+    EXPECT_EQ(panels, (std::vector<std::string>{"w0 -1 line 0 normal", "w0 0 line 7 hover",
+                                                "w0 0 line 7 pressed", "w0 1 line 8 hover"}));
+}
+
 TEST(ContactSheet, RowsAreNoWiderThan2048PixelsUnlessOnePanelIs) {
     Viewer v = MakeViewer(10, 10);
     for (const int width : {1000, 1000, 100, 2100, 1, 30}) {

@@ -11,9 +11,9 @@
 #include "io/file_source.h"
 #include "io/ini_file.h"
 #include "io/jpeg_reader.h"
+#include "io/output_file.h"
 #include "io/package.h"
 #include "io/text_file.h"
-#include "io/view_picture.h"
 #include "layout/layout_sets.h"
 #include "layout/reader.h"
 #include "present/tool_texts.h"
@@ -838,15 +838,12 @@ void TKelvaneForm::ContactSheetClick(MenuItem&) {
         if (!file) {
             return;
         }
-        // A FIFO would keep the viewer waiting for a reader; a folder or a device is never meant.
-        std::error_code ec;
-        const auto status = std::filesystem::status(*file, ec);
-        if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
-            throw std::runtime_error(*file + " is not a regular file");
+        if (const std::optional<OutputFailure> refused = RefusedTarget(*file)) {
+            throw std::runtime_error(OutputFailureText(*file, *refused));
         }
         const ContactSheet sheet = MakeContactSheet(V);
-        if (!sheet.image.save(QString::fromStdString(*file), "PNG")) {
-            throw std::runtime_error("cannot write " + *file);
+        if (const std::optional<OutputFailure> failure = WritePng(sheet.image, *file)) {
+            throw std::runtime_error(OutputFailureText(*file, *failure));
         }
     });
 }
@@ -873,15 +870,10 @@ void TKelvaneForm::ExportPictureClick(MenuItem&) {
         }
         const std::filesystem::path file = *chosen;
         exportDir_ = file.parent_path();
-        std::optional<QString> why;
-        if (IsNoRegularFile(file)) {
-            why = ToolTextOf(ToolText::NotRegularFile, language);
-        } else {
-            why = WriteViewPicture(V.View, file);
-        }
-        if (why) {
+        if (const std::optional<OutputFailure> failure = WritePng(V.View, file)) {
             host_.ShowError(ToolTextOf(ToolText::ExportFailed, language)
-                                .arg(QString::fromStdString(file.string()), *why));
+                                .arg(QString::fromStdString(file.string()),
+                                     OutputFailureReason(*failure, language)));
         }
     });
 }

@@ -11,8 +11,8 @@
 #include "base/paths.h"
 #include "compose/text_layer.h"
 #include "gallery.h"
+#include "io/output_file.h"
 #include "io/package.h"
-#include "io/view_picture.h"
 #include "layout/model.h"
 #include "open_skin.h"
 #include "present/compare_format.h"
@@ -24,7 +24,6 @@
 #include <QGuiApplication>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -354,13 +353,6 @@ void PrintReport(const Options& opt, const std::filesystem::path& programDir,
     std::cout.flush();
 }
 
-bool WriteText(const std::string& text, const std::string& file) {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.close();
-    return bool(out);
-}
-
 // The contact sheet of the loaded skin and its map; false after telling what failed.
 bool WriteSheet(const TKelvaneForm& form, HeadlessHost& host, const Options& opt) {
     ContactSheet sheet;
@@ -370,13 +362,15 @@ bool WriteSheet(const TKelvaneForm& form, HeadlessHost& host, const Options& opt
         host.ShowError(QString::fromStdString(e.what()));
         return false;
     }
-    if (const std::optional<QString> why = WriteViewPicture(sheet.image, *opt.sheet)) {
-        host.ShowError(QString::fromStdString("cannot write " + *opt.sheet + ": ") + *why);
+    if (const std::optional<OutputFailure> failure = WritePng(sheet.image, *opt.sheet)) {
+        host.ShowError(QString::fromStdString(OutputFailureText(*opt.sheet, *failure)));
         return false;
     }
-    if (opt.sheetMap &&
-        !WriteText(ContactSheetMap(sheet, *opt.skin, form.ProgramDir().string()), *opt.sheetMap)) {
-        host.ShowError(QString::fromStdString("cannot write " + *opt.sheetMap));
+    if (const std::optional<OutputFailure> failure =
+            opt.sheetMap ? WriteOutput(*opt.sheetMap, ContactSheetMap(sheet, *opt.skin,
+                                                                      form.ProgramDir().string()))
+                         : std::nullopt) {
+        host.ShowError(QString::fromStdString(OutputFailureText(*opt.sheetMap, *failure)));
         return false;
     }
     return true;
@@ -398,8 +392,8 @@ int AfterLoad(TKelvaneForm& form, HeadlessHost& host, const Options& opt) {
         PrintProbe(form, stored, x, y);
     }
     if (opt.out) {
-        if (const std::optional<QString> why = WriteViewPicture(form.V.View, *opt.out)) {
-            host.ShowError(QString::fromStdString("cannot write " + *opt.out + ": ") + *why);
+        if (const std::optional<OutputFailure> failure = WritePng(form.V.View, *opt.out)) {
+            host.ShowError(QString::fromStdString(OutputFailureText(*opt.out, *failure)));
             return 1;
         }
     }
@@ -504,8 +498,8 @@ int CompareSkin(TKelvaneForm& form, HeadlessHost& host, const Options& opt, cons
             const QImage picture =
                 ComparisonPicture(form.V.View, kept.viewer.View, QString::fromStdString(*opt.skin),
                                   QString::fromStdString(*opt.compare));
-            if (const std::optional<QString> why = WriteViewPicture(picture, *opt.out)) {
-                return Trouble(QString::fromStdString("cannot write " + *opt.out + ": ") + *why);
+            if (const std::optional<OutputFailure> failure = WritePng(picture, *opt.out)) {
+                return Trouble(QString::fromStdString(OutputFailureText(*opt.out, *failure)));
             }
         }
         return changes.Any() ? 1 : 0;
@@ -639,10 +633,14 @@ int main(int argc, char** argv) {
     for (const auto& [path, name] :
          {std::pair(opt.gallerySkin ? nullptr : &opt.out, "--out"),
           std::pair(&opt.sheet, "--sheet"), std::pair(&opt.sheetMap, "--sheet-map")}) {
-        if (path && *path && IsNoRegularFile(**path)) {
-            std::cerr << "kelvane-render: " << name << " "
-                      << Printable(DisplayName(**path)).toStdString() << " is not a regular file\n";
-            return opt.compare ? 2 : 1;
+        if (path && *path) {
+            if (const std::optional<OutputFailure> refused = RefusedTarget(**path)) {
+                std::cerr << "kelvane-render: " << name << " "
+                          << OutputFailureText(Printable(DisplayName(**path)).toStdString(),
+                                               *refused)
+                          << "\n";
+                return opt.compare ? 2 : 1;
+            }
         }
     }
     // Texts are drawn with QtGui's fonts, which need an application but no display. It is made

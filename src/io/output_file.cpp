@@ -1,0 +1,217 @@
+#include "io/output_file.h"
+
+#include <cerrno>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// The mode a new file gets: what the process's umask leaves of rw-rw-rw-; a file written over
+// keeps its own.
+mode_t ModeFor(const std::filesystem::path& target) {
+    struct stat st {};
+    if (::stat(target.c_str(), &st) == 0) {
+        return st.st_mode & 07777;
+    }
+    const mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
+OutputFailure Error(const std::string& reason) {
+    return {OutputFailure::Kind::Error, reason};
+}
+
+// libpng reports its errors by jumping back to where the encoding began; what it wrote into
+// `out` so far is dropped then.
+void AppendBytes(png_structp png, png_bytep data, size_t size) {
+    static_cast<std::string*>(png_get_io_ptr(png))
+        ->append(reinterpret_cast<const char*>(data), size);
+}
+
+void NoFlush(png_structp) {}
+
+// Quiet: the caller says that the picture cannot be encoded.
+[[noreturn]] void JumpBack(png_structp png, png_const_charp) {
+    png_longjmp(png, 1);
+}
+void IgnoreWarning(png_structp, png_const_charp) {}
+
+// Kept free of objects with destructors: a jump back out of libpng skips them.
+bool EncodeRows(png_structp png, png_infop info, const QImage& image, bool alpha, png_bytepp rows,
+                std::string* out) {
+    if (setjmp(png_jmpbuf(png))) {
+        return false;
+    }
+    png_set_write_fn(png, out, AppendBytes, NoFlush);
+    // Sub, at zlib's level 2: pictures of flat fills and frames shrink nearly as far as with
+    // every filter tried at level 6, in a fraction of the time.
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+    png_set_compression_level(png, 2);
+    png_set_IHDR(png, info, png_uint_32(image.width()), png_uint_32(image.height()), 8,
+                 alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+    png_set_pHYs(png, info, kViewPictureDotsPerMeter, kViewPictureDotsPerMeter,
+                 PNG_RESOLUTION_METER);
+    png_write_info(png, info);
+    // Qt keeps a pixel as one 32-bit word 0xAARRGGBB: blue first in memory on this byte order,
+    // and without alpha its top byte is filler.
+    png_set_bgr(png);
+    if (!alpha) {
+        png_set_filler(png, 0, PNG_FILLER_AFTER);
+    }
+    png_write_image(png, rows);
+    png_write_end(png, nullptr);
+    return true;
+}
+
+} // namespace
+
+void ProtectedFiles::Add(const std::filesystem::path& file) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) == 0) {
+        files_.emplace(st.st_dev, st.st_ino);
+    }
+}
+
+bool ProtectedFiles::Holds(const std::filesystem::path& file) const {
+    struct stat st {};
+    return ::stat(file.c_str(), &st) == 0 && files_.contains({st.st_dev, st.st_ino});
+}
+
+std::string OutputFailureText(const std::string& shown, const OutputFailure& failure) {
+    switch (failure.kind) {
+    case OutputFailure::Kind::NotRegularFile:
+        return shown + " is not a regular file";
+    case OutputFailure::Kind::ReadByRun:
+        return shown + " is a file this run reads";
+    case OutputFailure::Kind::Error:
+        break;
+    }
+    return "cannot write " + shown + ": " + failure.reason;
+}
+
+std::optional<OutputFailure> RefusedTarget(const std::filesystem::path& target,
+                                           const ProtectedFiles* inputs) {
+    struct stat st {};
+    if (::stat(target.c_str(), &st) != 0) {
+        return std::nullopt;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        return OutputFailure{OutputFailure::Kind::NotRegularFile, {}};
+    }
+    if (inputs && inputs->Holds(target)) {
+        return OutputFailure{OutputFailure::Kind::ReadByRun, {}};
+    }
+    return std::nullopt;
+}
+
+OutputFile::OutputFile(std::filesystem::path target, const ProtectedFiles* inputs)
+    : target_(std::move(target)) {
+    failure_ = RefusedTarget(target_, inputs);
+    if (failure_) {
+        return;
+    }
+    const std::filesystem::path dir = target_.has_parent_path() ? target_.parent_path() : ".";
+    temporary_ = (dir / ("." + target_.filename().string() + ".XXXXXX")).string();
+    fd_ = mkstemp(temporary_.data());
+    if (fd_ < 0) {
+        failure_ = Error(std::strerror(errno));
+        temporary_.clear();
+    }
+}
+
+OutputFile::~OutputFile() {
+    if (fd_ >= 0) {
+        close(fd_);
+    }
+    if (!temporary_.empty()) {
+        unlink(temporary_.c_str());
+    }
+}
+
+bool OutputFile::Write(std::string_view bytes) {
+    while (fd_ >= 0 && !failure_ && !bytes.empty()) {
+        const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            failure_ = Error(std::strerror(n < 0 ? errno : ENOSPC));
+            break;
+        }
+        bytes.remove_prefix(size_t(n));
+    }
+    return !failure_;
+}
+
+std::optional<OutputFailure> OutputFile::Commit(bool durable) {
+    if (failure_) {
+        return failure_;
+    }
+    std::string why;
+    if (fchmod(fd_, ModeFor(target_)) != 0 || (durable && fsync(fd_) != 0)) {
+        why = std::strerror(errno);
+    }
+    if (close(fd_) != 0 && why.empty()) {
+        why = std::strerror(errno);
+    }
+    fd_ = -1;
+    if (why.empty() && std::rename(temporary_.c_str(), target_.c_str()) != 0) {
+        why = std::strerror(errno);
+    }
+    if (!why.empty()) {
+        failure_ = Error(why);
+        return failure_;
+    }
+    temporary_.clear();
+    return std::nullopt;
+}
+
+std::optional<OutputFailure> WriteOutput(const std::filesystem::path& target,
+                                         std::string_view bytes, const ProtectedFiles* inputs) {
+    OutputFile out(target, inputs);
+    if (!out.Write(bytes)) {
+        return out.Failure();
+    }
+    return out.Commit();
+}
+
+std::string EncodePng(const QImage& image) {
+    const bool alpha = image.hasAlphaChannel();
+    const QImage pixels =
+        image.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    if (pixels.isNull() || pixels.width() == 0 || pixels.height() == 0) {
+        return {};
+    }
+    std::vector<png_bytep> rows(size_t(pixels.height()));
+    for (int y = 0; y < pixels.height(); ++y) {
+        // libpng only reads the rows; constScanLine keeps the image from being copied.
+        rows[size_t(y)] = const_cast<png_bytep>(pixels.constScanLine(y));
+    }
+    png_structp png =
+        png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, JumpBack, IgnoreWarning);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    std::string out;
+    const bool done = info && EncodeRows(png, info, pixels, alpha, rows.data(), &out);
+    png_destroy_write_struct(&png, &info);
+    return done ? out : std::string();
+}
+
+std::optional<OutputFailure> WritePng(const QImage& image, const std::filesystem::path& target,
+                                      const ProtectedFiles* inputs) {
+    if (const std::optional<OutputFailure> refused = RefusedTarget(target, inputs)) {
+        return refused;
+    }
+    const std::string png = EncodePng(image);
+    if (png.empty()) {
+        return Error("the picture cannot be encoded");
+    }
+    return WriteOutput(target, png, inputs);
+}

@@ -5,10 +5,12 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <new>
 #include <png.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
+#include <zlib.h>
 
 namespace {
 
@@ -28,16 +30,36 @@ OutputFailure Error(const std::string& reason) {
     return {OutputFailure::Kind::Error, reason};
 }
 
-// libpng reports its errors by jumping back to where the encoding began; what it wrote into
-// `out` so far is dropped then.
-void AppendBytes(png_structp png, png_bytep data, size_t size) {
-    static_cast<std::string*>(png_get_io_ptr(png))
-        ->append(reinterpret_cast<const char*>(data), size);
+// Where the encoder's bytes go: a string, or an output file. A sink that cannot take them
+// stops the encoding.
+struct PngSink {
+    std::string* bytes = nullptr;
+    OutputFile* file = nullptr;
+};
+
+void WriteBytes(png_structp png, png_bytep data, size_t size) {
+    PngSink& sink = *static_cast<PngSink*>(png_get_io_ptr(png));
+    const std::string_view piece(reinterpret_cast<const char*>(data), size);
+    bool taken = true;
+    if (sink.bytes) {
+        // No exception may pass through libpng's frames: it is told by its own jump instead.
+        try {
+            sink.bytes->append(piece);
+        } catch (const std::bad_alloc&) {
+            taken = false;
+        }
+    } else {
+        taken = sink.file->Write(piece);
+    }
+    if (!taken) {
+        png_error(png, "the bytes could not be kept");
+    }
 }
 
 void NoFlush(png_structp) {}
 
-// Quiet: the caller says that the picture cannot be encoded.
+// libpng reports its errors by jumping back to where the encoding began. Quiet: the caller
+// says that the picture cannot be encoded.
 [[noreturn]] void JumpBack(png_structp png, png_const_charp) {
     png_longjmp(png, 1);
 }
@@ -45,15 +67,18 @@ void IgnoreWarning(png_structp, png_const_charp) {}
 
 // Kept free of objects with destructors: a jump back out of libpng skips them.
 bool EncodeRows(png_structp png, png_infop info, const QImage& image, bool alpha, png_bytepp rows,
-                std::string* out) {
+                PngSink* out) {
     if (setjmp(png_jmpbuf(png))) {
         return false;
     }
-    png_set_write_fn(png, out, AppendBytes, NoFlush);
-    // Sub, at zlib's level 2: pictures of flat fills and frames shrink nearly as far as with
-    // every filter tried at level 6, in a fraction of the time.
+    png_set_write_fn(png, out, WriteBytes, NoFlush);
+    // Sub, and zlib looking for runs only: after Sub a flat fill or a frame is a run of zeros,
+    // so skin art shrinks to within twice what every filter tried at level 6 gives, in less
+    // than half the time of level 1's search for matches.
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
-    png_set_compression_level(png, 2);
+    png_set_compression_level(png, 1);
+    png_set_compression_strategy(png, Z_RLE);
+    png_set_compression_buffer_size(png, 1 << 16);
     png_set_IHDR(png, info, png_uint_32(image.width()), png_uint_32(image.height()), 8,
                  alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
@@ -183,12 +208,13 @@ std::optional<OutputFailure> WriteOutput(const std::filesystem::path& target,
     return out.Commit();
 }
 
-std::string EncodePng(const QImage& image) {
+// Encodes `image` into `sink`; false when it could not (the sink may say why).
+bool EncodePngInto(const QImage& image, PngSink& sink) {
     const bool alpha = image.hasAlphaChannel();
     const QImage pixels =
         image.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     if (pixels.isNull() || pixels.width() == 0 || pixels.height() == 0) {
-        return {};
+        return false;
     }
     std::vector<png_bytep> rows(size_t(pixels.height()));
     for (int y = 0; y < pixels.height(); ++y) {
@@ -198,20 +224,28 @@ std::string EncodePng(const QImage& image) {
     png_structp png =
         png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, JumpBack, IgnoreWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
-    std::string out;
-    const bool done = info && EncodeRows(png, info, pixels, alpha, rows.data(), &out);
+    const bool done = info && EncodeRows(png, info, pixels, alpha, rows.data(), &sink);
     png_destroy_write_struct(&png, &info);
-    return done ? out : std::string();
+    return done;
+}
+
+std::string EncodePng(const QImage& image) {
+    std::string bytes;
+    PngSink sink{&bytes, nullptr};
+    return EncodePngInto(image, sink) ? bytes : std::string();
 }
 
 std::optional<OutputFailure> WritePng(const QImage& image, const std::filesystem::path& target,
                                       const ProtectedFiles* inputs) {
-    if (const std::optional<OutputFailure> refused = RefusedTarget(target, inputs)) {
-        return refused;
+    // Straight into the file, in pieces as the encoder makes them: the whole picture never
+    // waits in memory.
+    OutputFile out(target, inputs);
+    if (out.Failure()) {
+        return out.Failure();
     }
-    const std::string png = EncodePng(image);
-    if (png.empty()) {
-        return Error("the picture cannot be encoded");
+    PngSink sink{nullptr, &out};
+    if (!EncodePngInto(image, sink)) {
+        return out.Failure() ? out.Failure() : Error("the picture cannot be encoded");
     }
-    return WriteOutput(target, png, inputs);
+    return out.Commit();
 }

@@ -4,9 +4,13 @@
 #include "authoring/labels.h"
 #include "present/sheet_format.h"
 #include "support/image_compare.h"
+#include "support/run_command.h"
 #include "support/viewer_fixture.h"
 
+#include <fstream>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -146,4 +150,53 @@ TEST(ContactSheet, TheMapListsEachPanelsRectangleWindowLineAndLook) {
                   "}\n");
     EXPECT_EQ(PanelLabel(sheet.panels[0]), "Bag: normal");
     EXPECT_EQ(PanelLabel(sheet.panels[1]), "Bag: line 12, hover");
+}
+
+TEST(ContactSheet, ASheetTooLargeIsRefusedBeforeDrawingAndNoWindowIsDrawnIntoNothing) {
+    // The child may take little more memory than it has: drawing what cannot be had fails at
+    // once instead of taking the machine's memory.
+    const auto limited = [](int64_t more) {
+        std::ifstream statm("/proc/self/statm");
+        int64_t pages = 0;
+        statm >> pages;
+        const rlim_t bytes = rlim_t(pages * sysconf(_SC_PAGESIZE) + more);
+        const rlimit limit{bytes, bytes};
+        return setrlimit(RLIMIT_AS, &limit) == 0;
+    };
+    const auto sheetOf = [&](Viewer& v, int64_t more) {
+        return RunInChild([&] {
+            if (!limited(more)) {
+                return std::string("no limit");
+            }
+            try {
+                MakeContactSheet(v);
+                return std::string("drawn");
+            } catch (const BitmapSizeError& e) {
+                return std::string(e.what());
+            }
+        });
+    };
+
+    // 45 windows of 8000 x 8000 with a hover look each: the layout alone says it is too much.
+    Viewer huge = MakeViewer(10, 10);
+    const int normal = AddSkin(huge, Solid(2, 2, R));
+    for (int w = 0; w < 45; ++w) {
+        vWindow win;
+        win.Name = "w" + std::to_string(w);
+        win.Width = 8000;
+        win.Height = 8000;
+        win.DataList = {Image(normal, 0, 0, 0, normal, NONFILE)};
+        huge.Layout.Windows.push_back(win);
+        huge.WindowBuffers.emplace_back();
+        huge.ZOrder.push_back(unsigned(w));
+    }
+    EXPECT_EQ(sheetOf(huge, 64 << 20), "the contact sheet's 90 panels hold 5760000000 pixels, "
+                                       "more than the 32000000 one sheet may hold");
+
+    // Within the budget, but without the memory to draw it: refused, never drawn into nothing.
+    Viewer large = MakeViewer(10, 10);
+    AddWindow(large, 0, 0, 4000, 3000, {Image(AddSkin(large, Solid(2, 2, R)), 0, 0)});
+    const std::optional<std::string> said = sheetOf(large, 80 << 20);
+    ASSERT_TRUE(said);
+    EXPECT_TRUE(said->starts_with("out of memory for a bitmap")) << *said;
 }

@@ -4,6 +4,7 @@
 #include "base/limits.h"
 #include "base/paths.h"
 #include "io/package.h"
+#include "session/run_inputs.h"
 
 #include <set>
 
@@ -51,24 +52,6 @@ std::string Encoded(const QString& text, PackedNames names) {
     return bytes;
 }
 
-// Refuses an `out` that would write over what the package is made from.
-void CheckOut(const std::filesystem::path& out, const std::vector<std::filesystem::path>& inputs) {
-    std::error_code ec;
-    const std::filesystem::file_status status = std::filesystem::status(out, ec);
-    if (!std::filesystem::exists(status)) {
-        return;
-    }
-    if (!std::filesystem::is_regular_file(status)) {
-        throw PackageWriteError(out.string() + " is not a regular file");
-    }
-    for (const std::filesystem::path& input : inputs) {
-        if (std::filesystem::equivalent(out, input, ec)) {
-            throw PackageWriteError(out.string() + " is what the package is made from (" +
-                                    input.string() + "): choose another file");
-        }
-    }
-}
-
 } // namespace
 
 HandOutPackageResult MakeHandOutPackage(const TKelvaneForm& form,
@@ -94,10 +77,10 @@ HandOutPackageResult MakeHandOutPackage(const TKelvaneForm& form,
     }
     result.blocking.clear();
 
-    std::vector<std::filesystem::path> inputs = {form.ProgramDir() / "setting.txt"};
-    if (load.package) {
-        inputs.push_back(load.package->Path());
-    }
+    // Never written over what it is made from, nor over anything else the run reads.
+    ProtectedFiles inputs = request.inputs ? *request.inputs : ProtectedFiles();
+    AddProgramFiles(inputs, form.ProgramDir(), form.SettingsFile());
+    AddLoadedFiles(inputs, load, lists);
     const QString top = SkinName(load) + "/";
     std::vector<PackedFile> files;
     std::set<std::pair<size_t, QString>> packed;
@@ -114,9 +97,6 @@ HandOutPackageResult MakeHandOutPackage(const TKelvaneForm& form,
             continue;
         }
         const ListedFolder& folder = load.folders[slot->list];
-        if (!folder.source->DiskPath().empty()) {
-            inputs.push_back(folder.source->DiskPath() / *file.onDisk);
-        }
         std::span<const uint8_t> bytes;
         try {
             bytes = folder.source->Read(*file.onDisk, limits::kMaxBmpFileBytes, buffer);
@@ -131,8 +111,7 @@ HandOutPackageResult MakeHandOutPackage(const TKelvaneForm& form,
                               : Encoded(prefix + DecodeSjis(name) + ".bmp", request.names);
         packedFile.data.assign(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     }
-    CheckOut(request.out, inputs);
-    WriteZip(request.out, files, request.names);
+    WriteZip(request.out, files, request.names, &inputs);
     for (PackedFile& f : files) {
         result.written.push_back(std::move(f.name));
     }

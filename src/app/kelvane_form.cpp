@@ -17,6 +17,7 @@
 #include "layout/layout_sets.h"
 #include "layout/reader.h"
 #include "present/tool_texts.h"
+#include "session/run_inputs.h"
 #include "zoom/zoom_form.h"
 
 #include <QPainter>
@@ -339,6 +340,8 @@ void TKelvaneForm::MakePackageClick(MenuItem&) {
         }
         HandOutPackageRequest request;
         request.out = *out;
+        const ProtectedFiles inputs = InputFiles();
+        request.inputs = &inputs;
         const HandOutPackageResult result = MakeHandOutPackage(*this, request);
         if (!result.blocking.empty()) {
             // The report window shows what has to be mended first.
@@ -351,6 +354,19 @@ void TKelvaneForm::MakePackageClick(MenuItem&) {
                                          .arg(QString::fromStdString(*out))
                                          .arg(result.written.size())));
     });
+}
+
+ProtectedFiles TKelvaneForm::InputFiles() const {
+    ProtectedFiles inputs;
+    AddProgramFiles(inputs, programDir_, settingsFile_);
+    AddLoadedFiles(inputs, lastLoad_, V.Layout.FileList);
+    if (compare_.Active()) {
+        AddLoadedFiles(inputs, compare_.Held().load, compare_.Held().viewer.Layout.FileList);
+    }
+    if (!backgroundFile_.empty()) {
+        inputs.Add(backgroundFile_);
+    }
+    return inputs;
 }
 
 std::string TKelvaneForm::SuggestedPackage() const {
@@ -616,6 +632,7 @@ void TKelvaneForm::H1Click(MenuItem&) {
             return;
         }
         const QImage picture = ReadJpeg(*file);
+        backgroundFile_ = *file;
         const int w = picture.width();
         const int h = picture.height();
         if (w <= 0 || h <= 0) {
@@ -838,11 +855,12 @@ void TKelvaneForm::ContactSheetClick(MenuItem&) {
         if (!file) {
             return;
         }
-        if (const std::optional<OutputFailure> refused = RefusedTarget(*file)) {
+        const ProtectedFiles inputs = InputFiles();
+        if (const std::optional<OutputFailure> refused = RefusedTarget(*file, &inputs)) {
             throw std::runtime_error(OutputFailureText(*file, *refused));
         }
         const ContactSheet sheet = MakeContactSheet(V);
-        if (const std::optional<OutputFailure> failure = WritePng(sheet.image, *file)) {
+        if (const std::optional<OutputFailure> failure = WritePng(sheet.image, *file, &inputs)) {
             throw std::runtime_error(OutputFailureText(*file, *failure));
         }
     });
@@ -870,7 +888,8 @@ void TKelvaneForm::ExportPictureClick(MenuItem&) {
         }
         const std::filesystem::path file = *chosen;
         exportDir_ = file.parent_path();
-        if (const std::optional<OutputFailure> failure = WritePng(V.View, file)) {
+        const ProtectedFiles inputs = InputFiles();
+        if (const std::optional<OutputFailure> failure = WritePng(V.View, file, &inputs)) {
             host_.ShowError(ToolTextOf(ToolText::ExportFailed, language)
                                 .arg(QString::fromStdString(file.string()),
                                      OutputFailureReason(*failure, language)));

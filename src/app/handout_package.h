@@ -33,8 +33,7 @@ struct HandOutPackageResult {
 // found them. Raises PackageWriteError, with a message for people, when there is nothing to
 // pack (no skin was loaded, or its description was not read whole), when `out` is an input (the
 // package the skin is read from, one of its files, setting.txt, language.txt, the settings
-// file, one of `inputs`) or no regular file, when a name
-// cannot be written in the chosen encoding, and when the writing fails; nothing is written
-// then.
+// file, one of `inputs`) or no regular file, when a name cannot be written in the chosen
+// encoding, and when the writing fails; nothing is written then.
 HandOutPackageResult MakeHandOutPackage(const TKelvaneForm& form,
                                         const HandOutPackageRequest& request);

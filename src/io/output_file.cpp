@@ -1,5 +1,6 @@
 #include "io/output_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
@@ -65,19 +66,57 @@ void NoFlush(png_structp) {}
 }
 void IgnoreWarning(png_structp, png_const_charp) {}
 
+// Whether the picture is noise to zlib (a photograph, dithering, random pixels): rows spread
+// over it, filtered with Sub, keep more than half their bytes under zlib's search for runs.
+// There a search for longer matches finds as little and costs twice as much; everywhere else
+// it pays.
+bool LooksLikeNoise(const QImage& pixels, bool alpha) {
+    constexpr int kSampleRows = 16;
+    const int channels = alpha ? 4 : 3;
+    const int step = std::max(1, pixels.height() / kSampleRows);
+    std::vector<uint8_t> sample;
+    sample.reserve(size_t(kSampleRows + 1) * size_t(pixels.width()) * size_t(channels));
+    for (int y = step / 2; y < pixels.height(); y += step) {
+        const uint8_t* row = pixels.constScanLine(y);
+        uint8_t left[4] = {};
+        for (int x = 0; x < pixels.width(); ++x) {
+            // Qt's bytes are blue, green, red, alpha; the file's red, green, blue, alpha.
+            const uint8_t* p = row + 4 * x;
+            const uint8_t rgba[4] = {p[2], p[1], p[0], p[3]};
+            for (int c = 0; c < channels; ++c) {
+                sample.push_back(uint8_t(rgba[c] - left[c]));
+                left[c] = rgba[c];
+            }
+        }
+    }
+    z_stream z{};
+    if (deflateInit2(&z, 1, Z_DEFLATED, 15, 8, Z_RLE) != Z_OK) {
+        return false;
+    }
+    std::vector<uint8_t> packed(deflateBound(&z, uLong(sample.size())));
+    z.next_in = sample.data();
+    z.avail_in = uInt(sample.size());
+    z.next_out = packed.data();
+    z.avail_out = uInt(packed.size());
+    const bool finished = deflate(&z, Z_FINISH) == Z_STREAM_END;
+    const uLong kept = z.total_out;
+    deflateEnd(&z);
+    return finished && kept > sample.size() / 2;
+}
+
 // Kept free of objects with destructors: a jump back out of libpng skips them.
-bool EncodeRows(png_structp png, png_infop info, const QImage& image, bool alpha, png_bytepp rows,
-                PngSink* out) {
+bool EncodeRows(png_structp png, png_infop info, const QImage& image, bool alpha, bool noise,
+                png_bytepp rows, PngSink* out) {
     if (setjmp(png_jmpbuf(png))) {
         return false;
     }
     png_set_write_fn(png, out, WriteBytes, NoFlush);
-    // Sub, and zlib looking for runs only: after Sub a flat fill or a frame is a run of zeros,
-    // so skin art shrinks to within twice what every filter tried at level 6 gives, in less
-    // than half the time of level 1's search for matches.
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
-    png_set_compression_level(png, 1);
-    png_set_compression_strategy(png, Z_RLE);
+    // One filter and a fast level instead of every filter tried at level 6: skin art, of flat
+    // fills, frames and repeated pieces, comes out under twice that size with Up at level 2, in
+    // a fifth of the time. Noise is filtered with Sub and searched for runs only.
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, noise ? PNG_FILTER_SUB : PNG_FILTER_UP);
+    png_set_compression_level(png, noise ? 1 : 2);
+    png_set_compression_strategy(png, noise ? Z_RLE : Z_DEFAULT_STRATEGY);
     png_set_compression_buffer_size(png, 1 << 16);
     png_set_IHDR(png, info, png_uint_32(image.width()), png_uint_32(image.height()), 8,
                  alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
@@ -224,7 +263,8 @@ bool EncodePngInto(const QImage& image, PngSink& sink) {
     png_structp png =
         png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, JumpBack, IgnoreWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
-    const bool done = info && EncodeRows(png, info, pixels, alpha, rows.data(), &sink);
+    const bool done = info && EncodeRows(png, info, pixels, alpha, LooksLikeNoise(pixels, alpha),
+                                         rows.data(), &sink);
     png_destroy_write_struct(&png, &info);
     return done;
 }

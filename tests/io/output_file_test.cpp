@@ -33,11 +33,24 @@ QImage Picture(QImage::Format format) {
     return image;
 }
 
+// Skin art: flat fills inside frames, which the encoder treats otherwise than noise.
+QImage Art(QImage::Format format) {
+    QImage image(64, 40, format);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const bool frame = x % 16 == 0 || y % 10 == 0;
+            image.setPixel(x, y, frame ? 0xFF202020u : 0xC0FF00FFu - uint32_t(x / 16));
+        }
+    }
+    return image;
+}
+
 } // namespace
 
 TEST(OutputPng, IsLosslessDeterministicAnd96Dpi) {
-    for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32}) {
-        const QImage image = Picture(format);
+    for (const QImage& image : {Picture(QImage::Format_RGB32), Picture(QImage::Format_ARGB32),
+                                Art(QImage::Format_RGB32), Art(QImage::Format_ARGB32)}) {
+        const QImage::Format format = image.format();
         const std::string png = EncodePng(image);
         ASSERT_FALSE(png.empty());
         EXPECT_EQ(EncodePng(image), png);

@@ -5,6 +5,7 @@
 #include "base/paths.h"
 #include "io/package.h"
 #include "skin/skin_names.h"
+#include "session/run_inputs.h"
 
 #include <set>
 
@@ -52,24 +53,6 @@ std::string Encoded(const QString& text, PackedNames names) {
     return bytes;
 }
 
-// Refuses an `out` that would write over what the package is made from.
-void CheckOut(const std::filesystem::path& out, const std::vector<std::filesystem::path>& inputs) {
-    std::error_code ec;
-    const std::filesystem::file_status status = std::filesystem::status(out, ec);
-    if (!std::filesystem::exists(status)) {
-        return;
-    }
-    if (!std::filesystem::is_regular_file(status)) {
-        throw PackageWriteError(out.string() + " is not a regular file");
-    }
-    for (const std::filesystem::path& input : inputs) {
-        if (std::filesystem::equivalent(out, input, ec)) {
-            throw PackageWriteError(out.string() + " is what the package is made from (" +
-                                    input.string() + "): choose another file");
-        }
-    }
-}
-
 } // namespace
 
 HandOutPackageResult MakeHandOutPackage(const TKelvaneForm& form,
@@ -94,10 +77,10 @@ HandOutPackageResult MakeHandOutPackage(const TKelvaneForm& form,
     }
     result.blocking.clear();
 
-    std::vector<std::filesystem::path> inputs = {form.ProgramDir() / "setting.txt"};
-    if (load.package) {
-        inputs.push_back(load.package->Path());
-    }
+    // Never written over what it is made from, nor over anything else the run reads.
+    ProtectedFiles inputs = request.inputs ? *request.inputs : ProtectedFiles();
+    AddProgramFiles(inputs, form.ProgramDir(), form.SettingsFile());
+    AddLoadedFiles(inputs, load, lists);
     const QString top = SkinName(load) + "/";
     std::vector<PackedFile> files;
     std::set<std::pair<size_t, QString>> packed;
@@ -112,9 +95,6 @@ HandOutPackageResult MakeHandOutPackage(const TKelvaneForm& form,
             continue;
         }
         const ListedFolder& folder = load.folders[f.slot.list];
-        if (!folder.source->DiskPath().empty()) {
-            inputs.push_back(folder.source->DiskPath() / *f.file.onDisk);
-        }
         std::span<const uint8_t> bytes;
         try {
             bytes = folder.source->Read(*f.file.onDisk, limits::kMaxBmpFileBytes, buffer);
@@ -131,8 +111,7 @@ HandOutPackageResult MakeHandOutPackage(const TKelvaneForm& form,
                               : Encoded(prefix + SkinFileText(name), request.names);
         packedFile.data.assign(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     }
-    CheckOut(request.out, inputs);
-    WriteZip(request.out, files, request.names);
+    WriteZip(request.out, files, request.names, &inputs);
     for (PackedFile& f : files) {
         result.written.push_back(std::move(f.name));
     }

@@ -16,6 +16,9 @@ struct HandOutPackageRequest {
     PackedNames names = PackedNames::ShiftJis;
     // Write it even while the hand-out report finds files that keep the skin from working.
     bool force = false;
+    // Files the package must not replace besides what it is made from and the program's own
+    // (output_file.h): what else the run reads.
+    const ProtectedFiles* inputs = nullptr;
 };
 
 struct HandOutPackageResult {
@@ -29,8 +32,8 @@ struct HandOutPackageResult {
 // Makes the hand-out package of the skin the form loaded last, from the files as that load
 // found them. Raises PackageWriteError, with a message for people, when there is nothing to
 // pack (no skin was loaded, or its description was not read whole), when `out` is an input (the
-// package the skin is read from, one of its files, setting.txt) or no regular file, when a name
-// cannot be written in the chosen encoding, and when the writing fails; nothing is written
-// then.
+// package the skin is read from, one of its files, setting.txt, language.txt, the settings
+// file, one of `inputs`) or no regular file, when a name cannot be written in the chosen
+// encoding, and when the writing fails; nothing is written then.
 HandOutPackageResult MakeHandOutPackage(const TKelvaneForm& form,
                                         const HandOutPackageRequest& request);

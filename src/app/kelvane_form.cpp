@@ -11,12 +11,13 @@
 #include "io/file_source.h"
 #include "io/ini_file.h"
 #include "io/jpeg_reader.h"
+#include "io/output_file.h"
 #include "io/package.h"
 #include "io/text_file.h"
-#include "io/view_picture.h"
 #include "layout/layout_sets.h"
 #include "layout/reader.h"
 #include "present/tool_texts.h"
+#include "session/run_inputs.h"
 #include "zoom/zoom_form.h"
 
 #include <QPainter>
@@ -339,6 +340,8 @@ void TKelvaneForm::MakePackageClick(MenuItem&) {
         }
         HandOutPackageRequest request;
         request.out = *out;
+        const ProtectedFiles inputs = InputFiles();
+        request.inputs = &inputs;
         const HandOutPackageResult result = MakeHandOutPackage(*this, request);
         if (!result.blocking.empty()) {
             // The report window shows what has to be mended first.
@@ -351,6 +354,19 @@ void TKelvaneForm::MakePackageClick(MenuItem&) {
                                          .arg(QString::fromStdString(*out))
                                          .arg(result.written.size())));
     });
+}
+
+ProtectedFiles TKelvaneForm::InputFiles() const {
+    ProtectedFiles inputs;
+    AddProgramFiles(inputs, programDir_, settingsFile_);
+    AddLoadedFiles(inputs, lastLoad_, V.Layout.FileList);
+    if (compare_.Active()) {
+        AddLoadedFiles(inputs, compare_.Held().load, compare_.Held().viewer.Layout.FileList);
+    }
+    if (!backgroundFile_.empty()) {
+        inputs.Add(backgroundFile_);
+    }
+    return inputs;
 }
 
 std::string TKelvaneForm::SuggestedPackage() const {
@@ -616,6 +632,7 @@ void TKelvaneForm::H1Click(MenuItem&) {
             return;
         }
         const QImage picture = ReadJpeg(*file);
+        backgroundFile_ = *file;
         const int w = picture.width();
         const int h = picture.height();
         if (w <= 0 || h <= 0) {
@@ -838,15 +855,13 @@ void TKelvaneForm::ContactSheetClick(MenuItem&) {
         if (!file) {
             return;
         }
-        // A FIFO would keep the viewer waiting for a reader; a folder or a device is never meant.
-        std::error_code ec;
-        const auto status = std::filesystem::status(*file, ec);
-        if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
-            throw std::runtime_error(*file + " is not a regular file");
+        const ProtectedFiles inputs = InputFiles();
+        if (const std::optional<OutputFailure> refused = RefusedTarget(*file, &inputs)) {
+            throw std::runtime_error(OutputFailureText(*file, *refused));
         }
         const ContactSheet sheet = MakeContactSheet(V);
-        if (!sheet.image.save(QString::fromStdString(*file), "PNG")) {
-            throw std::runtime_error("cannot write " + *file);
+        if (const std::optional<OutputFailure> failure = WritePng(sheet.image, *file, &inputs)) {
+            throw std::runtime_error(OutputFailureText(*file, *failure));
         }
     });
 }
@@ -873,15 +888,11 @@ void TKelvaneForm::ExportPictureClick(MenuItem&) {
         }
         const std::filesystem::path file = *chosen;
         exportDir_ = file.parent_path();
-        std::optional<QString> why;
-        if (IsNoRegularFile(file)) {
-            why = ToolTextOf(ToolText::NotRegularFile, language);
-        } else {
-            why = WriteViewPicture(V.View, file);
-        }
-        if (why) {
+        const ProtectedFiles inputs = InputFiles();
+        if (const std::optional<OutputFailure> failure = WritePng(V.View, file, &inputs)) {
             host_.ShowError(ToolTextOf(ToolText::ExportFailed, language)
-                                .arg(QString::fromStdString(file.string()), *why));
+                                .arg(QString::fromStdString(file.string()),
+                                     OutputFailureReason(*failure, language)));
         }
     });
 }

@@ -24,6 +24,7 @@
 #include <vector>
 
 class TZoomForm;
+class ProtectedFiles;
 
 // A failure that stops the program's start.
 class StartupError : public std::runtime_error {
@@ -189,6 +190,8 @@ private:
     void SetSkinFolder(const std::string& path);
     // Where Make hand-out package offers to save: beside the skin, named after it.
     std::string SuggestedPackage() const;
+    // What the viewer reads, which none of its outputs may replace.
+    ProtectedFiles InputFiles() const;
     void EnableLoadedCommands();
     // What every load of the skin folder shares.
     LoadRequest BaseRequest() const;
@@ -228,4 +231,6 @@ private:
     VersionComparison compare_;
     // Where the last picture was exported to, for the next one.
     std::filesystem::path exportDir_;
+    // The background picture last read.
+    std::filesystem::path backgroundFile_;
 };

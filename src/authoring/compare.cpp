@@ -3,6 +3,7 @@
 #include "base/headless_host.h"
 #include "base/msg_table.h"
 #include "compose/arrangement.h"
+#include "compose/draw_mode.h"
 #include "compose/drawing_copy.h"
 #include "skin/skin_names.h"
 
@@ -119,16 +120,19 @@ int32_t LineOf(const LayoutModel& layout, int64_t index) {
 
 // The file indexes an element takes pixels or colours from, in the looks it has.
 void FilesOfElement(const Viewer& viewer, const Data& d, std::set<int64_t>& files) {
-    if (d.Mode <= 4) {
-        if (d.Mode == 4 && !viewer.OptionalShown) {
-            return;
-        }
-        for (const int32_t f : {d.File, d.Arg1, d.Arg2}) {
+    if (!ModeShown(d.Mode, viewer.OptionalShown)) {
+        return;
+    }
+    const ModeKind kind = KindOfMode(d.Mode);
+    if (kind == ModeKind::Image) {
+        // A look may name a keyword (BUFFEREXPORT) instead of a file: only indexes are files.
+        for (const int32_t f :
+             {d.File, HasHoverLook(d) ? d.Arg1 : NONFILE, HasPressedLook(d) ? d.Arg2 : NONFILE}) {
             if (f >= 0) {
                 files.insert(f);
             }
         }
-    } else if (d.Mode <= 9 || (d.Mode == 11 && viewer.OptionalShown)) {
+    } else if (IsFill(kind) || (kind == ModeKind::Text && TextFromColorChip(d.Mode))) {
         files.insert(viewer.Layout.ColorChipIndex);
     }
 }

@@ -2,6 +2,7 @@
 
 #include "authoring/labels.h"
 #include "base/headless_host.h"
+#include "base/limits.h"
 #include "base/msg_table.h"
 #include "compose/compositor.h"
 #include "compose/drawing_copy.h"
@@ -15,24 +16,28 @@ constexpr int kMargin = 8;
 constexpr int kGap = 12;
 constexpr int kLabelGap = 2;
 
-// A panel's picture, before it has a place.
-struct Drawn {
+// A panel before it is drawn: where it goes, and its label.
+struct Planned {
     SheetPanel panel;
-    QImage picture;
     QString label;
 };
 
-// The looks an element has: a hover look when its Arg1 names a file, a pressed one when its Arg2
-// does. Only image elements have looks, and an optional image only while those are shown.
+// The size of the picture DrawWindowAlone gives for a window: none for an empty window.
+QSize PictureSize(const vWindow& win) {
+    return win.Width > 0 && win.Height > 0 ? QSize(win.Width, win.Height) : QSize();
+}
+
+// The looks the pointer shows of an element, while the element is shown at all; a press that
+// shows the hover look again gets no panel of its own.
 std::vector<int> LooksOf(const Viewer& viewer, const Data& e) {
-    if (e.Mode > 4 || (e.Mode == 4 && !viewer.OptionalShown)) {
+    if (!ModeShown(e.Mode, viewer.OptionalShown)) {
         return {};
     }
     std::vector<int> looks;
-    if (e.Arg1 >= 0) {
+    if (HasHoverLook(e)) {
         looks.push_back(kLookHover);
     }
-    if (e.Arg2 >= 0) {
+    if (HasOwnPressedLook(e)) {
         looks.push_back(kLookPressed);
     }
     return looks;
@@ -62,27 +67,35 @@ QString PanelLabel(const SheetPanel& panel) {
 }
 
 ContactSheet MakeContactSheet(const Viewer& loaded) {
-    HeadlessHost quiet;
-    Viewer work = DrawingCopy(loaded);
-    std::vector<Drawn> drawn;
+    // Every panel and its place comes from the layout alone, so that a sheet too large is
+    // refused before a single window is drawn.
+    std::vector<Planned> planned;
+    int64_t panelPixels = 0;
     for (size_t w = 0; w < loaded.Layout.Windows.size(); ++w) {
         const vWindow& win = loaded.Layout.Windows[w];
         SheetPanel normal;
         normal.window = int(w);
         normal.windowName = DecodeSjis(win.Name);
-        drawn.push_back({normal, DrawWindowAlone(work, quiet, BuiltInMessages(), int(w)), {}});
+        planned.push_back({normal, {}});
         for (size_t e = 0; e < win.DataList.size(); ++e) {
             for (const int look : LooksOf(loaded, win.DataList[e])) {
                 SheetPanel panel = normal;
                 panel.element = int(e);
                 panel.line = e < win.DataLines.size() ? win.DataLines[e] : 0;
                 panel.look = look;
-                drawn.push_back(
-                    {panel,
-                     DrawWindowAlone(work, quiet, BuiltInMessages(), int(w), int(e), look),
-                     {}});
+                planned.push_back({panel, {}});
             }
         }
+    }
+    for (const Planned& p : planned) {
+        const QSize size = PictureSize(loaded.Layout.Windows[size_t(p.panel.window)]);
+        panelPixels += int64_t(size.width()) * size.height();
+    }
+    if (panelPixels > limits::kMaxSheetPanelPixels) {
+        throw BitmapSizeError("the contact sheet's " + std::to_string(planned.size()) +
+                              " panels hold " + std::to_string(panelPixels) +
+                              " pixels, more than the " +
+                              std::to_string(limits::kMaxSheetPanelPixels) + " one sheet may hold");
     }
 
     // Rows of panels, left to right, each panel as wide as its picture or its label.
@@ -91,32 +104,38 @@ ContactSheet MakeContactSheet(const Viewer& loaded) {
     int y = kMargin;
     int rowHeight = 0;
     int sheetWidth = 0;
-    for (Drawn& d : drawn) {
-        d.label = PanelLabel(d.panel);
-        const int width = std::max(d.picture.width(), LabelWidth(d.label));
-        const int height = labelHeight + kLabelGap + d.picture.height();
+    for (Planned& p : planned) {
+        const QSize picture = PictureSize(loaded.Layout.Windows[size_t(p.panel.window)]);
+        p.label = PanelLabel(p.panel);
+        const int width = std::max(picture.width(), LabelWidth(p.label));
+        const int height = labelHeight + kLabelGap + picture.height();
         if (x > kMargin && x + width + kMargin > kSheetRowWidth) {
             x = kMargin;
             y += rowHeight + kGap;
             rowHeight = 0;
         }
         const int top = y + labelHeight + kLabelGap;
-        d.panel.picture = {x, top, x + d.picture.width(), top + d.picture.height()};
+        p.panel.picture = {x, top, x + picture.width(), top + picture.height()};
         sheetWidth = std::max(sheetWidth, x + width + kMargin);
         rowHeight = std::max(rowHeight, height);
         x += width + kGap;
     }
 
     ContactSheet sheet;
-    sheet.image =
-        NewBitmap(std::max(sheetWidth, 2 * kMargin), y + rowHeight + kMargin, kSheetBackground);
-    for (Drawn& d : drawn) {
-        const Rect& r = d.panel.picture;
+    sheet.image = NewBitmap(std::max(sheetWidth, 2 * kMargin), int64_t(y) + rowHeight + kMargin,
+                            kSheetBackground);
+    HeadlessHost quiet;
+    Viewer work = DrawingCopy(loaded);
+    for (Planned& p : planned) {
+        const QImage picture = p.panel.element < 0
+                                   ? DrawWindowAlone(work, quiet, BuiltInMessages(), p.panel.window)
+                                   : DrawWindowAlone(work, quiet, BuiltInMessages(), p.panel.window,
+                                                     p.panel.element, p.panel.look);
+        const Rect& r = p.panel.picture;
         DrawLabel(sheet.image, r.Left, r.Top - kLabelGap - labelHeight,
-                  std::max(d.picture.width(), LabelWidth(d.label)), d.label);
-        CopyRect(sheet.image, r.Left, r.Top, d.picture,
-                 {0, 0, d.picture.width(), d.picture.height()});
-        sheet.panels.push_back(std::move(d.panel));
+                  std::max(picture.width(), LabelWidth(p.label)), p.label);
+        CopyRect(sheet.image, r.Left, r.Top, picture, {0, 0, picture.width(), picture.height()});
+        sheet.panels.push_back(std::move(p.panel));
     }
     return sheet;
 }

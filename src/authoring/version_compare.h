@@ -33,6 +33,8 @@ public:
     const QString& OtherName() const { return otherName_; }
     // From the other version to the current one; the view's part as last followed.
     const VersionChanges& Changes() const { return changes_; }
+    // The version held while the other is on the view.
+    const KeptVersion& Held() const { return held_; }
     // Boxes around the view's changed pixels in the arrangement last followed.
     const std::vector<Rect>& Outlines() const { return outlines_; }
 

@@ -12,6 +12,10 @@ namespace limits {
 constexpr int64_t kMaxBitmapPixels = 64LL * 1000 * 1000;
 // The largest width or height of any bitmap (keeps row arithmetic in 32 bits).
 constexpr int64_t kMaxBitmapSide = 1 << 16;
+// The most pixels the panels of one contact sheet may hold together, checked from the layout
+// before any panel is drawn: half of what the sheet itself may hold, so that the sheet, its
+// margins and labels and the window being drawn stay within a bitmap's bounds.
+constexpr int64_t kMaxSheetPanelPixels = kMaxBitmapPixels / 2;
 // The largest BMP file read.
 constexpr int64_t kMaxBmpFileBytes = 512LL * 1024 * 1024;
 // The largest width or height of the main window's view taken from the settings file; its area

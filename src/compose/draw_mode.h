@@ -53,6 +53,22 @@ constexpr bool ModeShown(int32_t mode, bool optionalShown) {
     return optionalShown || (mode != 4 && KindOfMode(mode) != ModeKind::Text);
 }
 
+// The looks the pointer finds on an image element besides its normal one: a hover look when
+// Arg1 names anything but NONFILE (BUFFEREXPORT included: the window is then drawn again over
+// its snapshot), a pressed look when Arg2 does.
+constexpr bool HasHoverLook(const Data& e) {
+    return KindOfMode(e.Mode) == ModeKind::Image && e.Arg1 != NONFILE;
+}
+constexpr bool HasPressedLook(const Data& e) {
+    return KindOfMode(e.Mode) == ModeKind::Image && e.Arg2 != NONFILE;
+}
+
+// Whether a press shows a look of the element's own: an Arg2 of BUFFEREXPORT makes the element
+// a snapshot point, and a press on it shows its hover look.
+constexpr bool HasOwnPressedLook(const Data& e) {
+    return HasPressedLook(e) && e.Arg2 != BUFFEREXPORT;
+}
+
 // How an image element lays its bitmap: straight onto the window (modes 0 and 4), or as a piece
 // of a group gathered in the scratch image: 1 starts the group, 2 adds to it, 3 adds the last
 // piece and lays the group over the window. A negative mode draws as 2.

@@ -30,8 +30,14 @@ QImage DrawWindowAlone(Viewer& work, Host& host, const MsgTable& msgs, int windo
     win.Left = 0;
     win.Top = 0;
     win.Visible = true;
+    // Each image drawn into is made anew here rather than copied: a copy or a detach whose
+    // memory could not be had is a null image, and drawing into it would write nowhere.
     work.BackBitmap = NewBitmap(win.Width, win.Height, kFuchsia);
-    work.View = work.BackBitmap.copy();
+    work.View = NewBitmap(win.Width, win.Height, kFuchsia);
+    if (size_t(window) < work.WindowBuffers.size()) {
+        QImage& buffer = work.WindowBuffers[size_t(window)];
+        buffer = NewUnfilledBitmap(buffer.width(), buffer.height());
+    }
     work.Loaded = true;
     RebuildWindow(work, host, msgs, window);
     if (work.Loaded && element != kAllElements) {

@@ -35,11 +35,11 @@ size_t FindElement(const vWindow& w, int x, int y, int& action) {
             !(e.X < x && x < e.Arg3 && e.Y < y && y < e.Arg4)) {
             continue;
         }
-        if ((action == kPointerMove && e.Arg1 != NONFILE) ||
-            (action == kPointerPress && e.Arg2 != NONFILE)) {
+        if ((action == kPointerMove && HasHoverLook(e)) ||
+            (action == kPointerPress && HasPressedLook(e))) {
             return i;
         }
-        if (action == kPointerPress && e.Arg1 != NONFILE && e.Arg2 == NONFILE) {
+        if (action == kPointerPress && HasHoverLook(e)) {
             action = kPointerMove;
             return i;
         }

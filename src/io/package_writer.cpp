@@ -1,17 +1,13 @@
 #include "io/package_writer.h"
 
 #include "io/archive_locale.h"
+#include "io/output_file.h"
 
 #include <archive.h>
 #include <archive_entry.h>
-#include <cerrno>
-#include <cstring>
 #include <ctime>
-#include <fcntl.h>
 #include <memory>
 #include <new>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -21,13 +17,6 @@ struct ArchiveFree {
 struct EntryFree {
     void operator()(archive_entry* e) const { archive_entry_free(e); }
 };
-
-// The mode a new file gets here: what the process's umask leaves of rw-rw-rw-.
-mode_t NewFileMode() {
-    const mode_t mask = umask(0);
-    umask(mask);
-    return 0666 & ~mask;
-}
 
 void WriteAll(archive* a, int fd, const std::filesystem::path& out,
               const std::vector<PackedFile>& files, PackedNames names) {
@@ -78,30 +67,17 @@ void WriteAll(archive* a, int fd, const std::filesystem::path& out,
 } // namespace
 
 void WriteZip(const std::filesystem::path& out, const std::vector<PackedFile>& files,
-              PackedNames names) {
-    const std::filesystem::path dir = out.has_parent_path() ? out.parent_path() : ".";
-    std::string pattern = (dir / ("." + out.filename().string() + ".XXXXXX")).string();
-    const int fd = mkstemp(pattern.data());
-    if (fd < 0) {
-        throw PackageWriteError("cannot write " + out.string() + ": " + std::strerror(errno));
-    }
-    try {
+              PackedNames names, const ProtectedFiles* inputs) {
+    OutputFile file(out, inputs);
+    if (!file.Failure()) {
         const std::unique_ptr<archive, ArchiveFree> a(archive_write_new());
         if (!a) {
             throw std::bad_alloc();
         }
-        WriteAll(a.get(), fd, out, files, names);
-        if (fchmod(fd, NewFileMode()) != 0 || fsync(fd) != 0) {
-            throw PackageWriteError("cannot write " + out.string() + ": " + std::strerror(errno));
-        }
-    } catch (...) {
-        close(fd);
-        unlink(pattern.c_str());
-        throw;
+        WriteAll(a.get(), file.Descriptor(), out, files, names);
     }
-    if (close(fd) != 0 || std::rename(pattern.c_str(), out.c_str()) != 0) {
-        const int error = errno;
-        unlink(pattern.c_str());
-        throw PackageWriteError("cannot write " + out.string() + ": " + std::strerror(error));
+    // A package is handed out: it reaches the disk before it replaces the old one.
+    if (const std::optional<OutputFailure> failure = file.Commit(true)) {
+        throw PackageWriteError(OutputFailureText(out.string(), *failure));
     }
 }

@@ -2,6 +2,8 @@
 // bytes, through a temporary file beside the package that replaces it only once whole.
 #pragma once
 
+#include "io/output_file.h"
+
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -24,7 +26,8 @@ enum class PackedNames {
     Utf8,     // with the UTF-8 flag
 };
 
-// Writes `files` in this order to the zip `out`. Nothing is left behind when it fails: the
-// temporary file is removed and a file already at `out` stays as it was.
+// Writes `files` in this order to the zip `out`, as an output (output_file.h) that never
+// replaces one of `inputs`. Nothing is left behind when it fails: the temporary file is removed
+// and a file already at `out` stays as it was.
 void WriteZip(const std::filesystem::path& out, const std::vector<PackedFile>& files,
-              PackedNames names);
+              PackedNames names, const ProtectedFiles* inputs = nullptr);

@@ -47,6 +47,7 @@ const Entry kEntries[] = {
     {ToolText::PngFilter, u8"PNG picture (*.png)", u8"PNG 画像 (*.png)"},
     {ToolText::ExportFailed, u8"Cannot write %1: %2", u8"%1 に書き込めません: %2"},
     {ToolText::NotRegularFile, u8"it is not a regular file", u8"通常のファイルではありません"},
+    {ToolText::ReadByRun, u8"it is a file the viewer reads", u8"ビューアが読み込んでいるファイルです"},
     {ToolText::OpenPackage, u8"Open pac&kage...", u8"パッケージを開く(&K)..."},
     {ToolText::OpenPackageTitle, u8"Open a skin package", u8"スキンのパッケージを開く"},
     {ToolText::PackageFilter, u8"Skin packages (*.zip *.lzh *.lha *.7z)", u8"スキンのパッケージ (*.zip *.lzh *.lha *.7z)"},
@@ -79,6 +80,18 @@ QString FromUtf8(const char8_t* text) {
 
 ToolLanguage ToolLanguageFor(const AnsiString& languageName) {
     return languageName == "Japanese" ? ToolLanguage::Japanese : ToolLanguage::English;
+}
+
+QString OutputFailureReason(const OutputFailure& failure, ToolLanguage language) {
+    switch (failure.kind) {
+    case OutputFailure::Kind::NotRegularFile:
+        return ToolTextOf(ToolText::NotRegularFile, language);
+    case OutputFailure::Kind::ReadByRun:
+        return ToolTextOf(ToolText::ReadByRun, language);
+    case OutputFailure::Kind::Error:
+        break;
+    }
+    return QString::fromStdString(failure.reason);
 }
 
 QString ToolTextOf(ToolText text, ToolLanguage language) {

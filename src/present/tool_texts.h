@@ -6,6 +6,7 @@
 
 #include "authoring/finding.h"
 #include "base/ansi.h"
+#include "io/output_file.h"
 
 #include <QString>
 #include <vector>
@@ -51,6 +52,7 @@ enum class ToolText {
     PngFilter,
     ExportFailed,
     NotRegularFile,
+    ReadByRun,
     // Packages.
     OpenPackage,      // the menu item
     OpenPackageTitle, // its dialog's title
@@ -90,6 +92,10 @@ ToolLanguage ToolLanguageFor(const AnsiString& languageName);
 
 // The text in that language.
 QString ToolTextOf(ToolText text, ToolLanguage language);
+
+// Why an output was not written, in that language; a failure of the writing itself with its own
+// reason.
+QString OutputFailureReason(const OutputFailure& failure, ToolLanguage language);
 
 // The report's summary line in that language: in English the words of kelvane-render's report
 // ("4 problems in 3 files", "No problems").

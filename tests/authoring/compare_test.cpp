@@ -214,6 +214,19 @@ TEST(CompareVersions, FilesAddedRemovedUnreadableAndOfAnotherSizeOrDepth) {
     }
 }
 
+TEST(CompareVersions, AFileOfALookBehindTheWindowsOwnBufferIsListedUnderItsWindow) {
+    // btn_hover is the pressed look of an element whose hover look is BUFFEREXPORT.
+    std::string layout = kFixtureLayout;
+    const std::string plain = "btn,2,2,0,btn_hover,NONFILE,";
+    layout.replace(layout.find(plain), plain.size(), "btn,2,2,0,BUFFEREXPORT,btn_hover,");
+    TwoVersions f(layout);
+    WriteBmp(f.Skin() / "btn_hover.bmp", Button(kRed), Depth(8));
+    const VersionChanges c = f.Compare();
+    EXPECT_EQ(
+        Described(c.files),
+        (std::vector<std::string>{"changed btn_hover.bmp line 5 [Main;] pixels 24 in 0,0 6x4"}));
+}
+
 TEST(CompareVersions, AWindowAddedBySettingTxt) {
     TwoVersions f;
     f.Start();

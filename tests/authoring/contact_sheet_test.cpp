@@ -4,9 +4,13 @@
 #include "authoring/labels.h"
 #include "present/sheet_format.h"
 #include "support/image_compare.h"
+#include "support/run_command.h"
 #include "support/viewer_fixture.h"
 
+#include <fstream>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -73,6 +77,23 @@ TEST(ContactSheet, EveryWindowInEachLookOfEachElementAsTheCompositorDrawsIt) {
     EXPECT_EQ(MakeContactSheet(v).panels.size(), 4u);
 }
 
+TEST(ContactSheet, ALookOfTheWindowsOwnBufferGetsItsPanelAsThePointerShowsIt) {
+    Viewer v = MakeViewer(100, 100);
+    const int normal = AddSkin(v, Solid(2, 2, R));
+    const int pressed = AddSkin(v, Solid(2, 2, B));
+    // A hover look of BUFFEREXPORT; a pressed look of BUFFEREXPORT, which shows the hover look.
+    AddWindow(v, 0, 0, 4, 2,
+              {Image(normal, 0, 0, 0, BUFFEREXPORT, pressed),
+               Image(normal, 2, 0, 0, pressed, BUFFEREXPORT)});
+    v.Layout.Windows[0].DataLines = {7, 8};
+    std::vector<std::string> panels;
+    for (const SheetPanel& p : MakeContactSheet(v).panels) {
+        panels.push_back(Describe(p));
+    }
+    EXPECT_EQ(panels, (std::vector<std::string>{"w0 -1 line 0 normal", "w0 0 line 7 hover",
+                                                "w0 0 line 7 pressed", "w0 1 line 8 hover"}));
+}
+
 TEST(ContactSheet, RowsAreNoWiderThan2048PixelsUnlessOnePanelIs) {
     Viewer v = MakeViewer(10, 10);
     for (const int width : {1000, 1000, 100, 2100, 1, 30}) {
@@ -129,4 +150,53 @@ TEST(ContactSheet, TheMapListsEachPanelsRectangleWindowLineAndLook) {
                   "}\n");
     EXPECT_EQ(PanelLabel(sheet.panels[0]), "Bag: normal");
     EXPECT_EQ(PanelLabel(sheet.panels[1]), "Bag: line 12, hover");
+}
+
+TEST(ContactSheet, ASheetTooLargeIsRefusedBeforeDrawingAndNoWindowIsDrawnIntoNothing) {
+    // The child may take little more memory than it has: drawing what cannot be had fails at
+    // once instead of taking the machine's memory.
+    const auto limited = [](int64_t more) {
+        std::ifstream statm("/proc/self/statm");
+        int64_t pages = 0;
+        statm >> pages;
+        const rlim_t bytes = rlim_t(pages * sysconf(_SC_PAGESIZE) + more);
+        const rlimit limit{bytes, bytes};
+        return setrlimit(RLIMIT_AS, &limit) == 0;
+    };
+    const auto sheetOf = [&](Viewer& v, int64_t more) {
+        return RunInChild([&] {
+            if (!limited(more)) {
+                return std::string("no limit");
+            }
+            try {
+                MakeContactSheet(v);
+                return std::string("drawn");
+            } catch (const BitmapSizeError& e) {
+                return std::string(e.what());
+            }
+        });
+    };
+
+    // 45 windows of 8000 x 8000 with a hover look each: the layout alone says it is too much.
+    Viewer huge = MakeViewer(10, 10);
+    const int normal = AddSkin(huge, Solid(2, 2, R));
+    for (int w = 0; w < 45; ++w) {
+        vWindow win;
+        win.Name = "w" + std::to_string(w);
+        win.Width = 8000;
+        win.Height = 8000;
+        win.DataList = {Image(normal, 0, 0, 0, normal, NONFILE)};
+        huge.Layout.Windows.push_back(win);
+        huge.WindowBuffers.emplace_back();
+        huge.ZOrder.push_back(unsigned(w));
+    }
+    EXPECT_EQ(sheetOf(huge, 64 << 20), "the contact sheet's 90 panels hold 5760000000 pixels, "
+                                       "more than the 32000000 one sheet may hold");
+
+    // Within the budget, but without the memory to draw it: refused, never drawn into nothing.
+    Viewer large = MakeViewer(10, 10);
+    AddWindow(large, 0, 0, 4000, 3000, {Image(AddSkin(large, Solid(2, 2, R)), 0, 0)});
+    const std::optional<std::string> said = sheetOf(large, 80 << 20);
+    ASSERT_TRUE(said);
+    EXPECT_TRUE(said->starts_with("out of memory for a bitmap")) << *said;
 }

@@ -401,3 +401,28 @@ TEST(RenderSheet, BadUsageAndAPlaceThatIsNoFile) {
               std::string::npos)
         << run.err;
 }
+
+TEST(RenderSheet, TheViewersSheetIsTheSameFileWrittenThroughANewOne) {
+    ProgramFixture f;
+    const std::filesystem::path rendered = f.dir / "rendered.png";
+    ASSERT_EQ(RunRender({"--program-dir", f.Program().string(), "--skin", f.Skin().string(),
+                         "--sheet", rendered.string()})
+                  .status,
+              0);
+    // The viewer's file is chosen where a hard link of another file lies: a file written in
+    // place would change that other file too.
+    const std::filesystem::path viewer = f.dir / "viewer.png";
+    const std::filesystem::path other = f.dir / "other.txt";
+    f.dir.Write("other.txt", "kept");
+    std::filesystem::create_hard_link(other, viewer);
+    f.Start();
+    f.Open(f.Skin());
+    f.host.saveFiles.push_back(viewer.string());
+    f.form->Item("ContactSheet").Click();
+    EXPECT_TRUE(f.host.events.empty());
+    EXPECT_EQ(ReadAll(viewer), ReadAll(rendered));
+    EXPECT_EQ(ReadAll(other), "kept");
+    const QImage saved(QString::fromStdString(viewer.string()));
+    EXPECT_EQ(saved.dotsPerMeterX(), 3780);
+    EXPECT_EQ(saved.dotsPerMeterY(), 3780);
+}

@@ -188,7 +188,7 @@ TEST(Pack, NeverWritesOverItsInput) {
                                     std::pair(f.Skin(), f.Program() / "setting.txt")}) {
         const CommandRun run = RunRender({"--program-dir", f.Program().string(), "--skin",
                                           skin.string(), "--pack", out.string()});
-        EXPECT_EQ(run.status, 1) << out;
+        EXPECT_EQ(run.status, 2) << out;
     }
     EXPECT_EQ(ReadAll(zip), before);
     EXPECT_EQ(ReadAll(f.Skin() / "back.bmp"), bmp);

@@ -1,6 +1,6 @@
 // Tools > Export picture: the view as kelvane-render --out writes it, through the save dialog of
 // the real windows, never with what the shell draws over the view.
-#include "io/view_picture.h"
+#include "io/output_file.h"
 #include "shell_fixture.h"
 #include "support/image_compare.h"
 #include "support/run_command.h"

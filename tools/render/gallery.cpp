@@ -6,9 +6,9 @@
 #include "base/ansi.h"
 #include "base/limits.h"
 #include "base/paths.h"
+#include "io/output_file.h"
 #include "io/package.h"
 #include "io/text_file.h"
-#include "io/view_picture.h"
 #include "open_skin.h"
 #include "present/gallery_page.h"
 #include "present/report_format.h"
@@ -18,8 +18,6 @@
 #include "skin/skin_place.h"
 
 #include <QCryptographicHash>
-#include <QFile>
-#include <QSaveFile>
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -208,13 +206,7 @@ std::string SkinStamp(const QByteArray& program, const CollectedSkin& skin, File
 }
 
 bool WriteText(const fs::path& file, const std::string& text) {
-    QSaveFile out(QFile::decodeName(QByteArray::fromStdString(file.string())));
-    if (!out.open(QIODevice::WriteOnly) ||
-        out.write(text.data(), qint64(text.size())) != qint64(text.size())) {
-        out.cancelWriting();
-        return false;
-    }
-    return out.commit();
+    return !WriteOutput(file, text);
 }
 
 std::optional<GallerySkin> ReadSummary(const fs::path& folder) {
@@ -531,9 +523,9 @@ int RenderGallerySkin(TKelvaneForm& form, HeadlessHost& host, const GallerySkinR
         return true;
     };
     const auto picture = [&](const char* name, const QImage& image) {
-        if (const std::optional<QString> why = WriteViewPicture(image, request.out / name)) {
-            std::cerr << "kelvane-render: cannot write " << (request.out / name).string() << ": "
-                      << why->toStdString() << "\n";
+        if (const std::optional<OutputFailure> failure = WritePng(image, request.out / name)) {
+            std::cerr << "kelvane-render: "
+                      << OutputFailureText((request.out / name).string(), *failure) << "\n";
             return false;
         }
         return true;

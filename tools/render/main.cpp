@@ -11,20 +11,20 @@
 #include "base/paths.h"
 #include "compose/text_layer.h"
 #include "gallery.h"
+#include "io/output_file.h"
 #include "io/package.h"
-#include "io/view_picture.h"
 #include "layout/model.h"
 #include "open_skin.h"
 #include "present/compare_format.h"
 #include "present/report_format.h"
 #include "present/sheet_format.h"
+#include "session/run_inputs.h"
 #include "session/settings_location.h"
 #include "zoom/zoom_form.h"
 
 #include <QGuiApplication>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -354,15 +354,42 @@ void PrintReport(const Options& opt, const std::filesystem::path& programDir,
     std::cout.flush();
 }
 
-bool WriteText(const std::string& text, const std::string& file) {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.close();
-    return bool(out);
+// What this run reads, which none of its outputs may replace: the program's files, what the
+// loads read (the skin and, in a comparison, its other version) and the background.
+ProtectedFiles InputsOf(const TKelvaneForm& form, const Options& opt,
+                        const KeptVersion* other = nullptr) {
+    ProtectedFiles inputs;
+    AddProgramFiles(inputs, form.ProgramDir(), form.SettingsFile());
+    AddLoadedFiles(inputs, form.LastLoad(), form.V.Layout.FileList);
+    if (other) {
+        AddLoadedFiles(inputs, other->load, other->viewer.Layout.FileList);
+    }
+    if (opt.background) {
+        inputs.Add(*opt.background);
+    }
+    return inputs;
+}
+
+// 2 after telling which output is one of `inputs`, before any is written; else 0.
+int RefuseInputs(const Options& opt, const ProtectedFiles& inputs) {
+    for (const auto& [path, name] :
+         {std::pair(&opt.out, "--out"), std::pair(&opt.sheet, "--sheet"),
+          std::pair(&opt.sheetMap, "--sheet-map"), std::pair(&opt.pack, "--pack")}) {
+        const std::optional<OutputFailure> refused =
+            *path ? RefusedTarget(**path, &inputs) : std::nullopt;
+        if (refused && refused->kind == OutputFailure::Kind::ReadByRun) {
+            std::cerr << "kelvane-render: " << name << " "
+                      << OutputFailureText(Printable(DisplayName(**path)).toStdString(), *refused)
+                      << ": nothing was written\n";
+            return 2;
+        }
+    }
+    return 0;
 }
 
 // The contact sheet of the loaded skin and its map; false after telling what failed.
-bool WriteSheet(const TKelvaneForm& form, HeadlessHost& host, const Options& opt) {
+bool WriteSheet(const TKelvaneForm& form, HeadlessHost& host, const Options& opt,
+                const ProtectedFiles& inputs) {
     ContactSheet sheet;
     try {
         sheet = MakeContactSheet(form.V);
@@ -370,13 +397,17 @@ bool WriteSheet(const TKelvaneForm& form, HeadlessHost& host, const Options& opt
         host.ShowError(QString::fromStdString(e.what()));
         return false;
     }
-    if (const std::optional<QString> why = WriteViewPicture(sheet.image, *opt.sheet)) {
-        host.ShowError(QString::fromStdString("cannot write " + *opt.sheet + ": ") + *why);
+    if (const std::optional<OutputFailure> failure = WritePng(sheet.image, *opt.sheet, &inputs)) {
+        host.ShowError(QString::fromStdString(OutputFailureText(*opt.sheet, *failure)));
         return false;
     }
-    if (opt.sheetMap &&
-        !WriteText(ContactSheetMap(sheet, *opt.skin, form.ProgramDir().string()), *opt.sheetMap)) {
-        host.ShowError(QString::fromStdString("cannot write " + *opt.sheetMap));
+    if (const std::optional<OutputFailure> failure =
+            opt.sheetMap
+                ? WriteOutput(*opt.sheetMap,
+                              ContactSheetMap(sheet, *opt.skin, form.ProgramDir().string()),
+                              &inputs)
+                : std::nullopt) {
+        host.ShowError(QString::fromStdString(OutputFailureText(*opt.sheetMap, *failure)));
         return false;
     }
     return true;
@@ -384,6 +415,7 @@ bool WriteSheet(const TKelvaneForm& form, HeadlessHost& host, const Options& opt
 
 // The background picture and the PNG of the view, once the skin is loaded.
 int AfterLoad(TKelvaneForm& form, HeadlessHost& host, const Options& opt) {
+    const ProtectedFiles inputs = InputsOf(form, opt);
     if (opt.background) {
         const size_t before = host.events.size();
         host.pictures.push_back(*opt.background);
@@ -398,12 +430,12 @@ int AfterLoad(TKelvaneForm& form, HeadlessHost& host, const Options& opt) {
         PrintProbe(form, stored, x, y);
     }
     if (opt.out) {
-        if (const std::optional<QString> why = WriteViewPicture(form.V.View, *opt.out)) {
-            host.ShowError(QString::fromStdString("cannot write " + *opt.out + ": ") + *why);
+        if (const std::optional<OutputFailure> failure = WritePng(form.V.View, *opt.out, &inputs)) {
+            host.ShowError(QString::fromStdString(OutputFailureText(*opt.out, *failure)));
             return 1;
         }
     }
-    if (opt.sheet && !WriteSheet(form, host, opt)) {
+    if (opt.sheet && !WriteSheet(form, host, opt, inputs)) {
         return 1;
     }
     return form.V.Loaded ? 0 : 1;
@@ -430,6 +462,8 @@ int PackSkin(TKelvaneForm& form, HeadlessHost& host, const Options& opt) {
     request.out = *opt.pack;
     request.names = opt.names;
     request.force = opt.force;
+    const ProtectedFiles inputs = InputsOf(form, opt);
+    request.inputs = &inputs;
     HandOutPackageResult result;
     try {
         result = MakeHandOutPackage(form, request);
@@ -494,6 +528,10 @@ int CompareSkin(TKelvaneForm& form, HeadlessHost& host, const Options& opt, cons
             return Trouble(NotLoaded(*opt.compare, outcome.record));
         }
         kept.load = std::move(outcome.record);
+        const ProtectedFiles inputs = InputsOf(form, opt, &kept);
+        if (const int refused = RefuseInputs(opt, inputs)) {
+            return refused;
+        }
         const VersionChanges changes =
             CompareVersions({&form.V, &form.LastLoad()}, {&kept.viewer, &kept.load});
         std::cout << (opt.json ? ChangesJson(changes, *opt.skin, *opt.compare,
@@ -504,8 +542,8 @@ int CompareSkin(TKelvaneForm& form, HeadlessHost& host, const Options& opt, cons
             const QImage picture =
                 ComparisonPicture(form.V.View, kept.viewer.View, QString::fromStdString(*opt.skin),
                                   QString::fromStdString(*opt.compare));
-            if (const std::optional<QString> why = WriteViewPicture(picture, *opt.out)) {
-                return Trouble(QString::fromStdString("cannot write " + *opt.out + ": ") + *why);
+            if (const std::optional<OutputFailure> failure = WritePng(picture, *opt.out, &inputs)) {
+                return Trouble(QString::fromStdString(OutputFailureText(*opt.out, *failure)));
             }
         }
         return changes.Any() ? 1 : 0;
@@ -534,6 +572,9 @@ int RenderSkin(TKelvaneForm& form, HeadlessHost& host, const Options& opt) {
         return CompareSkin(form, host, opt, skin, folder);
     }
     OpenSkin(form, host, skin, folder);
+    if (const int refused = RefuseInputs(opt, InputsOf(form, opt))) {
+        return refused;
+    }
     if (opt.report) {
         return ReportSkin(form, host, opt);
     }
@@ -639,10 +680,14 @@ int main(int argc, char** argv) {
     for (const auto& [path, name] :
          {std::pair(opt.gallerySkin ? nullptr : &opt.out, "--out"),
           std::pair(&opt.sheet, "--sheet"), std::pair(&opt.sheetMap, "--sheet-map")}) {
-        if (path && *path && IsNoRegularFile(**path)) {
-            std::cerr << "kelvane-render: " << name << " "
-                      << Printable(DisplayName(**path)).toStdString() << " is not a regular file\n";
-            return opt.compare ? 2 : 1;
+        if (path && *path) {
+            if (const std::optional<OutputFailure> refused = RefusedTarget(**path)) {
+                std::cerr << "kelvane-render: " << name << " "
+                          << OutputFailureText(Printable(DisplayName(**path)).toStdString(),
+                                               *refused)
+                          << "\n";
+                return opt.compare ? 2 : 1;
+            }
         }
     }
     // Texts are drawn with QtGui's fonts, which need an application but no display. It is made

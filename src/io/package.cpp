@@ -4,6 +4,7 @@
 #include "base/paths.h"
 #include "io/text_file.h"
 
+#include <QHash>
 #include <QString>
 #include <algorithm>
 #include <archive.h>
@@ -12,6 +13,8 @@
 #include <map>
 #include <new>
 #include <optional>
+#include <unordered_map>
+#include <unordered_set>
 
 struct Package::Node {
     std::string name; // as the package spells it; for folders of several spellings, the first
@@ -25,12 +28,15 @@ struct Package::Node {
     std::string grown;             // the bytes of a file whose size the package does not give
     std::string unreadable;
 
-    // The child of this name that is a folder, or that is none; a file and a folder may share
-    // a name (the file "a" and the folder of "a/b.bmp"), which unpacking reports as a collision.
+    // The child of this name that is a folder, or that is none, once the children are sorted;
+    // a file and a folder may share a name (the file "a" and the folder of "a/b.bmp"), which
+    // unpacking reports as a collision.
     Node* Child(const std::string& childName, bool folder) const {
-        for (const auto& c : children) {
-            if (c->name == childName && (c->type == SourceEntry::Type::Folder) == folder) {
-                return c.get();
+        auto it = std::lower_bound(children.begin(), children.end(), childName,
+                                   [](const auto& c, const std::string& n) { return c->name < n; });
+        for (; it != children.end() && (*it)->name == childName; ++it) {
+            if (((*it)->type == SourceEntry::Type::Folder) == folder) {
+                return it->get();
             }
         }
         return nullptr;
@@ -232,6 +238,16 @@ std::string Join(const std::vector<std::string>& parts) {
     return path;
 }
 
+// Hashes a child's name together with its parent.
+struct NodeNameHash {
+    size_t operator()(const std::pair<const Node*, QString>& k) const {
+        return std::hash<const Node*>()(k.first) ^ (qHash(k.second) * 31);
+    }
+    size_t operator()(const std::pair<const Node*, std::string>& k) const {
+        return std::hash<const Node*>()(k.first) ^ (std::hash<std::string>()(k.second) * 31);
+    }
+};
+
 void SortTree(Node& node) {
     std::sort(node.children.begin(), node.children.end(),
               [](const auto& a, const auto& b) { return a->name < b->name; });
@@ -407,8 +423,10 @@ void Package::Read(std::span<const uint8_t> bytes) {
                             "a zip bomb");
     }
 
-    // The folders. Windows makes one folder of names that differ only in letter case.
-    std::map<std::pair<const Node*, QString>, Node*> folders;
+    // The folders. Windows makes one folder of names that differ only in letter case. Looked up
+    // by hashing, as a skin's folder may hold every entry of the package.
+    std::unordered_map<std::pair<const Node*, QString>, Node*, NodeNameHash> folders;
+    std::unordered_set<std::pair<const Node*, std::string>, NodeNameHash> files;
     auto folderIn = [&](Node& parent, const std::string& name, bool utf8) -> Node& {
         Node*& folder = folders[{&parent, FoldKey(name, utf8)}];
         if (!folder) {
@@ -435,7 +453,7 @@ void Package::Read(std::span<const uint8_t> bytes) {
             folderIn(*parent, last, e.unicode);
             continue;
         }
-        if (parent->Child(last, false)) {
+        if (!files.emplace(parent, last).second) {
             continue; // the same name twice: the first stays, Collisions() tells
         }
         auto& node = parent->children.emplace_back(std::make_unique<Node>());

@@ -17,6 +17,7 @@ bool Blocks(const Finding& f) {
     case FindingKind::Size:
     case FindingKind::BecomesKey:
     case FindingKind::Layout:
+    case FindingKind::CutShort:
         return true;
     default:
         return false;

@@ -68,16 +68,22 @@ private:
 };
 
 // One reading of the package's bytes. With `decodeNames`, names not flagged UTF-8 are read as
-// Shift-JIS (code page 932), as Japanese Windows unpacks them, and come as UTF-8.
+// Shift-JIS (code page 932), as Japanese Windows unpacks them, and come as UTF-8. With
+// `fromFront`, a zip is read entry after entry from its start, without its central directory.
 class Reader {
 public:
-    Reader(std::span<const uint8_t> bytes, bool decodeNames) : a_(archive_read_new()) {
+    Reader(std::span<const uint8_t> bytes, bool decodeNames, bool fromFront)
+        : a_(archive_read_new()) {
         if (!a_) {
             throw std::bad_alloc();
         }
         // Only the formats skins come in: no format that reads files from disk (mtree) and no
         // filter that runs an outside program.
-        archive_read_support_format_zip(a_);
+        if (fromFront) {
+            archive_read_support_format_zip_streamable(a_);
+        } else {
+            archive_read_support_format_zip(a_);
+        }
         archive_read_support_format_7zip(a_);
         archive_read_support_format_lha(a_);
         if (decodeNames) {
@@ -114,10 +120,10 @@ struct HeaderPass {
     int format = 0;
 };
 
-HeaderPass ReadHeaders(std::span<const uint8_t> bytes, bool decodeNames,
+HeaderPass ReadHeaders(std::span<const uint8_t> bytes, bool decodeNames, bool fromFront,
                        const std::filesystem::path& path) {
     HeaderPass pass;
-    Reader r(bytes, decodeNames);
+    Reader r(bytes, decodeNames, fromFront);
     if (!r.Opened()) {
         pass.fatal = r.Error();
         return pass;
@@ -129,7 +135,11 @@ HeaderPass ReadHeaders(std::span<const uint8_t> bytes, bool decodeNames,
             break;
         }
         if (rc < ARCHIVE_WARN) {
-            pass.fatal = r.Error();
+            // Read from the front, a zip cut short ends in the remains of its directory, which
+            // its cut tells already.
+            if (!fromFront || pass.headers.empty()) {
+                pass.fatal = r.Error();
+            }
             break;
         }
         if (int64_t(pass.headers.size()) >= limits::kMaxPackageEntries) {
@@ -157,6 +167,89 @@ HeaderPass ReadHeaders(std::span<const uint8_t> bytes, bool decodeNames,
     }
     pass.format = archive_format(r.A());
     return pass;
+}
+
+uint64_t LittleEndian(std::span<const uint8_t> bytes, size_t at, int width) {
+    uint64_t value = 0;
+    for (int i = width - 1; i >= 0; --i) {
+        value = value << 8 | bytes[at + size_t(i)];
+    }
+    return value;
+}
+
+bool SignatureAt(std::span<const uint8_t> bytes, uint64_t at, uint32_t signature, size_t room) {
+    return at <= bytes.size() && bytes.size() - at >= room &&
+           LittleEndian(bytes, size_t(at), 4) == signature;
+}
+
+// What of a zip's end is missing or damaged: its end record, which tells where its central
+// directory lies, and that directory, which unzip and Windows read the entries from. Empty for
+// a whole one. Reading the entries one after another from the front, as the library does
+// without the end record, passes a zip cut anywhere after its last entry's data.
+// A zip read from the front without the remains of an end record at its tail, where the
+// library would take them for a whole one and fail on them.
+std::span<const uint8_t> WithoutBrokenEnd(std::span<const uint8_t> bytes) {
+    const size_t from = bytes.size() - std::min<size_t>(bytes.size(), 22 + 0xFFFF);
+    for (size_t at = bytes.size(); at-- > from;) {
+        if (bytes.size() - at >= 4 && LittleEndian(bytes, at, 4) == 0x06054B50) {
+            return bytes.first(at);
+        }
+    }
+    return bytes;
+}
+
+std::string ZipEndProblem(std::span<const uint8_t> bytes) {
+    constexpr size_t kEndRecord = 22;
+    constexpr uint32_t kEndSignature = 0x06054B50, kCentralSignature = 0x02014B50;
+    constexpr uint32_t kZip64Locator = 0x07064B50, kZip64End = 0x06064B50;
+    // The end record lies last, after a comment of at most 65 535 bytes that it gives the size of.
+    std::optional<size_t> end;
+    for (size_t back = kEndRecord; back <= std::min<size_t>(bytes.size(), kEndRecord + 0xFFFF);
+         ++back) {
+        const size_t at = bytes.size() - back;
+        if (SignatureAt(bytes, at, kEndSignature, kEndRecord) &&
+            at + kEndRecord + LittleEndian(bytes, at + 20, 2) == bytes.size()) {
+            end = at;
+            break;
+        }
+    }
+    if (!end) {
+        return "its end record is missing";
+    }
+    uint64_t count = LittleEndian(bytes, *end + 10, 2);
+    uint64_t size = LittleEndian(bytes, *end + 12, 4);
+    uint64_t offset = LittleEndian(bytes, *end + 16, 4);
+    uint64_t directoryEnd = *end;
+    if (count == 0xFFFF || size == 0xFFFFFFFF || offset == 0xFFFFFFFF) {
+        if (*end < 20 || !SignatureAt(bytes, *end - 20, kZip64Locator, 20)) {
+            return "its zip64 end record is missing";
+        }
+        const uint64_t at = LittleEndian(bytes, *end - 20 + 8, 8);
+        if (!SignatureAt(bytes, at, kZip64End, 56)) {
+            return "its zip64 end record is missing";
+        }
+        count = LittleEndian(bytes, size_t(at) + 32, 8);
+        size = LittleEndian(bytes, size_t(at) + 40, 8);
+        offset = LittleEndian(bytes, size_t(at) + 48, 8);
+        directoryEnd = at;
+    }
+    if (offset > directoryEnd || size > directoryEnd - offset) {
+        return "its central directory is missing";
+    }
+    // Every record of the directory where the end record says, and nothing else there.
+    uint64_t at = offset;
+    for (uint64_t i = 0; i < count; ++i) {
+        constexpr size_t kRecord = 46;
+        if (at + kRecord > offset + size || !SignatureAt(bytes, at, kCentralSignature, kRecord)) {
+            return "its central directory is damaged";
+        }
+        at += kRecord + LittleEndian(bytes, size_t(at) + 28, 2) +
+              LittleEndian(bytes, size_t(at) + 30, 2) + LittleEndian(bytes, size_t(at) + 32, 2);
+    }
+    if (at != offset + size) {
+        return "its central directory is damaged";
+    }
+    return {};
 }
 
 bool IsSjisTrailByte(char c) {
@@ -349,8 +442,29 @@ void Package::Read(std::span<const uint8_t> bytes) {
     const Utf8Names utf8Names;
     const std::string where = path_.string();
 
+    // A zip whose end is missing or damaged is read from the front: its directory, which the
+    // library reads entries from otherwise, cannot be trusted.
+    static constexpr std::string_view kZipStart = "PK\x03\x04";
+    if (bytes.size() >= kZipStart.size() &&
+        std::equal(kZipStart.begin(), kZipStart.end(), bytes.begin())) {
+        cutShort_ = ZipEndProblem(bytes);
+    }
+    const bool fromFront = !cutShort_.empty();
+    // Read from the front, the library looks a few bytes past each entry's data for what comes
+    // next: a copy ends in the start of a directory record, where it stops.
+    std::vector<uint8_t> front;
+    if (fromFront) {
+        const std::span<const uint8_t> kept = WithoutBrokenEnd(bytes);
+        front.reserve(kept.size() + 46);
+        front.assign(kept.begin(), kept.end());
+        for (const uint8_t b : {0x50, 0x4B, 0x01, 0x02}) {
+            front.push_back(b);
+        }
+        front.resize(front.size() + 42);
+        bytes = front;
+    }
     // The names as Windows reads them, and every entry's type and size.
-    const HeaderPass decoded = ReadHeaders(bytes, true, path_);
+    const HeaderPass decoded = ReadHeaders(bytes, true, fromFront, path_);
     if (!decoded.fatal.empty()) {
         throw FileReadError(
             decoded.headers.empty()
@@ -369,7 +483,7 @@ void Package::Read(std::span<const uint8_t> bytes) {
         });
     std::optional<HeaderPass> stored;
     if (zip && !allAscii) {
-        stored = ReadHeaders(bytes, false, path_);
+        stored = ReadHeaders(bytes, false, fromFront, path_);
         if (!stored->fatal.empty() || stored->headers.size() != decoded.headers.size()) {
             stored.reset();
         }
@@ -479,7 +593,7 @@ void Package::Read(std::span<const uint8_t> bytes) {
     size_t blockUsed = 0;
 
     // The bitmaps' bytes, each within the limit of a BMP file and all within the package's.
-    Reader r(bytes, true);
+    Reader r(bytes, true, fromFront);
     if (!r.Opened()) {
         throw FileReadError(where + " is damaged: " + r.Error());
     }
@@ -528,6 +642,12 @@ void Package::Read(std::span<const uint8_t> bytes) {
                 room = node->grown.size();
             }
             const la_ssize_t got = archive_read_data(r.A(), into + filled, room - filled);
+            if (got < 0 && fromFront && filled > 0 &&
+                (node->size < 0 || int64_t(filled) == node->size)) {
+                // What failed is the look past the file at the zip's lost end; the bitmap's own
+                // header tells whether the file itself is whole.
+                break;
+            }
             if (got < 0) {
                 node->unreadable = r.Error();
                 if (got < ARCHIVE_FAILED) {

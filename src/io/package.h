@@ -67,6 +67,10 @@ public:
     // Entries that unpack onto the same file on Windows, where letter case is ignored: groups
     // of indexes into Entries(), each in the package's order, the groups by their first.
     std::vector<std::vector<size_t>> Collisions() const;
+    // What a zip that is cut short or damaged at its end lacks ("its end record is missing",
+    // "its central directory is damaged"): its entries were read from the front, but unzip and
+    // Windows refuse it. Empty for a whole package.
+    const std::string& CutShort() const { return cutShort_; }
 
     struct Node;
     ~Package();
@@ -78,6 +82,7 @@ private:
     std::filesystem::path path_;
     std::vector<PackageEntry> entries_;
     std::unique_ptr<Node> root_;
+    std::string cutShort_;
     // The unpacked bitmaps whose sizes the package gives, one after another.
     ByteBlock unpacked_;
 };

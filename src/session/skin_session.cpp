@@ -307,6 +307,17 @@ std::optional<QuietFailure> QuietLoadFailure(const LoadOutcome& outcome, const F
             return stopped;
         }
     }
+    // A zip is written from the front and its directory last: one cut short may be a save under
+    // way, unless it was so when the skin was opened.
+    if (record.package && !record.package->CutShort().empty() &&
+        !(before.package && !before.package->CutShort().empty())) {
+        QuietFailure cut =
+            Failure(QuietFailure::Kind::Error, {},
+                    DisplayName(record.package->Path().filename().string()) +
+                        " is cut short: " + QString::fromStdString(record.package->CutShort()));
+        cut.midWrite = true;
+        return cut;
+    }
     // Files that could not be read before, by list and name.
     std::set<std::pair<size_t, AnsiString>> unreadableBefore;
     for (size_t i = 0; i < before.files.size(); ++i) {

@@ -361,3 +361,59 @@ TEST(PackageWriter, AFailedWriteLeavesNothingAndKeepsTheOldFile) {
 }
 
 } // namespace
+
+namespace {
+
+// The bytes of a zip up to `length`, written as a file of their own.
+std::filesystem::path CutZip(const TempDir& dir, const std::string& whole, size_t length) {
+    return dir.Write("cut.zip", whole.substr(0, length));
+}
+
+} // namespace
+
+TEST(PackageEnd, EveryCutFromTheCentralDirectoryOnIsCutShortAndTheWholeZipIsNot) {
+    TempDir dir;
+    const std::string whole =
+        ReadAll(WriteArchive(dir / "whole.zip", {Folder("Blue/"), File("Blue/a.bmp"),
+                                                 File("Blue/basic_interface/b.bmp")}));
+    EXPECT_EQ(Package::Open(dir / "whole.zip")->CutShort(), "");
+    const size_t directory = whole.find("PK\x01\x02");
+    ASSERT_NE(directory, std::string::npos);
+    for (size_t length = directory; length < whole.size(); ++length) {
+        SCOPED_TRACE(length);
+        const auto package = Package::Open(CutZip(dir, whole, length));
+        // Every entry is still read from the front.
+        EXPECT_EQ(ReadFile(*package->Root()->Folder("Blue"), "a.bmp"), "BM-data");
+        EXPECT_EQ(package->CutShort(), "its end record is missing");
+    }
+}
+
+TEST(PackageEnd, ADamagedEndRecordOrDirectoryIsNamed) {
+    TempDir dir;
+    const std::string whole =
+        ReadAll(WriteArchive(dir / "whole.zip", {File("Blue/a.bmp"), File("Blue/b.bmp")}));
+    const size_t end = whole.rfind("PK\x05\x06");
+    const size_t directory = whole.find("PK\x01\x02");
+    ASSERT_NE(end, std::string::npos);
+    struct Case {
+        const char* name;
+        size_t at; // the byte changed
+        char value;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"the directory's offset beyond the end", end + 19, '\x7F',
+         "its central directory is missing"},
+        {"a record of the directory overwritten", directory + 1, 'X',
+         "its central directory is damaged"},
+        {"more entries than the directory holds", end + 10, '\x03',
+         "its central directory is damaged"},
+        {"a comment longer than what follows", end + 20, '\x05', "its end record is missing"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string bytes = whole;
+        bytes[c.at] = c.value;
+        EXPECT_EQ(Package::Open(dir.Write("damaged.zip", bytes))->CutShort(), c.said);
+    }
+}

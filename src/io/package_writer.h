@@ -25,6 +25,7 @@ enum class PackedNames {
 };
 
 // Writes `files` in this order to the zip `out`. Nothing is left behind when it fails: the
-// temporary file is removed and a file already at `out` stays as it was.
+// temporary file is removed and a file already at `out` stays as it was. The temporary files
+// that writes of `out` killed on the way left beside it are removed first.
 void WriteZip(const std::filesystem::path& out, const std::vector<PackedFile>& files,
               PackedNames names);

@@ -7,8 +7,12 @@
 #include "support/archive_writer.h"
 #include "support/temp_dir.h"
 
+#include <ctime>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -416,4 +420,48 @@ TEST(PackageEnd, ADamagedEndRecordOrDirectoryIsNamed) {
         bytes[c.at] = c.value;
         EXPECT_EQ(Package::Open(dir.Write("damaged.zip", bytes))->CutShort(), c.said);
     }
+}
+
+TEST(WriteZip, TheTemporaryFilesOfKilledWritesAreRemovedAndNoOthers) {
+    TempDir dir;
+    const auto old = [&](const std::string& name) {
+        const auto path = dir.Write(name, "half a zip");
+        const timespec times[2] = {{0, UTIME_OMIT}, {std::time(nullptr) - 60, 0}};
+        EXPECT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+        return path;
+    };
+    struct Case {
+        std::string name;
+        bool removed;
+    };
+    const Case cases[] = {
+        {".out.zip.Ab12Xy", true},      // left by a killed write
+        {".out.zip.tmp", false},        // not of our naming
+        {".other.zip.Ab12Xy", false},   // of another package
+        {".out.zip.Ab12Xy.bak", false}, // longer than ours
+        {"out.zip.Ab12Xy", false},      // not hidden
+    };
+    for (const Case& c : cases) {
+        old(c.name);
+    }
+    // One of a write under way, which holds it locked, and one just made, before it is locked.
+    const auto live = old(".out.zip.Live00");
+    const int held = open(live.c_str(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    const auto fresh = dir.Write(".out.zip.Fresh0", "");
+    // A link of our naming is never followed: what it points to stays.
+    const auto target = old("target.bmp");
+    std::filesystem::create_symlink(target, dir / ".out.zip.Link00");
+
+    WriteZip(dir / "out.zip", {{"a.bmp", "a"}}, PackedNames::Utf8);
+    close(held);
+    for (const Case& c : cases) {
+        EXPECT_EQ(std::filesystem::exists(dir / c.name), !c.removed) << c.name;
+    }
+    EXPECT_TRUE(std::filesystem::exists(live));
+    EXPECT_TRUE(std::filesystem::exists(fresh));
+    EXPECT_TRUE(std::filesystem::exists(target));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / ".out.zip.Link00"));
+    EXPECT_EQ(Package::Open(dir / "out.zip")->Entries().size(), 1u);
 }

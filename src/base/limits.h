@@ -12,6 +12,11 @@ namespace limits {
 constexpr int64_t kMaxBitmapPixels = 64LL * 1000 * 1000;
 // The largest width or height of any bitmap (keeps row arithmetic in 32 bits).
 constexpr int64_t kMaxBitmapSide = 1 << 16;
+// The most pixels the bitmaps of one skin may declare together (the files of its lists, the
+// program's img folder included, each counted as often as the lists name it): 512 MiB at four
+// bytes a pixel. Summed from the files' headers before any bitmap is made, so that many files
+// each within kMaxBitmapPixels cannot exhaust memory together.
+constexpr int64_t kMaxSkinPixels = 2 * kMaxBitmapPixels;
 // The largest BMP file read.
 constexpr int64_t kMaxBmpFileBytes = 512LL * 1024 * 1024;
 // The largest width or height of the main window's view taken from the settings file; its area

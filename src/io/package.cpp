@@ -107,6 +107,33 @@ private:
     bool opened_ = false;
 };
 
+// How far the passes over a package's bytes are, as steps of Package::kReadSteps: each of the
+// three passes (names as Windows reads them, names as stored, the bitmaps' data) is a third,
+// and within a pass the share of the bytes the library has consumed.
+class ReadProgress {
+public:
+    explicit ReadProgress(const std::function<void()>& step) : step_(step) {}
+
+    void Pass(int index, archive* a, size_t size) {
+        if (!step_) {
+            return;
+        }
+        const int64_t consumed = std::clamp<int64_t>(archive_filter_bytes(a, -1), 0, int64_t(size));
+        To(int((index * int64_t(size) + consumed) * Package::kReadSteps /
+               (3 * std::max<int64_t>(int64_t(size), 1))));
+    }
+    void To(int steps) {
+        while (step_ && done_ < std::min(steps, Package::kReadSteps)) {
+            ++done_;
+            step_();
+        }
+    }
+
+private:
+    const std::function<void()>& step_;
+    int done_ = 0;
+};
+
 // What one header pass found of an entry.
 struct Header {
     std::string name; // empty when the name could not be given
@@ -121,7 +148,7 @@ struct HeaderPass {
 };
 
 HeaderPass ReadHeaders(std::span<const uint8_t> bytes, bool decodeNames, bool fromFront,
-                       const std::filesystem::path& path) {
+                       const std::filesystem::path& path, ReadProgress& progress, int passIndex) {
     HeaderPass pass;
     Reader r(bytes, decodeNames, fromFront);
     if (!r.Opened()) {
@@ -130,6 +157,7 @@ HeaderPass ReadHeaders(std::span<const uint8_t> bytes, bool decodeNames, bool fr
     }
     archive_entry* e = nullptr;
     for (;;) {
+        progress.Pass(passIndex, r.A(), bytes.size());
         const int rc = archive_read_next_header(r.A(), &e);
         if (rc == ARCHIVE_EOF) {
             break;
@@ -423,22 +451,25 @@ bool Package::IsPackageName(const std::filesystem::path& path) {
     return ext == ".zip" || ext == ".lzh" || ext == ".lha" || ext == ".7z";
 }
 
-std::shared_ptr<const Package> Package::Open(const std::filesystem::path& file) {
+std::shared_ptr<const Package> Package::Open(const std::filesystem::path& file,
+                                             const std::function<void()>& step) {
     // The package's own bytes are needed only until its bitmaps are unpacked.
     const ByteBlock bytes = ReadFileBlock(file, limits::kMaxPackageFileBytes);
-    return FromBytes(bytes.Bytes(), file);
+    return FromBytes(bytes.Bytes(), file, step);
 }
 
 std::shared_ptr<const Package> Package::FromBytes(std::span<const uint8_t> bytes,
-                                                  const std::filesystem::path& path) {
+                                                  const std::filesystem::path& path,
+                                                  const std::function<void()>& step) {
     // The constructor is private: make_shared cannot reach it.
     std::shared_ptr<Package> package(new Package());
     package->path_ = path;
-    package->Read(bytes);
+    package->Read(bytes, step);
     return package;
 }
 
-void Package::Read(std::span<const uint8_t> bytes) {
+void Package::Read(std::span<const uint8_t> bytes, const std::function<void()>& step) {
+    ReadProgress progress(step);
     const Utf8Names utf8Names;
     const std::string where = path_.string();
 
@@ -464,7 +495,7 @@ void Package::Read(std::span<const uint8_t> bytes) {
         bytes = front;
     }
     // The names as Windows reads them, and every entry's type and size.
-    const HeaderPass decoded = ReadHeaders(bytes, true, fromFront, path_);
+    const HeaderPass decoded = ReadHeaders(bytes, true, fromFront, path_, progress, 0);
     if (!decoded.fatal.empty()) {
         throw FileReadError(
             decoded.headers.empty()
@@ -483,7 +514,7 @@ void Package::Read(std::span<const uint8_t> bytes) {
         });
     std::optional<HeaderPass> stored;
     if (zip && !allAscii) {
-        stored = ReadHeaders(bytes, false, fromFront, path_);
+        stored = ReadHeaders(bytes, false, fromFront, path_, progress, 1);
         if (!stored->fatal.empty() || stored->headers.size() != decoded.headers.size()) {
             stored.reset();
         }
@@ -601,6 +632,7 @@ void Package::Read(std::span<const uint8_t> bytes) {
     std::string damage;
     archive_entry* header = nullptr;
     for (size_t i = 0; i < entries_.size(); ++i) {
+        progress.Pass(2, r.A(), bytes.size());
         if (damage.empty()) {
             const int rc = archive_read_next_header(r.A(), &header);
             if (rc == ARCHIVE_EOF || rc < ARCHIVE_WARN) {
@@ -673,6 +705,7 @@ void Package::Read(std::span<const uint8_t> bytes) {
             node->data = {into, filled};
         }
     }
+    progress.To(kReadSteps);
 }
 
 std::shared_ptr<const FileSource> Package::Root() const {

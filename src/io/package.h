@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -46,10 +47,15 @@ public:
     // 7z), or goes beyond a limit of base/limits.h (more than 1 GiB unpacked, a ratio of a zip
     // bomb, too many entries, names too deep): checked from the entries' headers before any is
     // unpacked.
-    static std::shared_ptr<const Package> Open(const std::filesystem::path& file);
+    // `step`, when given, is called kReadSteps times in all as the read goes on, for a progress
+    // bar that keeps the window painted through a large package.
+    static std::shared_ptr<const Package> Open(const std::filesystem::path& file,
+                                               const std::function<void()>& step = {});
     // The same for a package's bytes; `path` names it in messages.
     static std::shared_ptr<const Package> FromBytes(std::span<const uint8_t> bytes,
-                                                    const std::filesystem::path& path);
+                                                    const std::filesystem::path& path,
+                                                    const std::function<void()>& step = {});
+    static constexpr int kReadSteps = 100;
 
     // Whether a path names a package by its extension (.zip, .lzh, .lha, .7z in any case).
     static bool IsPackageName(const std::filesystem::path& path);
@@ -77,7 +83,7 @@ public:
 
 private:
     Package();
-    void Read(std::span<const uint8_t> bytes);
+    void Read(std::span<const uint8_t> bytes, const std::function<void()>& step);
 
     std::filesystem::path path_;
     std::vector<PackageEntry> entries_;

@@ -186,7 +186,10 @@ LoadOutcome StageLoad(Viewer& next, const LoadRequest& request, Host& host) {
         }
         std::shared_ptr<const FileSource> skin = request.skin;
         if (!request.package.empty()) {
-            outcome.record.package = Package::Open(request.package);
+            // A large package takes a while: a bar of its own keeps the window painted.
+            const std::unique_ptr<Progress> reading = host.NewProgress(
+                kProgressTop, kProgressLeft, kProgressWidth, kProgressHeight, Package::kReadSteps);
+            outcome.record.package = Package::Open(request.package, [&] { reading->Step(); });
             std::vector<AnsiString> names;
             for (const FileNameSize& entry : next.Layout.FileList[kSkinList]) {
                 names.push_back(entry.Name);

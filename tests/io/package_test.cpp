@@ -465,3 +465,20 @@ TEST(WriteZip, TheTemporaryFilesOfKilledWritesAreRemovedAndNoOthers) {
     EXPECT_TRUE(std::filesystem::is_symlink(dir / ".out.zip.Link00"));
     EXPECT_EQ(Package::Open(dir / "out.zip")->Entries().size(), 1u);
 }
+
+TEST(Package, AReadTakesAllItsStepsWholeOrCutShort) {
+    TempDir dir;
+    std::vector<ArchiveEntry> entries;
+    for (int i = 0; i < 2000; ++i) {
+        entries.push_back(File("Blue/" + std::to_string(i) + ".bmp"));
+    }
+    const std::string whole = ReadAll(WriteArchive(dir / "whole.zip", entries));
+    for (const size_t length : {whole.size(), whole.size() - 1}) {
+        SCOPED_TRACE(length);
+        int steps = 0;
+        const auto bytes = std::span(reinterpret_cast<const uint8_t*>(whole.data()), length);
+        const auto package = Package::FromBytes(bytes, dir / "whole.zip", [&] { ++steps; });
+        EXPECT_EQ(steps, Package::kReadSteps);
+        EXPECT_EQ(package->Entries().size(), 2000u);
+    }
+}

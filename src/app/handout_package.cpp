@@ -19,6 +19,7 @@ bool Blocks(const Finding& f) {
     case FindingKind::Size:
     case FindingKind::BecomesKey:
     case FindingKind::Layout:
+    case FindingKind::CutShort:
         return true;
     default:
         return false;

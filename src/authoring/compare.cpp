@@ -9,6 +9,7 @@
 
 #include <QStringList>
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <map>
 #include <numeric>
@@ -184,6 +185,43 @@ std::optional<FileChange> CompareFile(const FileState& newer, const FileState& o
     return c;
 }
 
+// The bitmaps of the skin's two folders that no line of `lists` names, as Windows finds them
+// (case-folded), each with its label.
+std::map<std::pair<size_t, QString>, QString> UnnamedBitmaps(const LoadRecord& load,
+                                                             const FileLists& lists) {
+    std::array<std::set<std::string>, 3> named;
+    for (size_t i = 0; i < load.files.size(); ++i) {
+        const std::optional<FileSlot> slot = SlotOfFile(lists, int64_t(i));
+        if (slot && load.files[i].onDisk) {
+            named[slot->list].insert(*load.files[i].onDisk);
+        }
+    }
+    std::map<std::pair<size_t, QString>, QString> out;
+    for (const size_t list : {kSkinList, kBasicInterfaceList}) {
+        for (const SourceEntry& e : load.folders[list].entries) {
+            if (e.type == SourceEntry::Type::File && EndsWithBmp(e.name) &&
+                !named[list].contains(e.name)) {
+                out.emplace(std::pair(list, DisplayName(e.name).toCaseFolded()),
+                            FolderLabel(load, list) + DisplayName(e.name));
+            }
+        }
+    }
+    return out;
+}
+
+// Every bitmap of the skin's two folders, as Windows finds them (case-folded).
+std::set<std::pair<size_t, QString>> AllBitmaps(const LoadRecord& load) {
+    std::set<std::pair<size_t, QString>> out;
+    for (const size_t list : {kSkinList, kBasicInterfaceList}) {
+        for (const SourceEntry& e : load.folders[list].entries) {
+            if (e.type == SourceEntry::Type::File && EndsWithBmp(e.name)) {
+                out.emplace(list, DisplayName(e.name).toCaseFolded());
+            }
+        }
+    }
+    return out;
+}
+
 std::vector<FileChange> CompareFiles(const SkinVersion& newer, const SkinVersion& older) {
     const FileLists& newLists = newer.viewer->Layout.FileList;
     const FileLists& oldLists = older.viewer->Layout.FileList;
@@ -243,6 +281,24 @@ std::vector<FileChange> CompareFiles(const SkinVersion& newer, const SkinVersion
         c.line = LineOf(older.viewer->Layout, index);
         c.windows = windowsOf(oldWindows, index);
         out.push_back(std::move(c));
+    }
+    // A bitmap that no line names is still handed out: one the other version's folder lacks
+    // was added or removed.
+    const auto newBitmaps = AllBitmaps(*newer.load);
+    const auto oldBitmaps = AllBitmaps(*older.load);
+    for (const auto& [key, label] : UnnamedBitmaps(*newer.load, newLists)) {
+        if (!oldBitmaps.contains(key)) {
+            FileChange& c = out.emplace_back();
+            c.change = Change::Added;
+            c.file = label;
+        }
+    }
+    for (const auto& [key, label] : UnnamedBitmaps(*older.load, oldLists)) {
+        if (!newBitmaps.contains(key)) {
+            FileChange& c = out.emplace_back();
+            c.change = Change::Removed;
+            c.file = label;
+        }
     }
     return out;
 }

@@ -64,7 +64,9 @@ struct WindowChange {
 };
 
 struct VersionChanges {
-    // In the newer version's load order (lists A, B, C), then the files only the older one has.
+    // In the newer version's load order (lists A, B, C), then the files only the older one has;
+    // then the bitmaps of the skin's folders that no line names, added (the newer version's)
+    // and removed (the older one's), each without a line.
     std::vector<FileChange> files;
     // The newer version's windows in window-list order, then those only the older one has.
     std::vector<WindowChange> windows;

@@ -36,6 +36,8 @@ std::string_view KindName(FindingKind kind) {
         return "collision";
     case FindingKind::Encoding:
         return "encoding";
+    case FindingKind::CutShort:
+        return "cut-short";
     }
     return "layout";
 }

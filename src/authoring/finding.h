@@ -27,6 +27,7 @@ enum class FindingKind {
     UnsafeName, // a name that unpacks outside the folder it is unpacked in; never used
     Collision,  // entries that unpack onto the same file on Windows
     Encoding,   // a name neither flagged UTF-8 nor valid Shift-JIS: it unpacks garbled
+    CutShort,   // a zip whose end record or central directory is missing or damaged
 };
 
 // The kind's name in the report's text and JSON ("becomes-key"); stable.
@@ -64,7 +65,7 @@ struct Finding {
     // The entry of the skin file table (the load order) the finding is about; -1: none.
     int32_t fileIndex = -1;
 
-    // unreadable, img, layout, unsafe-name, encoding: what went wrong; layout, img: the
+    // unreadable, img, layout, unsafe-name, encoding, cut-short: what went wrong; layout, img: the
     // message the viewer shows.
     QString reason;
     QString message;

@@ -227,8 +227,9 @@ QString EntryLabel(const PackageEntry& e, size_t index) {
                           : DisplayPath(e.name);
 }
 
-// What a package holds beyond the skin's files: names that are not safe to unpack, entries
-// that collide on Windows, names that unpack garbled and litter, each in the package's order.
+// What a package holds beyond the skin's files: an end cut short, names that are not safe to
+// unpack, entries that collide on Windows, names that unpack garbled and litter, each in the
+// package's order.
 void PackageFindings(std::vector<Finding>& out, const Package& package) {
     const std::vector<PackageEntry>& entries = package.Entries();
     auto add = [&](FindingKind kind, const QString& file) -> Finding& {
@@ -237,6 +238,12 @@ void PackageFindings(std::vector<Finding>& out, const Package& package) {
         f.file = file;
         return f;
     };
+    if (!package.CutShort().empty()) {
+        const std::string name = package.Path().filename().string();
+        Finding& f = add(FindingKind::CutShort, DisplayName(name));
+        f.fileBytes = name;
+        f.reason = QString::fromStdString(package.CutShort());
+    }
     for (size_t i = 0; i < entries.size(); ++i) {
         const PackageEntry& e = entries[i];
         QString reason;

@@ -16,6 +16,12 @@ constexpr int64_t kMaxBitmapSide = 1 << 16;
 // before any panel is drawn: half of what the sheet itself may hold, so that the sheet, its
 // margins and labels and the window being drawn stay within a bitmap's bounds.
 constexpr int64_t kMaxSheetPanelPixels = kMaxBitmapPixels / 2;
+
+// The most pixels the bitmaps of one skin may declare together (the files of its lists, the
+// program's img folder included, each counted as often as the lists name it): 512 MiB at four
+// bytes a pixel. Summed from the files' headers before any bitmap is made, so that many files
+// each within kMaxBitmapPixels cannot exhaust memory together.
+constexpr int64_t kMaxSkinPixels = 2 * kMaxBitmapPixels;
 // The largest BMP file read.
 constexpr int64_t kMaxBmpFileBytes = 512LL * 1024 * 1024;
 // The largest width or height of the main window's view taken from the settings file; its area

@@ -1,6 +1,13 @@
 #include "io/file_source.h"
 
+#include "base/limits.h"
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -40,6 +47,35 @@ public:
         return buffer.Read(dir_ / name, maxBytes);
     }
 
+    std::vector<uint8_t> ReadStart(const std::string& name, size_t bytes) const override {
+        const std::filesystem::path path = dir_ / name;
+        // Without waiting on a FIFO: only a regular file is read.
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) {
+            throw FileReadError(path.string() + ": " + std::strerror(errno));
+        }
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(fd);
+            throw FileReadError(path.string() + " is not a regular file");
+        }
+        std::vector<uint8_t> start(bytes);
+        size_t done = 0;
+        while (done < bytes) {
+            const ssize_t n = ::read(fd, start.data() + done, bytes - done);
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n <= 0) {
+                break;
+            }
+            done += size_t(n);
+        }
+        ::close(fd);
+        start.resize(done);
+        return start;
+    }
+
     std::shared_ptr<const FileSource> Folder(const std::string& name) const override {
         std::error_code ec;
         if (!std::filesystem::is_directory(dir_ / name, ec)) {
@@ -61,6 +97,12 @@ private:
 };
 
 } // namespace
+
+std::vector<uint8_t> FileSource::ReadStart(const std::string& name, size_t bytes) const {
+    FileBuffer buffer;
+    const std::span<const uint8_t> whole = Read(name, limits::kMaxBmpFileBytes, buffer);
+    return {whole.begin(), whole.begin() + ptrdiff_t(std::min(bytes, whole.size()))};
+}
 
 std::shared_ptr<const FileSource> DiskFolder(const std::filesystem::path& dir) {
     return std::make_shared<DiskSource>(dir);

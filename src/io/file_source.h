@@ -31,6 +31,9 @@ public:
     // larger than maxBytes, or it cannot be read.
     virtual std::span<const uint8_t> Read(const std::string& name, int64_t maxBytes,
                                           FileBuffer& buffer) const = 0;
+    // At most the first `bytes` bytes of the file `name`, read without reading the rest of it;
+    // raises FileReadError as Read does.
+    virtual std::vector<uint8_t> ReadStart(const std::string& name, size_t bytes) const;
     // The folder `name` in this one (as List names it); null when there is none.
     virtual std::shared_ptr<const FileSource> Folder(const std::string& name) const = 0;
     // Where a file of this folder is, for people and messages.

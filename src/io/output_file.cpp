@@ -2,12 +2,16 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <new>
 #include <png.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -135,6 +139,58 @@ bool EncodeRows(png_structp png, png_infop info, const QImage& image, bool alpha
     return true;
 }
 
+// The temporary files of a write of `out`: "." + its name + "." + six letters or digits, the
+// form mkstemp gives them.
+bool IsTemporaryName(const std::string& name, const std::string& out) {
+    const std::string prefix = "." + out + ".";
+    if (name.size() != prefix.size() + 6 || !name.starts_with(prefix)) {
+        return false;
+    }
+    for (size_t i = prefix.size(); i < name.size(); ++i) {
+        const char c = name[i];
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A write holds its temporary file locked from a moment after making it until it is renamed:
+// one older than this and not locked was left by a write that was killed.
+constexpr std::chrono::seconds kUnlockedTemporaryAge{1};
+
+// Removes the temporary files that killed writes of `out` left beside it.
+void RemoveLeftTemporaries(const std::filesystem::path& dir, const std::string& out) {
+    const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0) {
+        return;
+    }
+    DIR* listing = ::fdopendir(dirFd);
+    if (!listing) {
+        ::close(dirFd);
+        return;
+    }
+    const std::time_t now = std::time(nullptr);
+    while (const dirent* entry = ::readdir(listing)) {
+        if (!IsTemporaryName(entry->d_name, out)) {
+            continue;
+        }
+        const int fd =
+            ::openat(dirFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) {
+            continue;
+        }
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+            now - st.st_mtime >= kUnlockedTemporaryAge.count() &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            ::unlinkat(dirFd, entry->d_name, 0);
+        }
+        ::close(fd);
+    }
+    ::closedir(listing);
+}
+
 } // namespace
 
 void ProtectedFiles::Add(const std::filesystem::path& file) {
@@ -183,12 +239,16 @@ OutputFile::OutputFile(std::filesystem::path target, const ProtectedFiles* input
         return;
     }
     const std::filesystem::path dir = target_.has_parent_path() ? target_.parent_path() : ".";
+    RemoveLeftTemporaries(dir, target_.filename().string());
     temporary_ = (dir / ("." + target_.filename().string() + ".XXXXXX")).string();
     fd_ = mkstemp(temporary_.data());
     if (fd_ < 0) {
         failure_ = Error(std::strerror(errno));
         temporary_.clear();
+        return;
     }
+    // Held until the file is renamed or removed: a later write leaves it alone meanwhile.
+    ::flock(fd_, LOCK_EX);
 }
 
 OutputFile::~OutputFile() {

@@ -5,6 +5,7 @@
 #include "io/archive_locale.h"
 #include "io/text_file.h"
 
+#include <QHash>
 #include <QString>
 #include <algorithm>
 #include <archive.h>
@@ -14,6 +15,8 @@
 #include <map>
 #include <new>
 #include <optional>
+#include <unordered_map>
+#include <unordered_set>
 
 struct Package::Node {
     std::string name; // as the package spells it; for folders of several spellings, the first
@@ -27,12 +30,15 @@ struct Package::Node {
     std::string grown;             // the bytes of a file whose size the package does not give
     std::string unreadable;
 
-    // The child of this name that is a folder, or that is none; a file and a folder may share
-    // a name (the file "a" and the folder of "a/b.bmp"), which unpacking reports as a collision.
+    // The child of this name that is a folder, or that is none, once the children are sorted;
+    // a file and a folder may share a name (the file "a" and the folder of "a/b.bmp"), which
+    // unpacking reports as a collision.
     Node* Child(const std::string& childName, bool folder) const {
-        for (const auto& c : children) {
-            if (c->name == childName && (c->type == SourceEntry::Type::Folder) == folder) {
-                return c.get();
+        auto it = std::lower_bound(children.begin(), children.end(), childName,
+                                   [](const auto& c, const std::string& n) { return c->name < n; });
+        for (; it != children.end() && (*it)->name == childName; ++it) {
+            if (((*it)->type == SourceEntry::Type::Folder) == folder) {
+                return it->get();
             }
         }
         return nullptr;
@@ -45,16 +51,22 @@ using Node = Package::Node;
 using NameProblem = PackageEntry::NameProblem;
 
 // One reading of the package's bytes. With `decodeNames`, names not flagged UTF-8 are read as
-// Shift-JIS (code page 932), as Japanese Windows unpacks them, and come as UTF-8.
+// Shift-JIS (code page 932), as Japanese Windows unpacks them, and come as UTF-8. With
+// `fromFront`, a zip is read entry after entry from its start, without its central directory.
 class Reader {
 public:
-    Reader(std::span<const uint8_t> bytes, bool decodeNames) : a_(archive_read_new()) {
+    Reader(std::span<const uint8_t> bytes, bool decodeNames, bool fromFront)
+        : a_(archive_read_new()) {
         if (!a_) {
             throw std::bad_alloc();
         }
         // Only the formats skins come in: no format that reads files from disk (mtree) and no
         // filter that runs an outside program.
-        archive_read_support_format_zip(a_);
+        if (fromFront) {
+            archive_read_support_format_zip_streamable(a_);
+        } else {
+            archive_read_support_format_zip(a_);
+        }
         archive_read_support_format_7zip(a_);
         archive_read_support_format_lha(a_);
         if (decodeNames) {
@@ -78,6 +90,33 @@ private:
     bool opened_ = false;
 };
 
+// How far the passes over a package's bytes are, as steps of Package::kReadSteps: each of the
+// three passes (names as Windows reads them, names as stored, the bitmaps' data) is a third,
+// and within a pass the share of the bytes the library has consumed.
+class ReadProgress {
+public:
+    explicit ReadProgress(const std::function<void()>& step) : step_(step) {}
+
+    void Pass(int index, archive* a, size_t size) {
+        if (!step_) {
+            return;
+        }
+        const int64_t consumed = std::clamp<int64_t>(archive_filter_bytes(a, -1), 0, int64_t(size));
+        To(int((index * int64_t(size) + consumed) * Package::kReadSteps /
+               (3 * std::max<int64_t>(int64_t(size), 1))));
+    }
+    void To(int steps) {
+        while (step_ && done_ < std::min(steps, Package::kReadSteps)) {
+            ++done_;
+            step_();
+        }
+    }
+
+private:
+    const std::function<void()>& step_;
+    int done_ = 0;
+};
+
 // What one header pass found of an entry.
 struct Header {
     std::string name; // empty when the name could not be given
@@ -91,22 +130,27 @@ struct HeaderPass {
     int format = 0;
 };
 
-HeaderPass ReadHeaders(std::span<const uint8_t> bytes, bool decodeNames,
-                       const std::filesystem::path& path) {
+HeaderPass ReadHeaders(std::span<const uint8_t> bytes, bool decodeNames, bool fromFront,
+                       const std::filesystem::path& path, ReadProgress& progress, int passIndex) {
     HeaderPass pass;
-    Reader r(bytes, decodeNames);
+    Reader r(bytes, decodeNames, fromFront);
     if (!r.Opened()) {
         pass.fatal = r.Error();
         return pass;
     }
     archive_entry* e = nullptr;
     for (;;) {
+        progress.Pass(passIndex, r.A(), bytes.size());
         const int rc = archive_read_next_header(r.A(), &e);
         if (rc == ARCHIVE_EOF) {
             break;
         }
         if (rc < ARCHIVE_WARN) {
-            pass.fatal = r.Error();
+            // Read from the front, a zip cut short ends in the remains of its directory, which
+            // its cut tells already.
+            if (!fromFront || pass.headers.empty()) {
+                pass.fatal = r.Error();
+            }
             break;
         }
         if (int64_t(pass.headers.size()) >= limits::kMaxPackageEntries) {
@@ -134,6 +178,89 @@ HeaderPass ReadHeaders(std::span<const uint8_t> bytes, bool decodeNames,
     }
     pass.format = archive_format(r.A());
     return pass;
+}
+
+uint64_t LittleEndian(std::span<const uint8_t> bytes, size_t at, int width) {
+    uint64_t value = 0;
+    for (int i = width - 1; i >= 0; --i) {
+        value = value << 8 | bytes[at + size_t(i)];
+    }
+    return value;
+}
+
+bool SignatureAt(std::span<const uint8_t> bytes, uint64_t at, uint32_t signature, size_t room) {
+    return at <= bytes.size() && bytes.size() - at >= room &&
+           LittleEndian(bytes, size_t(at), 4) == signature;
+}
+
+// What of a zip's end is missing or damaged: its end record, which tells where its central
+// directory lies, and that directory, which unzip and Windows read the entries from. Empty for
+// a whole one. Reading the entries one after another from the front, as the library does
+// without the end record, passes a zip cut anywhere after its last entry's data.
+// A zip read from the front without the remains of an end record at its tail, where the
+// library would take them for a whole one and fail on them.
+std::span<const uint8_t> WithoutBrokenEnd(std::span<const uint8_t> bytes) {
+    const size_t from = bytes.size() - std::min<size_t>(bytes.size(), 22 + 0xFFFF);
+    for (size_t at = bytes.size(); at-- > from;) {
+        if (bytes.size() - at >= 4 && LittleEndian(bytes, at, 4) == 0x06054B50) {
+            return bytes.first(at);
+        }
+    }
+    return bytes;
+}
+
+std::string ZipEndProblem(std::span<const uint8_t> bytes) {
+    constexpr size_t kEndRecord = 22;
+    constexpr uint32_t kEndSignature = 0x06054B50, kCentralSignature = 0x02014B50;
+    constexpr uint32_t kZip64Locator = 0x07064B50, kZip64End = 0x06064B50;
+    // The end record lies last, after a comment of at most 65 535 bytes that it gives the size of.
+    std::optional<size_t> end;
+    for (size_t back = kEndRecord; back <= std::min<size_t>(bytes.size(), kEndRecord + 0xFFFF);
+         ++back) {
+        const size_t at = bytes.size() - back;
+        if (SignatureAt(bytes, at, kEndSignature, kEndRecord) &&
+            at + kEndRecord + LittleEndian(bytes, at + 20, 2) == bytes.size()) {
+            end = at;
+            break;
+        }
+    }
+    if (!end) {
+        return "its end record is missing";
+    }
+    uint64_t count = LittleEndian(bytes, *end + 10, 2);
+    uint64_t size = LittleEndian(bytes, *end + 12, 4);
+    uint64_t offset = LittleEndian(bytes, *end + 16, 4);
+    uint64_t directoryEnd = *end;
+    if (count == 0xFFFF || size == 0xFFFFFFFF || offset == 0xFFFFFFFF) {
+        if (*end < 20 || !SignatureAt(bytes, *end - 20, kZip64Locator, 20)) {
+            return "its zip64 end record is missing";
+        }
+        const uint64_t at = LittleEndian(bytes, *end - 20 + 8, 8);
+        if (!SignatureAt(bytes, at, kZip64End, 56)) {
+            return "its zip64 end record is missing";
+        }
+        count = LittleEndian(bytes, size_t(at) + 32, 8);
+        size = LittleEndian(bytes, size_t(at) + 40, 8);
+        offset = LittleEndian(bytes, size_t(at) + 48, 8);
+        directoryEnd = at;
+    }
+    if (offset > directoryEnd || size > directoryEnd - offset) {
+        return "its central directory is missing";
+    }
+    // Every record of the directory where the end record says, and nothing else there.
+    uint64_t at = offset;
+    for (uint64_t i = 0; i < count; ++i) {
+        constexpr size_t kRecord = 46;
+        if (at + kRecord > offset + size || !SignatureAt(bytes, at, kCentralSignature, kRecord)) {
+            return "its central directory is damaged";
+        }
+        at += kRecord + LittleEndian(bytes, size_t(at) + 28, 2) +
+              LittleEndian(bytes, size_t(at) + 30, 2) + LittleEndian(bytes, size_t(at) + 32, 2);
+    }
+    if (at != offset + size) {
+        return "its central directory is damaged";
+    }
+    return {};
 }
 
 bool IsSjisTrailByte(char c) {
@@ -214,6 +341,16 @@ std::string Join(const std::vector<std::string>& parts) {
     }
     return path;
 }
+
+// Hashes a child's name together with its parent.
+struct NodeNameHash {
+    size_t operator()(const std::pair<const Node*, QString>& k) const {
+        return std::hash<const Node*>()(k.first) ^ (qHash(k.second) * 31);
+    }
+    size_t operator()(const std::pair<const Node*, std::string>& k) const {
+        return std::hash<const Node*>()(k.first) ^ (std::hash<std::string>()(k.second) * 31);
+    }
+};
 
 void SortTree(Node& node) {
     std::sort(node.children.begin(), node.children.end(),
@@ -409,7 +546,7 @@ bool InflateZipEntries(std::span<const uint8_t> zip, const std::vector<PackageEn
             return false;
         }
     }
-    Reader r(zip, true);
+    Reader r(zip, true, false);
     if (!r.Opened()) {
         return false;
     }
@@ -479,22 +616,25 @@ bool Package::IsPackageName(const std::filesystem::path& path) {
     return ext == ".zip" || ext == ".lzh" || ext == ".lha" || ext == ".7z";
 }
 
-std::shared_ptr<const Package> Package::Open(const std::filesystem::path& file) {
+std::shared_ptr<const Package> Package::Open(const std::filesystem::path& file,
+                                             const std::function<void()>& step) {
     // The package's own bytes are needed only until its bitmaps are unpacked.
     const ByteBlock bytes = ReadFileBlock(file, limits::kMaxPackageFileBytes);
-    return FromBytes(bytes.Bytes(), file);
+    return FromBytes(bytes.Bytes(), file, step);
 }
 
 std::shared_ptr<const Package> Package::FromBytes(std::span<const uint8_t> bytes,
-                                                  const std::filesystem::path& path) {
+                                                  const std::filesystem::path& path,
+                                                  const std::function<void()>& step) {
     // The constructor is private: make_shared cannot reach it.
     std::shared_ptr<Package> package(new Package());
     package->path_ = path;
-    package->Read(bytes);
+    package->Read(bytes, step);
     return package;
 }
 
-void Package::Read(std::span<const uint8_t> bytes) {
+void Package::Read(std::span<const uint8_t> bytes, const std::function<void()>& step) {
+    ReadProgress progress(step);
     // In a UTF-8 locale a name flagged UTF-8 comes as it is stored, and without a conversion
     // asked for, an unflagged one does too.
     const ArchiveLocale utf8Names(ArchiveLocale::Names::Utf8);
@@ -503,8 +643,29 @@ void Package::Read(std::span<const uint8_t> bytes) {
     }
     const std::string where = path_.string();
 
+    // A zip whose end is missing or damaged is read from the front: its directory, which the
+    // library reads entries from otherwise, cannot be trusted.
+    static constexpr std::string_view kZipStart = "PK\x03\x04";
+    if (bytes.size() >= kZipStart.size() &&
+        std::equal(kZipStart.begin(), kZipStart.end(), bytes.begin())) {
+        cutShort_ = ZipEndProblem(bytes);
+    }
+    const bool fromFront = !cutShort_.empty();
+    // Read from the front, the library looks a few bytes past each entry's data for what comes
+    // next: a copy ends in the start of a directory record, where it stops.
+    std::vector<uint8_t> front;
+    if (fromFront) {
+        const std::span<const uint8_t> kept = WithoutBrokenEnd(bytes);
+        front.reserve(kept.size() + 46);
+        front.assign(kept.begin(), kept.end());
+        for (const uint8_t b : {0x50, 0x4B, 0x01, 0x02}) {
+            front.push_back(b);
+        }
+        front.resize(front.size() + 42);
+        bytes = front;
+    }
     // The names as Windows reads them, and every entry's type and size.
-    const HeaderPass decoded = ReadHeaders(bytes, true, path_);
+    const HeaderPass decoded = ReadHeaders(bytes, true, fromFront, path_, progress, 0);
     if (!decoded.fatal.empty()) {
         throw FileReadError(
             decoded.headers.empty()
@@ -523,7 +684,7 @@ void Package::Read(std::span<const uint8_t> bytes) {
         });
     std::optional<HeaderPass> stored;
     if (zip && !allAscii) {
-        stored = ReadHeaders(bytes, false, path_);
+        stored = ReadHeaders(bytes, false, fromFront, path_, progress, 1);
         if (!stored->fatal.empty() || stored->headers.size() != decoded.headers.size()) {
             stored.reset();
         }
@@ -577,8 +738,10 @@ void Package::Read(std::span<const uint8_t> bytes) {
                             "a zip bomb");
     }
 
-    // The folders. Windows makes one folder of names that differ only in letter case.
-    std::map<std::pair<const Node*, QString>, Node*> folders;
+    // The folders. Windows makes one folder of names that differ only in letter case. Looked up
+    // by hashing, as a skin's folder may hold every entry of the package.
+    std::unordered_map<std::pair<const Node*, QString>, Node*, NodeNameHash> folders;
+    std::unordered_set<std::pair<const Node*, std::string>, NodeNameHash> files;
     auto folderIn = [&](Node& parent, const std::string& name, bool utf8) -> Node& {
         Node*& folder = folders[{&parent, FoldKey(name, utf8)}];
         if (!folder) {
@@ -605,7 +768,7 @@ void Package::Read(std::span<const uint8_t> bytes) {
             folderIn(*parent, last, e.unicode);
             continue;
         }
-        if (parent->Child(last, false)) {
+        if (!files.emplace(parent, last).second) {
             continue; // the same name twice: the first stays, Collisions() tells
         }
         auto& node = parent->children.emplace_back(std::make_unique<Node>());
@@ -628,13 +791,14 @@ void Package::Read(std::span<const uint8_t> bytes) {
         }
     }
     unpacked_ = ByteBlock(blockBytes);
-    if (zip && InflateZipEntries(bytes, entries_, wanted, unpacked_.Data())) {
+    if (zip && !fromFront && InflateZipEntries(bytes, entries_, wanted, unpacked_.Data())) {
+        progress.To(kReadSteps);
         return;
     }
     size_t blockUsed = 0;
 
     // The bitmaps' bytes, each within the limit of a BMP file and all within the package's.
-    Reader r(bytes, true);
+    Reader r(bytes, true, fromFront);
     if (!r.Opened()) {
         throw FileReadError(where + " is damaged: " + r.Error());
     }
@@ -642,6 +806,7 @@ void Package::Read(std::span<const uint8_t> bytes) {
     std::string damage;
     archive_entry* header = nullptr;
     for (size_t i = 0; i < entries_.size(); ++i) {
+        progress.Pass(2, r.A(), bytes.size());
         if (damage.empty()) {
             const int rc = archive_read_next_header(r.A(), &header);
             if (rc == ARCHIVE_EOF || rc < ARCHIVE_WARN) {
@@ -683,6 +848,12 @@ void Package::Read(std::span<const uint8_t> bytes) {
                 room = node->grown.size();
             }
             const la_ssize_t got = archive_read_data(r.A(), into + filled, room - filled);
+            if (got < 0 && fromFront && filled > 0 &&
+                (node->size < 0 || int64_t(filled) == node->size)) {
+                // What failed is the look past the file at the zip's lost end; the bitmap's own
+                // header tells whether the file itself is whole.
+                break;
+            }
             if (got < 0) {
                 node->unreadable = r.Error();
                 if (got < ARCHIVE_FAILED) {
@@ -708,6 +879,7 @@ void Package::Read(std::span<const uint8_t> bytes) {
             node->data = {into, filled};
         }
     }
+    progress.To(kReadSteps);
 }
 
 std::shared_ptr<const FileSource> Package::Root() const {

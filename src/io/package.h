@@ -7,6 +7,7 @@
 #include <QString>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -47,10 +48,15 @@ public:
     // 7z), or goes beyond a limit of base/limits.h (more than 1 GiB unpacked, a ratio of a zip
     // bomb, too many entries, names too deep): checked from the entries' headers before any is
     // unpacked.
-    static std::shared_ptr<const Package> Open(const std::filesystem::path& file);
+    // `step`, when given, is called kReadSteps times in all as the read goes on, for a progress
+    // bar that keeps the window painted through a large package.
+    static std::shared_ptr<const Package> Open(const std::filesystem::path& file,
+                                               const std::function<void()>& step = {});
     // The same for a package's bytes; `path` names it in messages.
     static std::shared_ptr<const Package> FromBytes(std::span<const uint8_t> bytes,
-                                                    const std::filesystem::path& path);
+                                                    const std::filesystem::path& path,
+                                                    const std::function<void()>& step = {});
+    static constexpr int kReadSteps = 100;
 
     // Whether a path names a package by its extension (.zip, .lzh, .lha, .7z in any case).
     static bool IsPackageName(const std::filesystem::path& path);
@@ -64,17 +70,22 @@ public:
     // Entries that unpack onto the same file on Windows, where letter case is ignored: groups
     // of indexes into Entries(), each in the package's order, the groups by their first.
     std::vector<std::vector<size_t>> Collisions() const;
+    // What a zip that is cut short or damaged at its end lacks ("its end record is missing",
+    // "its central directory is damaged"): its entries were read from the front, but unzip and
+    // Windows refuse it. Empty for a whole package.
+    const std::string& CutShort() const { return cutShort_; }
 
     struct Node;
     ~Package();
 
 private:
     Package();
-    void Read(std::span<const uint8_t> bytes);
+    void Read(std::span<const uint8_t> bytes, const std::function<void()>& step);
 
     std::filesystem::path path_;
     std::vector<PackageEntry> entries_;
     std::unique_ptr<Node> root_;
+    std::string cutShort_;
     // The unpacked bitmaps whose sizes the package gives, one after another.
     ByteBlock unpacked_;
 };

@@ -75,6 +75,8 @@ QString FindingDetails(const Finding& f) {
             .arg(QStringList(f.names.begin(), f.names.end()).join(", "));
     case FindingKind::Encoding:
         return f.reason + ": the name unpacks garbled";
+    case FindingKind::CutShort:
+        return "the zip is cut short: " + f.reason + "; unzip and Windows refuse it";
     }
     return {};
 }
@@ -173,6 +175,7 @@ ordered_json FindingJson(const Finding& f, int nearDistance) {
         break;
     case FindingKind::UnsafeName:
     case FindingKind::Encoding:
+    case FindingKind::CutShort:
         out["reason"] = f.reason;
         break;
     case FindingKind::Img:

@@ -188,7 +188,10 @@ LoadOutcome StageLoad(Viewer& next, const LoadRequest& request, Host& host) {
         }
         std::shared_ptr<const FileSource> skin = request.skin;
         if (!request.package.empty()) {
-            outcome.record.package = Package::Open(request.package);
+            // A large package takes a while: a bar of its own keeps the window painted.
+            const std::unique_ptr<Progress> reading = host.NewProgress(
+                kProgressTop, kProgressLeft, kProgressWidth, kProgressHeight, Package::kReadSteps);
+            outcome.record.package = Package::Open(request.package, [&] { reading->Step(); });
             std::vector<AnsiString> names;
             for (const FileNameSize& entry : next.Layout.FileList[kSkinList]) {
                 names.push_back(entry.Name);
@@ -308,6 +311,17 @@ std::optional<QuietFailure> QuietLoadFailure(const LoadOutcome& outcome, const F
         if (std::optional<QuietFailure> stopped = StopFailure(*record.stop, lines)) {
             return stopped;
         }
+    }
+    // A zip is written from the front and its directory last: one cut short may be a save under
+    // way, unless it was so when the skin was opened.
+    if (record.package && !record.package->CutShort().empty() &&
+        !(before.package && !before.package->CutShort().empty())) {
+        QuietFailure cut =
+            Failure(QuietFailure::Kind::Error, {},
+                    DisplayName(record.package->Path().filename().string()) +
+                        " is cut short: " + QString::fromStdString(record.package->CutShort()));
+        cut.midWrite = true;
+        return cut;
     }
     // Files that could not be read before, by list and name.
     std::set<std::pair<size_t, AnsiString>> unreadableBefore;

@@ -70,6 +70,69 @@ void LoadEntry(const ListedFolder& folder, const FileNameSize& entry, SkinFile& 
     file.height = header.Height;
 }
 
+// The pixels a BMP's header declares, from its first bytes: the file header, then the size of
+// the info header and the width and height (16 bits each in the OS/2 1.x core header, 32
+// otherwise). Zero for a file the decoder refuses whatever the skin's sum: no BMP, or a bitmap
+// beyond the limits of one.
+constexpr size_t kDeclaredSizeBytes = 26;
+
+int64_t DeclaredPixels(std::span<const uint8_t> start) {
+    auto le = [&](size_t at, int width) {
+        int64_t value = 0;
+        for (int i = width - 1; i >= 0; --i) {
+            value = value << 8 | start[at + size_t(i)];
+        }
+        return value;
+    };
+    if (start.size() < kDeclaredSizeBytes || start[0] != 'B' || start[1] != 'M') {
+        return 0;
+    }
+    int64_t w = 0, h = 0;
+    if (le(14, 4) == 12) {
+        w = le(18, 2);
+        h = le(20, 2);
+    } else {
+        w = int32_t(uint32_t(le(18, 4)));
+        h = int32_t(uint32_t(le(22, 4)));
+    }
+    w = w < 0 ? -w : w;
+    h = h < 0 ? -h : h;
+    if (w > limits::kMaxBitmapSide || h > limits::kMaxBitmapSide ||
+        w * h > limits::kMaxBitmapPixels) {
+        return 0;
+    }
+    return w * h;
+}
+
+// Refuses a skin whose bitmaps declare more pixels together than a skin may hold, before any of
+// them is made; a file that cannot be read counts nothing here, as the load tells it.
+void CheckSkinPixels(const FileLists& lists, const std::array<ListedFolder, 3>& folders) {
+    int64_t total = 0;
+    for (size_t i = 0; i < lists.size(); ++i) {
+        const ListedFolder& folder = folders[i];
+        for (const FileNameSize& entry : lists[i]) {
+            const std::optional<NameIndex::Found> found = folder.Find(entry.Name + ".bmp");
+            if (!found || !folder.source) {
+                continue;
+            }
+            try {
+                total += DeclaredPixels(folder.source->ReadStart(found->name, kDeclaredSizeBytes));
+            } catch (const FileReadError&) {
+            }
+        }
+    }
+    if (total > limits::kMaxSkinPixels) {
+        const ListedFolder& skin = folders[kSkinList];
+        std::string name = skin.source ? skin.source->PathOf("") : std::string("the skin");
+        if (name.size() > 1 && name.back() == '/') {
+            name.pop_back();
+        }
+        throw SkinSizeError(name + ": its bitmaps declare " + std::to_string(total) +
+                            " pixels together, more than this program loads for a skin (" +
+                            std::to_string(limits::kMaxSkinPixels) + ")");
+    }
+}
+
 } // namespace
 
 void LoadSkinFiles(Host& host, const MsgTable& msg, const FileLists& lists,
@@ -77,6 +140,7 @@ void LoadSkinFiles(Host& host, const MsgTable& msg, const FileLists& lists,
                    std::vector<LoadedFile>& files, bool& fileCheck, Progress& progress) {
     table.clear();
     files.clear();
+    CheckSkinPixels(lists, folders);
     SkinLoadMemory memory;
     for (size_t i = 0; i < lists.size(); ++i) {
         for (const FileNameSize& entry : lists[i]) {

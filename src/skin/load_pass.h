@@ -11,14 +11,23 @@
 #include <QImage>
 #include <array>
 #include <cstdint>
+#include <stdexcept>
 #include <vector>
+
+// A skin whose bitmaps together are larger than this program loads; the message names the skin
+// and the sum.
+class SkinSizeError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 // Empties `table` and `files`, then loads every entry of the three file lists from its list's
 // folder (Name + ".bmp", found with any letter case) into a new slot, in list order, and
 // steps `progress` after each file. An unreadable file of list 2 (the program's img folder) is
 // always reported. While `fileCheck` is true, unreadable files of lists 0 and 1 and files that
 // break the depth or size rule are reported with a question whether to go on checking; any
-// answer but Yes sets `fileCheck` to false.
+// answer but Yes sets `fileCheck` to false. Raises SkinSizeError, with nothing loaded, when the
+// files' headers declare more than limits::kMaxSkinPixels pixels together.
 void LoadSkinFiles(Host& host, const MsgTable& msg, const FileLists& lists,
                    const std::array<ListedFolder, 3>& folders, std::vector<SkinFile>& table,
                    std::vector<LoadedFile>& files, bool& fileCheck, Progress& progress);

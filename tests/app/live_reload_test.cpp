@@ -2,6 +2,7 @@
 #include "app/live_reload.h"
 #include "io/text_file.h"
 #include "program_fixture.h"
+#include "support/archive_writer.h"
 #include "support/image_compare.h"
 
 #include <fstream>
@@ -510,4 +511,27 @@ TEST(QuietFailure, EveryKindIsToldInBothLanguages) {
                   QString::fromUtf8(u8"自動再読込に失敗: ") +
                       QString::fromUtf8(reinterpret_cast<const char*>(c.japanese)));
     }
+}
+
+TEST(LiveReload, AZipCutShortIsWaitedForAndThenToldAsAFailure) {
+    ProgramFixture f;
+    const auto zip = WriteArchive(f.dir / "Blue.zip", FolderEntries(f.Skin(), "Blue/"));
+    const std::string whole = ReadAll(zip);
+    f.Start();
+    f.host.openFiles.push_back(zip.string());
+    f.form->Item("OpenPackage").Click();
+    ASSERT_TRUE(f.form->V.Loaded);
+    LiveReload reload(*f.form, f.host);
+
+    // Every entry is still there: only the end record, which a zip writer writes last, is not.
+    f.dir.Write("Blue.zip", whole.substr(0, whole.size() * 99 / 100));
+    EXPECT_EQ(reload.FilesChanged({zip}), LiveReload::Outcome::Waiting);
+    EXPECT_EQ(reload.WaitEnded(), LiveReload::Outcome::Failed);
+    ASSERT_TRUE(reload.Failure());
+    EXPECT_EQ(QuietFailureText(*reload.Failure(), ToolLanguage::English).toStdString(),
+              "Live reload failed: Blue.zip is cut short: its end record is missing");
+
+    f.dir.Write("Blue.zip", whole);
+    EXPECT_EQ(reload.FilesChanged({zip}), LiveReload::Outcome::Committed);
+    EXPECT_FALSE(reload.Failure());
 }

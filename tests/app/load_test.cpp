@@ -1,4 +1,6 @@
 #include "program_fixture.h"
+#include "support/archive_writer.h"
+#include "support/bmp_writer.h"
 #include "support/image_compare.h"
 
 #include <gtest/gtest.h>
@@ -155,4 +157,53 @@ TEST(LoadPass, AWindowTooLargeToHoldIsRefusedAndReadAgainNextTime) {
     EXPECT_EQ(error.kind, HeadlessHost::Event::Kind::Error);
     EXPECT_TRUE(error.text.contains("setting.txt: the window Other: a bitmap of 60000 x 60000"))
         << error.text.toStdString();
+}
+
+namespace {
+
+// A BMP of 1 080 bytes that declares 8 000 x 8 000 pixels: a palette of 256 colours and an RLE8
+// stream that ends at once.
+std::string HugeRle8() {
+    BmpFormat format;
+    format.bitsPerPixel = 8;
+    format.rle = true;
+    format.palette.assign(256, 0);
+    return BmpBytesWithPixelData(8000, 8000, format, std::string("\x00\x01", 2));
+}
+
+} // namespace
+
+TEST(LoadPass, ASkinWhoseBitmapsTogetherAreTooLargeIsRefusedBeforeAnyIsMade) {
+    // Each bitmap is within the limit of one; four of them are beyond what a skin may hold (the
+    // img folder's 4 x 4 logo counts too).
+    const std::string huge = HugeRle8();
+    ASSERT_EQ(huge.size(), 1080u);
+    for (const bool packaged : {false, true}) {
+        SCOPED_TRACE(packaged ? "package" : "folder");
+        ProgramFixture f;
+        for (const char* name :
+             {"back.bmp", "btn.bmp", "btn_hover.bmp", "basic_interface/chip.bmp"}) {
+            f.dir.Write("skins/Blue/" + std::string(name), huge);
+        }
+        f.Start();
+        std::string skin = f.Skin().string();
+        if (packaged) {
+            const auto zip = WriteArchive(f.dir / "Blue.zip", FolderEntries(f.Skin(), "Blue/"));
+            skin = zip.string() + "/Blue";
+            f.host.openFiles.push_back(zip.string());
+            f.form->Item("OpenPackage").Click();
+        } else {
+            f.Open(f.Skin());
+        }
+        EXPECT_FALSE(f.form->V.Loaded);
+        EXPECT_TRUE(f.form->V.SkinFiles.empty());
+        ASSERT_FALSE(f.host.events.empty());
+        const HeadlessHost::Event& error = f.host.events.back();
+        EXPECT_EQ(error.kind, HeadlessHost::Event::Kind::Error);
+        EXPECT_EQ(error.text.toStdString(),
+                  skin + ": its bitmaps declare 256000016 pixels together, more than this program "
+                         "loads for a skin (128000000)");
+        ASSERT_TRUE(f.form->LastLoad().stop);
+        EXPECT_EQ(f.form->LastLoad().stop->kind, LoadStop::Kind::Error);
+    }
 }

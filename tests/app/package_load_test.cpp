@@ -243,3 +243,25 @@ TEST(MakePackage, TheToolsItemSavesWhereThePersonSaysAndRefusesAFaultySkin) {
     f.form->Item("MakePackage").Click();
     EXPECT_EQ(f.host.saveFileSuggestions.back(), (f.dir / "Blue-handout.zip").string());
 }
+
+TEST(OpenPackage, ThePackageIsReadUnderABarOfItsOwnBeforeTheFilesBar) {
+    // Many entries in the skin's folder, as a package that takes a while to read has.
+    Packaged f;
+    std::vector<ArchiveEntry> entries = FolderEntries(f.Skin(), "Blue/");
+    for (int i = 0; i < 3000; ++i) {
+        entries.push_back({"Blue/notes/" + std::to_string(i) + ".txt", "x"});
+    }
+    WriteArchive(f.Package(), entries);
+    f.Start();
+    f.host.progress.clear();
+    f.OpenPackage(f.Package());
+    ASSERT_TRUE(f.form->V.Loaded);
+    ASSERT_EQ(f.host.progress.size(), 3u); // the package, the files, the windows
+    const HeadlessHost::ProgressRecord& reading = f.host.progress[0];
+    EXPECT_EQ(reading.max, Package::kReadSteps);
+    EXPECT_EQ(reading.steps, Package::kReadSteps);
+    EXPECT_FALSE(reading.open);
+    EXPECT_EQ(std::tuple(reading.top, reading.left, reading.width, reading.height),
+              std::tuple(224, 156, 297, 21));
+    EXPECT_EQ(f.host.progress[1].max, 5); // one step per file of the lists
+}

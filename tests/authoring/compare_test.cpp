@@ -377,3 +377,38 @@ TEST(ComparisonPicture, OldNewAndTheMarkedViewSideBySide) {
     }
     EXPECT_TRUE(labelled);
 }
+
+TEST(CompareVersions, BitmapsThatNoLineNamesAreAddedOrRemovedAsTheFoldersHoldThem) {
+    struct Case {
+        const char* name;
+        std::function<void(TwoVersions&)> change;
+        std::vector<std::string> files;
+    };
+    const QImage extra = ProgramFixture::Solid(3, 3, kRed);
+    const Case cases[] = {
+        {"one added",
+         [&](TwoVersions& f) { WriteBmp(f.Skin() / "extra.bmp", extra); },
+         {"added extra.bmp line 0 []"}},
+        {"one removed",
+         [&](TwoVersions& f) { WriteBmp(f.Old() / "extra.bmp", extra); },
+         {"removed extra.bmp line 0 []"}},
+        {"one added to basic_interface",
+         [&](TwoVersions& f) { WriteBmp(f.Skin() / "basic_interface" / "new.bmp", extra); },
+         {"added basic_interface/new.bmp line 0 []"}},
+        {"in both, in another letter case",
+         [&](TwoVersions& f) {
+             WriteBmp(f.Skin() / "Extra.bmp", extra);
+             WriteBmp(f.Old() / "extra.BMP", extra);
+         },
+         {}},
+        {"no bitmap", [](TwoVersions& f) { f.dir.Write("skins/Blue/notes.txt", "x"); }, {}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        TwoVersions f;
+        k.change(f);
+        const VersionChanges c = f.Compare();
+        EXPECT_EQ(Described(c.files), k.files);
+        EXPECT_EQ(c.Any(), !k.files.empty());
+    }
+}

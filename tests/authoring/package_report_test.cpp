@@ -144,3 +144,29 @@ TEST(PackageReport, FileFindingsNameTheFileInsideThePackage) {
 }
 
 } // namespace
+
+TEST(PackageReport, AZipCutShortIsAFindingOfItsOwn) {
+    // Every cut from the start of the central directory to its last byte: the entries all read
+    // from the front, only the end is gone.
+    ProgramFixture f;
+    const std::string whole =
+        ReadAll(WriteArchive(f.dir / "whole.zip", FolderEntries(f.Skin(), "Blue/")));
+    const size_t directory = whole.find("PK\x01\x02");
+    ASSERT_NE(directory, std::string::npos);
+    f.Start();
+    for (size_t length = directory; length < whole.size(); ++length) {
+        SCOPED_TRACE(length);
+        const auto zip = f.dir.Write("Blue.zip", whole.substr(0, length));
+        f.host.openFiles.push_back(zip.string());
+        f.form->Item("OpenPackage").Click();
+        ASSERT_TRUE(f.form->V.Loaded);
+        const std::vector<Finding> findings = HandOutReport(*f.form);
+        EXPECT_EQ(Lines(findings), std::vector<std::string>{
+                                       "cut-short Blue.zip: the zip is cut short: its end record "
+                                       "is missing; unzip and Windows refuse it"});
+        EXPECT_NE(ReportJson(zip.string(), f.Program().string(), findings, 32)
+                      .find("{\"kind\": \"cut-short\", \"file\": \"Blue.zip\", \"line\": null, "
+                            "\"reason\": \"its end record is missing\"}"),
+                  std::string::npos);
+    }
+}

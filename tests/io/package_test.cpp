@@ -7,10 +7,14 @@
 #include "support/archive_writer.h"
 #include "support/temp_dir.h"
 
+#include <ctime>
+#include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <random>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -415,3 +419,120 @@ TEST(PackageWriter, AFailedWriteLeavesNothingAndKeepsTheOldFile) {
 }
 
 } // namespace
+
+namespace {
+
+// The bytes of a zip up to `length`, written as a file of their own.
+std::filesystem::path CutZip(const TempDir& dir, const std::string& whole, size_t length) {
+    return dir.Write("cut.zip", whole.substr(0, length));
+}
+
+} // namespace
+
+TEST(PackageEnd, EveryCutFromTheCentralDirectoryOnIsCutShortAndTheWholeZipIsNot) {
+    TempDir dir;
+    const std::string whole =
+        ReadAll(WriteArchive(dir / "whole.zip", {Folder("Blue/"), File("Blue/a.bmp"),
+                                                 File("Blue/basic_interface/b.bmp")}));
+    EXPECT_EQ(Package::Open(dir / "whole.zip")->CutShort(), "");
+    const size_t directory = whole.find("PK\x01\x02");
+    ASSERT_NE(directory, std::string::npos);
+    for (size_t length = directory; length < whole.size(); ++length) {
+        SCOPED_TRACE(length);
+        const auto package = Package::Open(CutZip(dir, whole, length));
+        // Every entry is still read from the front.
+        EXPECT_EQ(ReadFile(*package->Root()->Folder("Blue"), "a.bmp"), "BM-data");
+        EXPECT_EQ(package->CutShort(), "its end record is missing");
+    }
+}
+
+TEST(PackageEnd, ADamagedEndRecordOrDirectoryIsNamed) {
+    TempDir dir;
+    const std::string whole =
+        ReadAll(WriteArchive(dir / "whole.zip", {File("Blue/a.bmp"), File("Blue/b.bmp")}));
+    const size_t end = whole.rfind("PK\x05\x06");
+    const size_t directory = whole.find("PK\x01\x02");
+    ASSERT_NE(end, std::string::npos);
+    struct Case {
+        const char* name;
+        size_t at; // the byte changed
+        char value;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"the directory's offset beyond the end", end + 19, '\x7F',
+         "its central directory is missing"},
+        {"a record of the directory overwritten", directory + 1, 'X',
+         "its central directory is damaged"},
+        {"more entries than the directory holds", end + 10, '\x03',
+         "its central directory is damaged"},
+        {"a comment longer than what follows", end + 20, '\x05', "its end record is missing"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string bytes = whole;
+        bytes[c.at] = c.value;
+        EXPECT_EQ(Package::Open(dir.Write("damaged.zip", bytes))->CutShort(), c.said);
+    }
+}
+
+TEST(WriteZip, TheTemporaryFilesOfKilledWritesAreRemovedAndNoOthers) {
+    TempDir dir;
+    const auto old = [&](const std::string& name) {
+        const auto path = dir.Write(name, "half a zip");
+        const timespec times[2] = {{0, UTIME_OMIT}, {std::time(nullptr) - 60, 0}};
+        EXPECT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+        return path;
+    };
+    struct Case {
+        std::string name;
+        bool removed;
+    };
+    const Case cases[] = {
+        {".out.zip.Ab12Xy", true},      // left by a killed write
+        {".out.zip.tmp", false},        // not of our naming
+        {".other.zip.Ab12Xy", false},   // of another package
+        {".out.zip.Ab12Xy.bak", false}, // longer than ours
+        {"out.zip.Ab12Xy", false},      // not hidden
+    };
+    for (const Case& c : cases) {
+        old(c.name);
+    }
+    // One of a write under way, which holds it locked, and one just made, before it is locked.
+    const auto live = old(".out.zip.Live00");
+    const int held = open(live.c_str(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    const auto fresh = dir.Write(".out.zip.Fresh0", "");
+    // A link of our naming is never followed: what it points to stays.
+    const auto target = old("target.bmp");
+    std::filesystem::create_symlink(target, dir / ".out.zip.Link00");
+
+    WriteZip(dir / "out.zip", {{"a.bmp", "a"}}, PackedNames::Utf8);
+    close(held);
+    for (const Case& c : cases) {
+        EXPECT_EQ(std::filesystem::exists(dir / c.name), !c.removed) << c.name;
+    }
+    EXPECT_TRUE(std::filesystem::exists(live));
+    EXPECT_TRUE(std::filesystem::exists(fresh));
+    EXPECT_TRUE(std::filesystem::exists(target));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / ".out.zip.Link00"));
+    EXPECT_EQ(Package::Open(dir / "out.zip")->Entries().size(), 1u);
+}
+
+TEST(Package, AReadTakesAllItsStepsWholeOrCutShort) {
+    TempDir dir;
+    std::vector<ArchiveEntry> entries;
+    for (int i = 0; i < 2000; ++i) {
+        entries.push_back(File("Blue/" + std::to_string(i) + ".bmp"));
+    }
+    const std::string whole = ReadAll(WriteArchive(dir / "whole.zip", entries));
+    for (const size_t length : {whole.size(), whole.size() - 1}) {
+        SCOPED_TRACE(length);
+        int steps = 0;
+        const auto bytes = std::span(reinterpret_cast<const uint8_t*>(whole.data()), length);
+        const auto package = Package::FromBytes(bytes, dir / "whole.zip", [&] { ++steps; });
+        EXPECT_EQ(steps, Package::kReadSteps);
+        EXPECT_EQ(package->Entries().size(), 2000u);
+    }
+}

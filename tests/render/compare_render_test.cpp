@@ -426,3 +426,40 @@ TEST(RenderSheet, TheViewersSheetIsTheSameFileWrittenThroughANewOne) {
     EXPECT_EQ(saved.dotsPerMeterX(), 3780);
     EXPECT_EQ(saved.dotsPerMeterY(), 3780);
 }
+
+TEST(RenderCompare, AVersionTooLargeToLoadIsTroubleNeverAChange) {
+    // Bitmaps of 1 080 bytes that declare 8 000 x 8 000 pixels each: together beyond what a
+    // skin may hold, in either version or in both.
+    BmpFormat format;
+    format.bitsPerPixel = 8;
+    format.rle = true;
+    format.palette.assign(256, 0);
+    const std::string huge = BmpBytesWithPixelData(8000, 8000, format, std::string("\x00\x01", 2));
+    struct Case {
+        const char* name;
+        bool newer, older;
+    };
+    for (const Case& c : {Case{"both", true, true}, Case{"the newer", true, false},
+                          Case{"the older", false, true}}) {
+        SCOPED_TRACE(c.name);
+        TwoVersions f;
+        for (const char* name : {"back.bmp", "btn.bmp", "btn_hover.bmp"}) {
+            if (c.newer) {
+                f.dir.Write("skins/Blue/" + std::string(name), huge);
+            }
+            if (c.older) {
+                f.dir.Write("skins/Old/" + std::string(name), huge);
+            }
+        }
+        const CommandRun run = f.Compare();
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_NE(run.err.find("kelvane-render: cannot load " +
+                               (c.newer ? f.Skin() : f.Old()).string() + ": "),
+                  std::string::npos)
+            << run.err;
+        EXPECT_NE(run.err.find("pixels together, more than this program loads for a skin"),
+                  std::string::npos)
+            << run.err;
+    }
+}

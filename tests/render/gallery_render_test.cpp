@@ -432,3 +432,79 @@ TEST(Gallery, OnATerminalAProgressLineTellsHowFarItIs) {
     EXPECT_NE(run.out.find("\r\x1b[K[2/2] Red"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("gallery: 2 skins, 2 rendered"), std::string::npos) << run.out;
 }
+
+TEST(Gallery, ALinkPlantedInTheSiteIsReplacedAndNothingOutsideIsWritten) {
+    // Each case plants a link after a first run, where the site has a folder or file of its
+    // own, to something outside the site; the next run must leave that untouched.
+    struct Case {
+        const char* name;
+        // The planted link, relative to the skin's folder of the site ("" for the folder
+        // itself, "../../x" for the site's top).
+        std::string link;
+        bool toFolder;
+    };
+    const Case cases[] = {
+        {"the skin's folder", "", true},         {"its render.log", "render.log", false},
+        {"its page", "index.html", false},       {"its preview", "preview.png", false},
+        {"its summary", "summary.json", false},  {"the site's index", "../../index.html", false},
+        {"the site's skins folder", "..", true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Collection c;
+        ASSERT_EQ(c.Gallery().status, 0);
+        ASSERT_EQ(c.Summaries().size(), 1u);
+        const fs::path folder = c.Summaries().begin()->second.second;
+        const fs::path outside = c.dir / "outside";
+        fs::create_directories(outside / "inner");
+        c.dir.Write("outside/file", "mine");
+        c.dir.Write("outside/inner/file", "mine");
+        fs::path planted = k.link.empty() ? folder : (folder / k.link).lexically_normal();
+        if (!planted.has_filename()) {
+            planted = planted.parent_path();
+        }
+        fs::remove_all(planted);
+        fs::create_symlink(k.toFolder ? outside / "inner" : outside / "file", planted);
+        // A change, so that the skin is rendered again and its log written.
+        Repaint(c.Skin());
+
+        const CommandRun run = c.Gallery();
+        EXPECT_EQ(run.status, 0) << run.out << run.err;
+        EXPECT_EQ(ReadText(outside / "file"), "mine");
+        EXPECT_EQ(ReadText(outside / "inner" / "file"), "mine");
+        std::set<std::string> inner;
+        for (const auto& e : fs::directory_iterator(outside / "inner")) {
+            inner.insert(e.path().filename().string());
+        }
+        EXPECT_EQ(inner, std::set<std::string>{"file"});
+        EXPECT_FALSE(fs::is_symlink(planted));
+        EXPECT_EQ(c.Summaries().size(), 1u);
+        EXPECT_EQ(Names(IndexData(c.Site() / "index.html")), std::set<std::string>{"Blue"});
+    }
+}
+
+TEST(Gallery, NoLeftoversAreTakenForWhatTheSkinIs) {
+    Collection c;
+    ASSERT_EQ(c.Gallery().status, 0);
+    const fs::path folder = c.Summaries().begin()->second.second;
+    // A run killed after the summary was written leaves the log: the next run removes it.
+    c.dir.Write(fs::relative(folder / "render.log", c.dir.path()).string(), "killed");
+    EXPECT_EQ(c.Gallery().out, Line(1, 0, 1, 0));
+    EXPECT_FALSE(fs::exists(folder / "render.log"));
+
+    // A summary whose name was changed: the card shows the skin's own name.
+    json summary = json::parse(ReadText(folder / "summary.json"));
+    summary["name"] = "Intruder";
+    c.dir.Write(fs::relative(folder / "summary.json", c.dir.path()).string(), summary.dump());
+    EXPECT_EQ(c.Gallery({"--index-only"}).status, 0);
+    EXPECT_EQ(Names(IndexData(c.Site() / "index.html")), std::set<std::string>{"Blue"});
+}
+
+TEST(Gallery, ASiteInsideASkinFolderLeavesThatSkinUnchangedOnTheNextRun) {
+    Collection c;
+    const std::vector<std::string> args = {"--program-dir", c.Program().string(),
+                                           "--gallery",     c.Skins().string(),
+                                           "--out",         (c.Skin() / "site").string()};
+    EXPECT_EQ(RunRender(args).out, Line(1, 1, 0, 0));
+    EXPECT_EQ(RunRender(args).out, Line(1, 0, 1, 0));
+}

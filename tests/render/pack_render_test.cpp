@@ -221,3 +221,36 @@ TEST(Pack, AHostilePackageWritesNothingOutsideAndIsReported) {
     EXPECT_EQ(FilesIn(f.dir / "pkg"), std::vector<std::string>{"Blue.zip"});
     EXPECT_FALSE(std::filesystem::exists("/tmp/kelvane-escaped.bmp"));
 }
+
+TEST(Pack, AZipCutShortIsReportedAndNeverPackedNorCompared) {
+    ProgramFixture f;
+    const std::string whole =
+        ReadAll(WriteArchive(f.dir / "whole.zip", FolderEntries(f.Skin(), "Blue/")));
+    const auto cut = f.dir.Write("cut.zip", whole.substr(0, whole.size() - 100));
+    const std::string program = f.Program().string();
+
+    const CommandRun report =
+        RunRender({"--program-dir", program, "--skin", cut.string(), "--report"});
+    EXPECT_EQ(report.status, 1);
+    EXPECT_NE(report.out.find("  cut-short: the zip is cut short: its end record is missing"),
+              std::string::npos)
+        << report.out;
+
+    const auto out = f.dir / "out.zip";
+    const CommandRun pack =
+        RunRender({"--program-dir", program, "--skin", cut.string(), "--pack", out.string()});
+    EXPECT_EQ(pack.status, 1) << pack.out;
+    EXPECT_FALSE(std::filesystem::exists(out));
+
+    // Either side of a comparison: trouble, never "No changes".
+    for (const auto& [newer, older] :
+         {std::pair(cut, f.dir / "whole.zip"), std::pair(f.dir / "whole.zip", cut)}) {
+        const CommandRun compare = RunRender(
+            {"--program-dir", program, "--skin", newer.string(), "--compare", older.string()});
+        EXPECT_EQ(compare.status, 2) << compare.out;
+        EXPECT_EQ(compare.out, "");
+        EXPECT_NE(compare.err.find(cut.string() + " is cut short: its end record is missing"),
+                  std::string::npos)
+            << compare.err;
+    }
+}

@@ -154,12 +154,19 @@ void AddFile(Sha256& hash, const std::string& label, const fs::path& file, FileB
 }
 
 // Adds every file below the folder, by its path below it and its bytes, in byte order of the
-// paths. Links to folders are not followed, so that a loop cannot hold the run.
-void AddTree(Sha256& hash, const std::string& label, const fs::path& folder, FileBuffer& buffer) {
+// paths. Links to folders are not followed, so that a loop cannot hold the run; the folder
+// `leftOut` (the site, which changes with every run) is not looked into.
+void AddTree(Sha256& hash, const std::string& label, const fs::path& folder, FileBuffer& buffer,
+             const fs::path& leftOut = {}) {
     std::vector<std::pair<std::string, fs::path>> files;
     std::error_code ec;
     for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         std::error_code kind;
+        if (!leftOut.empty() && it->is_directory(kind) &&
+            fs::equivalent(it->path(), leftOut, kind)) {
+            it.disable_recursion_pending();
+            continue;
+        }
         if (!it->is_directory(kind)) {
             files.emplace_back(label + fs::relative(it->path(), folder, kind).string(), it->path());
         }
@@ -194,19 +201,45 @@ QByteArray ProgramStamp(const GalleryRun& run, FileBuffer& buffer) {
     return hash.result();
 }
 
-std::string SkinStamp(const QByteArray& program, const CollectedSkin& skin, FileBuffer& buffer) {
+std::string SkinStamp(const QByteArray& program, const CollectedSkin& skin, const fs::path& site,
+                      FileBuffer& buffer) {
     Sha256 hash;
     hash.addData(program);
     if (!skin.place.IsPackage()) {
-        AddTree(hash, "", skin.place.Path(), buffer);
+        AddTree(hash, "", skin.place.Path(), buffer, site);
     } else {
         AddFile(hash, "package", skin.place.Path(), buffer);
     }
     return Hex(hash.result());
 }
 
+// Anyone who may write into the site may plant a link in it; nothing of the site is written
+// through one. A link where the site has a file of its own is removed, so that a real file
+// takes its place; everything else of the site is left as it is.
+bool DropLink(const fs::path& path) {
+    std::error_code ec;
+    if (fs::is_symlink(fs::symlink_status(path, ec))) {
+        return fs::remove(path, ec);
+    }
+    return true;
+}
+
+// The folder as a real folder of its parent, made where there is none and in place of a link
+// or a file; false when it cannot be.
+bool RealFolder(const fs::path& folder) {
+    std::error_code ec;
+    const fs::file_status status = fs::symlink_status(folder, ec);
+    if (fs::is_directory(status)) {
+        return true;
+    }
+    if (fs::exists(status) || fs::is_symlink(status)) {
+        fs::remove(folder, ec);
+    }
+    return fs::create_directory(folder, ec);
+}
+
 bool WriteText(const fs::path& file, const std::string& text) {
-    return !WriteOutput(file, text);
+    return DropLink(file) && !WriteOutput(file, text);
 }
 
 std::optional<GallerySkin> ReadSummary(const fs::path& folder) {
@@ -267,7 +300,10 @@ pid_t StartChild(const std::vector<std::string>& args, const fs::path& log) {
         argv.push_back(const_cast<char*>(arg.c_str()));
     }
     argv.push_back(nullptr);
-    const int logFd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // A new file, never one that is there already: a link planted in its place is not followed.
+    ::unlink(log.c_str());
+    const int logFd =
+        ::open(log.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     const int nullFd = ::open("/dev/null", O_RDWR | O_CLOEXEC);
     pid_t pid = -1;
     if (logFd >= 0 && nullFd >= 0) {
@@ -390,9 +426,10 @@ int RunGallery(const GalleryRun& run) {
     }
     const fs::path skinsFolder = run.siteDir / "skins";
     std::error_code ec;
-    fs::create_directories(skinsFolder, ec);
-    if (ec) {
-        return Trouble("cannot make " + skinsFolder.string() + ": " + ec.message());
+    fs::create_directories(run.siteDir, ec);
+    if (ec || !RealFolder(skinsFolder)) {
+        return Trouble("cannot make " + skinsFolder.string() +
+                       (ec ? ": " + ec.message() : std::string()));
     }
 
     std::vector<std::optional<GallerySkin>> done(skins.size());
@@ -429,14 +466,16 @@ int RunGallery(const GalleryRun& run) {
             while (next < skins.size() && running.size() < size_t(run.jobs)) {
                 const size_t i = next++;
                 // Judged when its turn comes, while the children already started work.
-                const std::string stamp = SkinStamp(program, skins[i], buffer);
+                const std::string stamp = SkinStamp(program, skins[i], run.siteDir, buffer);
                 const fs::path folder = skinsFolder / skins[i].id;
                 if ((done[i] = Unchanged(folder, stamp))) {
+                    // The log of a run killed after the summary was written.
+                    fs::remove(folder / kLogFile, ec);
                     ++unchanged;
                     progress.Show(++finished, DisplayName(skins[i].name));
                     continue;
                 }
-                fs::create_directories(folder, ec);
+                RealFolder(folder);
                 // A summary is written last: the folder's files count only once it is there.
                 fs::remove(folder / kSummaryFile, ec);
                 std::vector<std::string> args = {"kelvane-render",
@@ -490,6 +529,9 @@ int RunGallery(const GalleryRun& run) {
                 done[i] = Heading(skins[i].id, skins[i].name);
                 done[i]->failure = "No run of the gallery has rendered it yet";
             }
+            // Its name comes from the skin itself: a summary is only a file of the site.
+            done[i]->nameBytes = skins[i].name;
+            done[i]->name = DisplayName(skins[i].name);
             if (run.indexOnly) {
                 (done[i]->rendered ? unchanged : failed) += 1;
             }
@@ -523,6 +565,10 @@ int RenderGallerySkin(TKelvaneForm& form, HeadlessHost& host, const GallerySkinR
         return true;
     };
     const auto picture = [&](const char* name, const QImage& image) {
+        if (!DropLink(request.out / name)) {
+            std::cerr << "kelvane-render: cannot write " << (request.out / name).string() << "\n";
+            return false;
+        }
         if (const std::optional<OutputFailure> failure = WritePng(image, request.out / name)) {
             std::cerr << "kelvane-render: "
                       << OutputFailureText((request.out / name).string(), *failure) << "\n";

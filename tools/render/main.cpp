@@ -498,6 +498,14 @@ QString NotLoaded(const std::string& skin, const LoadRecord& record) {
     return "cannot load " + QString::fromStdString(skin) + (stop.isEmpty() ? "" : ": " + stop);
 }
 
+// A version read from a zip cut short lacks what its end would have held: nothing to compare.
+std::optional<QString> CutShort(const std::string& skin, const LoadRecord& record) {
+    if (!record.package || record.package->CutShort().empty()) {
+        return std::nullopt;
+    }
+    return QString::fromStdString(skin + " is cut short: " + record.package->CutShort());
+}
+
 // Compares --skin (the newer version, opened as the Open command would) with --compare (the
 // older one, staged with the same program folder, options and background), as diff does:
 // 0 when nothing changed, 1 when something did, 2 for trouble.
@@ -510,6 +518,9 @@ int CompareSkin(TKelvaneForm& form, HeadlessHost& host, const Options& opt, cons
     OpenSkin(form, host, skin, folder);
     if (!form.V.Loaded) {
         return Trouble(NotLoaded(*opt.skin, form.LastLoad()));
+    }
+    if (const std::optional<QString> cut = CutShort(*opt.skin, form.LastLoad())) {
+        return Trouble(*cut);
     }
     if (opt.background) {
         const size_t before = host.events.size();
@@ -526,6 +537,9 @@ int CompareSkin(TKelvaneForm& form, HeadlessHost& host, const Options& opt, cons
         LoadOutcome outcome = form.StageVersion(kept.viewer, *opt.compare, quiet);
         if (!outcome.loaded) {
             return Trouble(NotLoaded(*opt.compare, outcome.record));
+        }
+        if (const std::optional<QString> cut = CutShort(*opt.compare, outcome.record)) {
+            return Trouble(*cut);
         }
         kept.load = std::move(outcome.record);
         const ProtectedFiles inputs = InputsOf(form, opt, &kept);

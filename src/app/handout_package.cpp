@@ -4,8 +4,8 @@
 #include "base/limits.h"
 #include "base/paths.h"
 #include "io/package.h"
-#include "skin/skin_names.h"
 #include "session/run_inputs.h"
+#include "skin/skin_names.h"
 
 #include <set>
 

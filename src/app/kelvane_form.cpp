@@ -1,25 +1,19 @@
 #include "app/kelvane_form.h"
 
-#include "app/handout_package.h"
 #include "authoring/contact_sheet.h"
+#include "authoring/handout_package.h"
 #include "base/headless_host.h"
 #include "base/limits.h"
 #include "base/paths.h"
 #include "compose/arrangement.h"
-#include "compose/compositor.h"
-#include "compose/show_menu.h"
-#include "io/file_source.h"
 #include "io/ini_file.h"
 #include "io/jpeg_reader.h"
 #include "io/package.h"
 #include "io/text_file.h"
 #include "io/view_picture.h"
-#include "layout/layout_sets.h"
-#include "layout/reader.h"
 #include "present/tool_texts.h"
 #include "zoom/zoom_form.h"
 
-#include <QPainter>
 #include <filesystem>
 #include <iterator>
 #include <string>
@@ -90,8 +84,8 @@ const SetItem kSetItems[] = {
 
 TKelvaneForm::TKelvaneForm(Host& host, std::filesystem::path programDir,
                            std::filesystem::path settingsFile)
-    : MainMenu1("MainMenu1", {}), Msg(BuiltInMessages()), host_(host),
-      programDir_(std::move(programDir)), settingsFile_(std::move(settingsFile)) {
+    : host_(host), mainMenu_("MainMenu1", {}),
+      session_(host, std::move(programDir), std::move(settingsFile)) {
     ApplicationTitle = "Mirelda";
     Label1 = {"Mirelda", 745, 552, 103, 12};
     Label2 = {"", 745, 528, 103, 23};
@@ -99,7 +93,7 @@ TKelvaneForm::TKelvaneForm(Host& host, std::filesystem::path programDir,
     Creating = true;
 
     TitleText = "Kelvane NotFound Setting.txt!";
-    const std::filesystem::path setting = programDir_ / "setting.txt";
+    const std::filesystem::path setting = ProgramDir() / "setting.txt";
     if (std::filesystem::is_regular_file(setting)) {
         const std::vector<AnsiString> lines = ReadLines(setting);
         if (lines.empty()) {
@@ -113,7 +107,7 @@ TKelvaneForm::TKelvaneForm(Host& host, std::filesystem::path programDir,
     ReadLanguageFile();
 
     {
-        const IniFile ini(settingsFile_);
+        const IniFile ini(SettingsFile());
         Top = ini.ReadInteger(kMain, "Top", 20);
         Left = ini.ReadInteger(kMain, "Left", 20);
         ClientWidth = ini.ReadInteger(kMain, "Width", 848);
@@ -123,8 +117,9 @@ TKelvaneForm::TKelvaneForm(Host& host, std::filesystem::path programDir,
         SetOptionalShown(ini.ReadBool(kMain, "Text", false));
         SetFileCheck(ini.ReadBool(kMain, "Check", false));
         LanguageName = ini.ReadString(kMain, "Language", LanguageName);
-        Item("LiveReload").SetChecked(ini.ReadBool(kMain, "LiveReload", true));
-        Item("PixelInfo").SetChecked(ini.ReadBool(kMain, "PixelInfo", false));
+        session_.SetLiveReload(ini.ReadBool(kMain, "LiveReload", true));
+        pixelInfo_ = ini.ReadBool(kMain, "PixelInfo", false);
+        SyncOptionItems();
     }
     // A size beyond the limits gives the default, so a damaged file cannot keep the program
     // from starting.
@@ -143,22 +138,22 @@ TKelvaneForm::TKelvaneForm(Host& host, std::filesystem::path programDir,
     Label1.Top = ClientHeight - 12;
     Label2.Left = ClientWidth - 103;
     Label2.Top = ClientHeight - 36;
-    // The view holds no picture until the first load draws the background into it.
-    V.View = NewBitmap(ClientWidth, ClientHeight, 0xF0F0F0);
-    V.BackBitmap = NewBitmap(ClientWidth, ClientHeight, kFuchsia);
+    session_.StartView(ClientWidth, ClientHeight);
+    session_.onCommitted = [this](const LoadOutcome& outcome) { Committed(outcome); };
+    session_.onShownVersion = [this](bool viewChanged) { ShownVersionChanged(viewChanged); };
 }
 
 void TKelvaneForm::BuildMenu() {
     auto on = [this](void (TKelvaneForm::*handler)(MenuItem&)) {
         return [this, handler](MenuItem& item) { (this->*handler)(item); };
     };
-    MenuItem& file = MainMenu1.Add("File1", Sjis(u8"ファイル(&F)"));
+    MenuItem& file = mainMenu_.Add("File1", Sjis(u8"ファイル(&F)"));
     file.Add("Open1", Sjis(u8"開く(&O)..."), "Ctrl+O").OnClick = on(&TKelvaneForm::Open1Click);
     file.Add("W1", Sjis(u8"開く２(&W)..."), "Ctrl+W").OnClick = on(&TKelvaneForm::W1Click);
     file.Add("N1", "-");
     file.Add("Exit1", Sjis(u8"終了(&Q)"), "Ctrl+Q").OnClick = on(&TKelvaneForm::Exit1Click);
 
-    MenuItem& options = MainMenu1.Add("O1", Sjis(u8"オプション(&O)"));
+    MenuItem& options = mainMenu_.Add("O1", Sjis(u8"オプション(&O)"));
     MenuItem& h1 = options.Add("H1", Sjis(u8"背景(&H)..."), "Ctrl+H");
     h1.Enabled = false;
     h1.OnClick = on(&TKelvaneForm::H1Click);
@@ -171,17 +166,17 @@ void TKelvaneForm::BuildMenu() {
     m2.OnClick = on(&TKelvaneForm::M2Click);
     options.Add("H2", Sjis(u8"表示文字(&D)"), "Ctrl+D").OnClick = on(&TKelvaneForm::H2Click);
 
-    MenuItem& z1 = MainMenu1.Add("Z1", Sjis(u8"スーン（・∀・）(&Z)"), "Ctrl+Z");
+    MenuItem& z1 = mainMenu_.Add("Z1", Sjis(u8"スーン（・∀・）(&Z)"), "Ctrl+Z");
     z1.Enabled = false;
     z1.OnClick = on(&TKelvaneForm::Z1Click);
-    MenuItem& r1 = MainMenu1.Add("R1", Sjis(u8"再読込(&R)"), "Ctrl+R");
+    MenuItem& r1 = mainMenu_.Add("R1", Sjis(u8"再読込(&R)"), "Ctrl+R");
     r1.Enabled = false;
     r1.OnClick = on(&TKelvaneForm::R1Click);
-    MenuItem& show1 = MainMenu1.Add("Show1", Sjis(u8"表示(&V)"));
+    MenuItem& show1 = mainMenu_.Add("Show1", Sjis(u8"表示(&V)"));
     show1.Enabled = false;
     show1.Submenu = true;
 
-    MenuItem& s1 = MainMenu1.Add("S1", Sjis(u8"セット(&S)"));
+    MenuItem& s1 = mainMenu_.Add("S1", Sjis(u8"セット(&S)"));
     s1.Enabled = false;
     s1.Add("S2", Sjis(u8"セーブ(&S)"), "Ctrl+S").OnClick = on(&TKelvaneForm::S2Click);
     s1.Add("N3", "-");
@@ -191,22 +186,22 @@ void TKelvaneForm::BuildMenu() {
         item.Tag = set.tag;
         item.OnClick = on(&TKelvaneForm::NSetClick);
     }
-    Item("N4").SetChecked(true);
 
     // The tools for skin authors have a menu of their own, after the menus of the viewer.
-    MenuItem& tools = MainMenu1.Add("Tools1", "");
+    MenuItem& tools = mainMenu_.Add("Tools1", "");
     MenuItem& report = tools.Add("Report1", "", "Ctrl+E");
     report.Checkable = true;
     report.OnClick = on(&TKelvaneForm::Report1Click);
-    auto toggle = [this](MenuItem& item) {
-        item.SetChecked(!item.Checked());
-        host_.StateChanged(Aspect::MainMenu);
-    };
     MenuItem& live = tools.Add("LiveReload", "", "Ctrl+L");
     live.Checkable = true;
+    // Live reload watches the files of the current version, which a session call puts back on
+    // the view.
+    live.OnClick = [this](MenuItem&) {
+        Guard([&] { session_.SetLiveReload(!session_.LiveReloadOn()); });
+    };
     MenuItem& info = tools.Add("PixelInfo", "", "Ctrl+P");
     info.Checkable = true;
-    info.OnClick = toggle;
+    info.OnClick = [this](MenuItem&) { SetPixelInfo(!pixelInfo_); };
     MenuItem& exportPicture = tools.Add("ExportPicture", "", "Ctrl+Shift+E");
     exportPicture.Enabled = false;
     exportPicture.OnClick = on(&TKelvaneForm::ExportPictureClick);
@@ -225,11 +220,6 @@ void TKelvaneForm::BuildMenu() {
     other.OnClick = on(&TKelvaneForm::OtherVersionClick);
     tools.Add("EndComparison", "").OnClick = on(&TKelvaneForm::EndComparisonClick);
     tools.Add("ContactSheet", "").OnClick = on(&TKelvaneForm::ContactSheetClick);
-    // Live reload watches the files of the version it loads: that one goes back on the view.
-    live.OnClick = [this, toggle](MenuItem& item) {
-        Guard([&] { ShowCurrentVersion(); });
-        toggle(item);
-    };
     UpdateComparisonItems();
 }
 
@@ -242,7 +232,7 @@ void TKelvaneForm::ApplyToolTexts() {
 }
 
 MenuItem& TKelvaneForm::Item(const std::string& name) {
-    MenuItem* item = MainMenu1.Find(name);
+    MenuItem* item = mainMenu_.Find(name);
     if (!item) {
         throw std::logic_error("no menu item " + name);
     }
@@ -253,30 +243,37 @@ void TKelvaneForm::Guard(const std::function<void()>& command, bool menusMayChan
     try {
         command();
         if (menusMayChange) {
-            FollowComparison();
+            session_.FollowShown();
         }
     } catch (const std::exception& e) {
         host_.ShowError(QString::fromStdString(e.what()));
     }
     if (menusMayChange) {
+        SyncOptionItems();
         host_.StateChanged(Aspect::MainMenu);
     }
 }
 
-void TKelvaneForm::ViewChangedWhole() {
-    host_.ViewChanged(0, 0, V.View.width(), V.View.height());
+void TKelvaneForm::SyncOptionItems() {
+    Item("N256C1").SetChecked(session_.FileCheck());
+    Item("M2").SetChecked(session_.OptionalShown());
+    Item("LiveReload").SetChecked(session_.LiveReloadOn());
+    Item("PixelInfo").SetChecked(pixelInfo_);
+    Item("Report1").SetChecked(reportShown_);
+    MenuItem& s1 = Item("S1");
+    for (size_t i = 2; i < s1.Count(); ++i) {
+        if (s1[i].Tag == session_.CheckedSet()) {
+            s1[i].SetChecked(true);
+        }
+    }
 }
 
 // Folder selection.
 
-void TKelvaneForm::SetSkinFolder(const std::string& path) {
-    // Another folder: the next whole load is the version at open.
-    EndComparison();
-    opened_.reset();
-    openedPending_ = true;
-    SkinDir[0] = path + "/";
-    SkinDir[1] = SkinDir[0] + "basic_interface/";
-    const QString last = QString::fromStdString(LastComponent(path));
+void TKelvaneForm::SetSkinPlace(SkinPlace place) {
+    // Another skin: the next whole load is the version at open.
+    const QString last = QString::fromStdString(place.Name());
+    session_.SetPlace(std::move(place));
     Caption = last + " - " + DecodeSjis(TitleText);
     Label2.Caption = last;
     host_.StateChanged(Aspect::MainCaption);
@@ -285,12 +282,13 @@ void TKelvaneForm::SetSkinFolder(const std::string& path) {
 
 void TKelvaneForm::BrowseSkinFolder(int which) {
     std::string& openDir = which == 1 ? OpenDir1 : OpenDir2;
-    const std::optional<std::string> path = host_.ChooseFolder(Msg[kMsgChooseSkinFolder], openDir);
+    const std::optional<std::string> path =
+        host_.ChooseFolder(session_.Messages()[kMsgChooseSkinFolder], openDir);
     if (!path) {
         return;
     }
     openDir = *path;
-    SetSkinFolder(*path);
+    SetSkinPlace(SkinPlace::Folder(*path));
     LoadSkin();
 }
 
@@ -304,7 +302,7 @@ void TKelvaneForm::BrowsePackage() {
     }
     // Open's start folder remembers a package as it remembers a folder.
     OpenDir1 = *path;
-    SetSkinFolder(*path);
+    SetSkinPlace(SkinPlace::Package(*path));
     LoadSkin();
 }
 
@@ -313,16 +311,9 @@ void TKelvaneForm::WMDropFiles(const std::vector<std::string>& paths) {
         if (paths.size() != 1) {
             return;
         }
-        std::error_code ec;
-        if (std::filesystem::is_directory(paths[0], ec)) {
-            std::string path = paths[0];
-            while (path.size() > 1 && path.back() == '/') {
-                path.pop_back();
-            }
-            SetSkinFolder(path);
-        } else if (Package::IsPackageName(paths[0]) &&
-                   std::filesystem::is_regular_file(paths[0], ec)) {
-            SetSkinFolder(paths[0]);
+        // Anything else dropped loads again what was loaded.
+        if (std::optional<SkinPlace> place = SkinPlaceOf(paths[0])) {
+            SetSkinPlace(std::move(*place));
         }
         LoadSkin();
     });
@@ -339,7 +330,7 @@ void TKelvaneForm::MakePackageClick(MenuItem&) {
         }
         HandOutPackageRequest request;
         request.out = *out;
-        const HandOutPackageResult result = MakeHandOutPackage(*this, request);
+        const HandOutPackageResult result = MakeHandOutPackage(session_, request);
         if (!result.blocking.empty()) {
             // The report window shows what has to be mended first.
             SetReportShown(true);
@@ -354,15 +345,17 @@ void TKelvaneForm::MakePackageClick(MenuItem&) {
 }
 
 std::string TKelvaneForm::SuggestedPackage() const {
-    std::filesystem::path skin = SkinDir[0];
-    if (!skin.has_filename() && skin.has_relative_path()) {
-        skin = skin.parent_path();
-    }
-    if (Package::IsPackageName(skin)) {
+    const SkinPlace& place = session_.Place();
+    if (place.IsPackage()) {
         // Never the package the skin is read from.
-        return (skin.parent_path() / (skin.stem().string() + "-handout.zip")).string();
+        return (place.Path().parent_path() / (place.Path().stem().string() + "-handout.zip"))
+            .string();
     }
-    return skin.string() + ".zip";
+    return place.Path().string() + ".zip";
+}
+
+std::filesystem::path TKelvaneForm::BesideSkin() const {
+    return session_.Place().Path().parent_path();
 }
 
 // The load pass.
@@ -379,139 +372,31 @@ void TKelvaneForm::FillShowMenu(const std::vector<ShowItem>& items) {
     }
 }
 
-LoadRequest TKelvaneForm::BaseRequest() const {
-    LoadRequest request;
-    request.programDir = programDir_;
-    request.settingsFile = settingsFile_;
-    request.msg = &Msg;
-    SetSkinPlace(request, SkinDir[0]);
-    return request;
-}
-
 void TKelvaneForm::LoadSkin() {
-    ShowCurrentVersion();
-    // The old skin's bitmaps go first; what the load keeps of the viewer moves to the staged
-    // one, the view's pixels included, which it draws anew.
-    V.Loaded = false;
-    V.SkinFiles.clear();
-    Viewer next;
-    next.Layout = std::move(V.Layout);
-    next.WindowBuffers = std::move(V.WindowBuffers);
-    next.ZOrder = std::move(V.ZOrder);
-    next.Scratch = V.Scratch;
-    next.BackBitmap = V.BackBitmap;
-    next.View = V.View;
-    next.OptionalShown = V.OptionalShown;
-
-    LoadRequest request = BaseRequest();
-    request.fileCheck = Item("N256C1").Checked();
-    if (const MenuItem* set = CheckedSetItem()) {
-        request.set = set->Tag;
-    }
-    LoadOutcome outcome = StageLoad(next, request, host_);
-    const std::optional<LoadStop> stop = outcome.record.stop;
-    Commit(std::move(next), std::move(outcome));
-    if (stop && stop->kind == LoadStop::Kind::Error) {
-        // Not one of the load's own messages: the standard error display shows it.
-        throw std::runtime_error(stop->message.toStdString());
-    }
+    session_.Load();
 }
 
-std::optional<QuietFailure> TKelvaneForm::ReloadQuietly(bool descriptionChanged) {
-    ShowCurrentVersion();
-    // Whatever the load says goes to this host, never to a message box.
-    HeadlessHost quiet;
-    quiet.defaultAnswer = false;
-    Viewer next;
-    next.Layout = V.Layout;
-    next.OptionalShown = V.OptionalShown;
-    next.BackBitmap = V.BackBitmap;
-    next.Scratch = V.Scratch;
-
-    LoadRequest request = BaseRequest();
-    request.readUserSets = false;
-    request.keepArrangementOf = &V;
-    if (const MenuItem* set = CheckedSetItem()) {
-        request.set = set->Tag;
-    }
-    std::vector<AnsiString> lines;
-    if (descriptionChanged) {
-        const std::filesystem::path setting = programDir_ / "setting.txt";
-        try {
-            lines = ReadLines(setting);
-        } catch (const std::exception& e) {
-            std::error_code ec;
-            if (!std::filesystem::exists(setting, ec)) {
-                // Some editors delete the old file before they write the new one.
-                QuietFailure gone{QuietFailure::Kind::FileGone, "setting.txt", {}};
-                gone.midWrite = true;
-                return gone;
-            }
-            return QuietFailure{QuietFailure::Kind::Error, {}, QString::fromStdString(e.what())};
-        }
-        if (lines != V.Layout.Lines) {
-            request.readLayout = true;
-            request.layoutLines = &lines;
-        }
-    }
-    if (!request.readLayout) {
-        // The windows keep their buffers' sizes: fresh buffers, so that the shown view stays
-        // whole until the new one is committed.
-        try {
-            next.WindowBuffers = NewWindowBuffers(next.Layout.Windows, programDir_ / "setting.txt");
-        } catch (const std::exception& e) {
-            return QuietFailure{QuietFailure::Kind::Error, {}, QString::fromStdString(e.what())};
-        }
-        next.ZOrder = V.ZOrder;
-    }
-    LoadOutcome outcome = StageLoad(next, request, quiet);
-    if (std::optional<QuietFailure> failure =
-            QuietLoadFailure(outcome, next.Layout.FileList, lastLoad_, V.Layout.FileList, lines)) {
-        return failure;
-    }
-    // The file check asked nothing: it stays as the person left it.
-    outcome.fileCheck = Item("N256C1").Checked();
-    Commit(std::move(next), std::move(outcome));
-    return std::nullopt;
-}
-
-void TKelvaneForm::Commit(Viewer&& next, LoadOutcome&& outcome) {
-    // The view keeps its place in memory: the windows of the shell show it by reference.
-    V = std::move(next);
-    lastLoad_ = std::move(outcome.record);
-    ++loadCount_;
+void TKelvaneForm::Committed(const LoadOutcome& outcome) {
     if (outcome.showItems) {
         FillShowMenu(*outcome.showItems);
     }
     if (outcome.arranged) {
-        SyncShowMenu(Item("Show1"), V.Layout.Windows);
+        SyncShowMenu(Item("Show1"), session_.Current().Layout.Windows);
     }
-    Item("N256C1").SetChecked(outcome.fileCheck);
+    SyncOptionItems();
     if (outcome.commandsEnabled) {
         EnableLoadedCommands();
     }
-    if (V.Loaded && openedPending_) {
-        opened_ = KeepVersion(V, lastLoad_);
-        openedPending_ = false;
-    }
-    if (compare_.Active()) {
-        if (V.Loaded) {
-            compare_.CurrentReloaded(V, lastLoad_, CheckedSet());
-        } else {
-            EndComparison();
-        }
-        host_.StateChanged(Aspect::ShownVersion);
-    }
+    compare_.Update();
     UpdateComparisonItems();
     if (outcome.arranged) {
         ShowWholeView();
     }
     host_.StateChanged(Aspect::MainMenu);
-    host_.StateChanged(Aspect::SkinLoaded);
 }
 
 void TKelvaneForm::ShowWholeView() {
-    ViewChangedWhole();
+    host_.ViewChanged(0, 0, session_.View().width(), session_.View().height());
     if (ZoomForm && ZoomForm->Visible()) {
         ZoomForm->ZoomAt(ZoomForm->PointX(), ZoomForm->PointY());
     }
@@ -533,6 +418,7 @@ void TKelvaneForm::CheckLayoutSet(int set) {
     MenuItem& s1 = Item("S1");
     for (size_t i = 2; i < s1.Count(); ++i) {
         if (s1[i].Tag == set) {
+            session_.CheckSet(set);
             s1[i].SetChecked(true);
             return;
         }
@@ -540,57 +426,20 @@ void TKelvaneForm::CheckLayoutSet(int set) {
     throw std::logic_error("no Set-menu item for set " + std::to_string(set));
 }
 
-MenuItem* TKelvaneForm::CheckedSetItem() {
-    MenuItem& s1 = Item("S1");
-    for (size_t i = 2; i < s1.Count(); ++i) {
-        if (s1[i].Checked()) {
-            return &s1[i];
-        }
-    }
-    return nullptr;
-}
-
 void TKelvaneForm::NSetClick(MenuItem& item) {
     Guard([&] { ApplySet(item); });
 }
 
 void TKelvaneForm::ApplySet(MenuItem& item) {
-    ShowCurrentVersion();
     item.SetChecked(true);
-    PlaceWindows(V.Layout.Windows, V.Layout.Sets.at(size_t(item.Tag)));
-    SyncShowMenu(Item("Show1"), V.Layout.Windows);
-    RedrawView(V, host_, Msg);
-    ViewChangedWhole();
-}
-
-void TKelvaneForm::ApplyCheckedSet() {
-    // Unguarded: a failure belongs to the command that applies the set (the load reports it
-    // with its own message).
-    if (MenuItem* item = CheckedSetItem()) {
-        ApplySet(*item);
-    }
+    session_.ApplySet(item.Tag);
+    SyncShowMenu(Item("Show1"), session_.Current().Layout.Windows);
 }
 
 void TKelvaneForm::S2Click(MenuItem&) {
     Guard([&] {
-        ShowCurrentVersion();
-        MenuItem* checked = CheckedSetItem();
-        if (!checked) {
-            return;
-        }
-        const int t = checked->Tag;
-        if (t > 8) {
-            host_.ShowMessage(Msg[kMsgCannotSaveThere]);
-            return;
-        }
-        LayoutSet& set = V.Layout.Sets.at(size_t(t));
-        for (const vWindow& w : V.Layout.Windows) {
-            set[w.Name] = {w.Left, w.Top, w.Visible};
-        }
-        try {
-            SaveLayoutSet(settingsFile_, t, V.Layout.Windows);
-        } catch (const IniWriteError&) {
-            host_.ShowMessage("ini Write Error");
+        if (!session_.SaveCheckedSet()) {
+            host_.ShowMessage(session_.Messages()[kMsgCannotSaveThere]);
         }
     });
 }
@@ -598,191 +447,125 @@ void TKelvaneForm::S2Click(MenuItem&) {
 // Show menu.
 
 void TKelvaneForm::NShowWindowClick(MenuItem& item) {
-    Guard([&] {
-        // The Show menu's items are the current version's windows.
-        ShowCurrentVersion();
-        ::NShowWindowClick(V, host_, Msg, item);
-    });
+    // The Show menu's items are the current version's windows.
+    Guard([&] { session_.ToggleWindow(item); });
 }
 
 // Background picture and options.
 
 void TKelvaneForm::H1Click(MenuItem&) {
     Guard([&] {
-        ShowCurrentVersion();
         const std::optional<std::string> file =
             host_.ChoosePicture(Sjis(u8"JPEGイメージ(*.jpg,*.jpeg)|*.jpg;*.jpeg"));
         if (!file) {
             return;
         }
-        const QImage picture = ReadJpeg(*file);
-        const int w = picture.width();
-        const int h = picture.height();
-        if (w <= 0 || h <= 0) {
-            // Tiling steps by the picture's size; an empty picture leaves the background.
-            return;
-        }
-        QImage back = NewBitmap(V.View.width(), V.View.height(), kFuchsia);
-        for (int y = 0; y < back.height(); y += h) {
-            for (int x = 0; x < back.width(); x += w) {
-                CopyRect(back, x, y, picture, {0, 0, w, h});
-            }
-        }
-        V.BackBitmap = std::move(back);
-        ApplyCheckedSet();
+        session_.LayBackground(ReadJpeg(*file));
+        SyncShowMenu(Item("Show1"), session_.Current().Layout.Windows);
     });
 }
 
-void TKelvaneForm::N256C1Click(MenuItem& item) {
-    SetFileCheck(!item.Checked());
+void TKelvaneForm::N256C1Click(MenuItem&) {
+    SetFileCheck(!session_.FileCheck());
     host_.StateChanged(Aspect::MainMenu);
 }
 
-void TKelvaneForm::M2Click(MenuItem& item) {
+void TKelvaneForm::M2Click(MenuItem&) {
     Guard([&] {
-        ShowCurrentVersion();
-        SetOptionalShown(!item.Checked());
-        ApplyCheckedSet();
+        session_.SetOptionalShown(!session_.OptionalShown());
+        session_.ApplyCheckedSet();
+        SyncShowMenu(Item("Show1"), session_.Current().Layout.Windows);
     });
 }
 
 void TKelvaneForm::SetOptionalShown(bool shown) {
-    Item("M2").SetChecked(shown);
-    V.OptionalShown = shown;
+    session_.SetOptionalShown(shown);
+    SyncOptionItems();
 }
 
 void TKelvaneForm::SetFileCheck(bool on) {
-    Item("N256C1").SetChecked(on);
+    session_.SetFileCheck(on);
+    SyncOptionItems();
 }
 
 void TKelvaneForm::H2Click(MenuItem&) {
     Guard([&] {
         QString text = Label2.Caption;
-        if (host_.InputQuery(Msg[kMsgDisplayTextCaption], Msg[kMsgDisplayTextPrompt], text)) {
+        const MsgTable& msg = session_.Messages();
+        if (host_.InputQuery(msg[kMsgDisplayTextCaption], msg[kMsgDisplayTextPrompt], text)) {
             Label2.Caption = text;
             host_.StateChanged(Aspect::Labels);
         }
     });
 }
 
-void TKelvaneForm::Report1Click(MenuItem& item) {
-    SetReportShown(!item.Checked());
+void TKelvaneForm::Report1Click(MenuItem&) {
+    SetReportShown(!reportShown_);
 }
 
 // Comparing versions and the contact sheet.
 
-LoadOutcome TKelvaneForm::StageVersion(Viewer& next, const std::string& place, Host& host) {
-    next.Layout = V.Layout;
-    next.OptionalShown = V.OptionalShown;
-    next.BackBitmap = V.BackBitmap;
-    next.WindowBuffers = NewWindowBuffers(next.Layout.Windows, programDir_ / "setting.txt");
-    next.ZOrder = V.ZOrder;
-    LoadRequest request = BaseRequest();
-    SetSkinPlace(request, place);
-    request.readUserSets = false;
-    request.keepArrangementOf = &V;
-    if (const MenuItem* set = CheckedSetItem()) {
-        request.set = set->Tag;
-    }
-    return StageLoad(next, request, host);
-}
-
-const LayoutSet* TKelvaneForm::CheckedSet() {
-    const MenuItem* set = CheckedSetItem();
-    return set ? &V.Layout.Sets.at(size_t(set->Tag)) : nullptr;
-}
-
-void TKelvaneForm::StartComparison(KeptVersion other, const QString& name) {
-    EndComparison();
-    compare_.Start(std::move(other), name, V, lastLoad_, CheckedSet());
+void TKelvaneForm::ShownVersionChanged(bool viewChanged) {
+    compare_.Update();
     UpdateComparisonItems();
-    host_.StateChanged(Aspect::ShownVersion);
-}
-
-void TKelvaneForm::EndComparison() {
-    if (!compare_.Active()) {
-        return;
-    }
-    const bool otherShown = compare_.OtherShown();
-    compare_.End(V, lastLoad_);
-    UpdateComparisonItems();
-    if (otherShown) {
+    if (viewChanged) {
         ShowWholeView();
-    }
-    host_.StateChanged(Aspect::ShownVersion);
-}
-
-void TKelvaneForm::ShowCurrentVersion() {
-    if (compare_.OtherShown()) {
-        compare_.Exchange(V, lastLoad_, CheckedSet());
-        UpdateComparisonItems();
-        ShowWholeView();
-        host_.StateChanged(Aspect::ShownVersion);
-    }
-}
-
-void TKelvaneForm::FollowComparison() {
-    if (compare_.Follow(V, lastLoad_, CheckedSet())) {
-        host_.StateChanged(Aspect::ShownVersion);
     }
 }
 
 void TKelvaneForm::UpdateComparisonItems() {
-    const bool active = compare_.Active();
-    Item("CompareWith").Enabled = V.Loaded;
-    Item("CompareWithPackage").Enabled = V.Loaded;
-    Item("CompareWithOpened").Enabled = V.Loaded && opened_.has_value();
-    Item("OtherVersion").Enabled = active;
-    Item("OtherVersion").SetChecked(compare_.OtherShown());
-    Item("EndComparison").Enabled = active;
-    Item("ContactSheet").Enabled = V.Loaded;
+    const bool loaded = session_.Current().Loaded;
+    Item("CompareWith").Enabled = loaded;
+    Item("CompareWithPackage").Enabled = loaded;
+    Item("CompareWithOpened").Enabled = loaded && session_.Opened().has_value();
+    Item("OtherVersion").Enabled = session_.Comparing();
+    Item("OtherVersion").SetChecked(session_.OtherShown());
+    Item("EndComparison").Enabled = session_.Comparing();
+    Item("ContactSheet").Enabled = loaded;
 }
 
 void TKelvaneForm::CompareWithClick(MenuItem&) {
     Guard([&] {
-        if (!V.Loaded) {
+        if (!session_.Current().Loaded) {
             return;
         }
         const ToolLanguage language = ToolLanguageFor(LanguageName);
         // Other versions of a skin usually lie beside it.
-        const std::string beside = std::filesystem::path(SkinDir[0]).parent_path().parent_path();
         if (const std::optional<std::string> path = host_.ChooseFolder(
-                EncodeSjis(ToolTextOf(ToolText::ChooseOtherVersion, language)), beside)) {
-            CompareWithPlace(*path);
+                EncodeSjis(ToolTextOf(ToolText::ChooseOtherVersion, language)), BesideSkin())) {
+            CompareWithPlace(SkinPlace::Folder(*path));
         }
     });
 }
 
 void TKelvaneForm::CompareWithPackageClick(MenuItem&) {
     Guard([&] {
-        if (!V.Loaded) {
+        if (!session_.Current().Loaded) {
             return;
         }
         const ToolLanguage language = ToolLanguageFor(LanguageName);
-        const std::string beside = std::filesystem::path(SkinDir[0]).parent_path().parent_path();
         if (const std::optional<std::string> path =
                 host_.ChooseOpenFile(ToolTextOf(ToolText::ChooseOtherPackage, language),
-                                     ToolTextOf(ToolText::PackageFilter, language), beside)) {
-            CompareWithPlace(*path);
+                                     ToolTextOf(ToolText::PackageFilter, language), BesideSkin())) {
+            CompareWithPlace(SkinPlace::Package(*path));
         }
     });
 }
 
-void TKelvaneForm::CompareWithPlace(const std::string& path) {
+void TKelvaneForm::CompareWithPlace(const SkinPlace& place) {
     const ToolLanguage language = ToolLanguageFor(LanguageName);
-    ShowCurrentVersion();
+    const QString name = QString::fromStdString(place.Name());
+    if (!SkinPlaceOf(place.Path())) {
+        host_.ShowError(ToolTextOf(ToolText::CannotCompare, language)
+                            .arg(name, QString::fromStdString(place.Path().string() +
+                                                              " is neither a folder nor a package")));
+        return;
+    }
     // The other version's load asks nothing and shows no message box.
     HeadlessHost quiet;
     quiet.defaultAnswer = false;
     KeptVersion other;
-    const QString name = QString::fromStdString(LastComponent(path));
-    if (!IsSkinPlace(path)) {
-        host_.ShowError(
-            ToolTextOf(ToolText::CannotCompare, language)
-                .arg(name, QString::fromStdString(path + " is neither a folder nor a package")));
-        return;
-    }
-    LoadOutcome outcome = StageVersion(other.viewer, path, quiet);
+    LoadOutcome outcome = session_.StageVersion(other.viewer, place, quiet);
     if (!outcome.loaded) {
         QString why = outcome.record.stop ? outcome.record.stop->message.simplified() : QString();
         if (outcome.record.stop && !outcome.record.stop->reason.isEmpty()) {
@@ -792,49 +575,37 @@ void TKelvaneForm::CompareWithPlace(const std::string& path) {
         return;
     }
     other.load = std::move(outcome.record);
-    StartComparison(std::move(other), name);
+    session_.StartComparison(std::move(other), name);
 }
 
 void TKelvaneForm::CompareWithOpenedClick(MenuItem&) {
     Guard([&] {
-        if (!V.Loaded || !opened_) {
+        const std::optional<KeptVersion>& opened = session_.Opened();
+        if (!session_.Current().Loaded || !opened) {
             return;
         }
-        ShowCurrentVersion();
-        StartComparison(KeepVersion(opened_->viewer, opened_->load),
-                        ToolTextOf(ToolText::VersionAtOpen, ToolLanguageFor(LanguageName)));
+        session_.StartComparison(KeepVersion(opened->viewer, opened->load),
+                                 ToolTextOf(ToolText::VersionAtOpen, ToolLanguageFor(LanguageName)));
     });
 }
 
 void TKelvaneForm::OtherVersionClick(MenuItem&) {
-    Guard([&] {
-        if (!compare_.Active()) {
-            return;
-        }
-        compare_.Exchange(V, lastLoad_, CheckedSet());
-        UpdateComparisonItems();
-        ShowWholeView();
-        host_.StateChanged(Aspect::ShownVersion);
-    });
+    Guard([&] { session_.ExchangeVersions(); });
 }
 
 void TKelvaneForm::EndComparisonClick(MenuItem&) {
-    Guard([&] { EndComparison(); });
+    Guard([&] { session_.EndComparison(); });
 }
 
 void TKelvaneForm::ContactSheetClick(MenuItem&) {
     Guard([&] {
-        if (!V.Loaded) {
+        if (!session_.Current().Loaded) {
             return;
         }
         // Beside the skin folder, not in it, where it would be one more file of the skin.
-        std::string skin = SkinDir[0];
-        while (skin.size() > 1 && skin.back() == '/') {
-            skin.pop_back();
-        }
         const std::optional<std::string> file = host_.ChooseSaveFile(
             ToolTextOf(ToolText::ContactSheetTitle, ToolLanguageFor(LanguageName)), "PNG (*.png)",
-            skin + "-sheet.png");
+            session_.Place().Path().string() + "-sheet.png");
         if (!file) {
             return;
         }
@@ -844,7 +615,7 @@ void TKelvaneForm::ContactSheetClick(MenuItem&) {
         if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
             throw std::runtime_error(*file + " is not a regular file");
         }
-        const ContactSheet sheet = MakeContactSheet(V);
+        const ContactSheet sheet = MakeContactSheet(session_.Current());
         if (!sheet.image.save(QString::fromStdString(*file), "PNG")) {
             throw std::runtime_error("cannot write " + *file);
         }
@@ -852,8 +623,15 @@ void TKelvaneForm::ContactSheetClick(MenuItem&) {
 }
 
 void TKelvaneForm::SetReportShown(bool shown) {
-    Item("Report1").SetChecked(shown);
+    reportShown_ = shown;
+    SyncOptionItems();
     host_.StateChanged(Aspect::ReportWindow);
+    host_.StateChanged(Aspect::MainMenu);
+}
+
+void TKelvaneForm::SetPixelInfo(bool on) {
+    pixelInfo_ = on;
+    SyncOptionItems();
     host_.StateChanged(Aspect::MainMenu);
 }
 
@@ -861,10 +639,8 @@ void TKelvaneForm::ExportPictureClick(MenuItem&) {
     Guard([&] {
         const ToolLanguage language = ToolLanguageFor(LanguageName);
         // Named after the skin, beside its folder until the person chooses another folder.
-        const std::filesystem::path skin = std::filesystem::path(SkinDir[0]).parent_path();
         const std::filesystem::path suggested =
-            (exportDir_.empty() ? skin.parent_path() : exportDir_) /
-            (LastComponent(skin.string()) + ".png");
+            (exportDir_.empty() ? BesideSkin() : exportDir_) / (session_.Place().Name() + ".png");
         const std::optional<std::string> chosen =
             host_.ChooseSaveFile(ToolTextOf(ToolText::ExportTitle, language),
                                  ToolTextOf(ToolText::PngFilter, language), suggested.string());
@@ -877,7 +653,7 @@ void TKelvaneForm::ExportPictureClick(MenuItem&) {
         if (IsNoRegularFile(file)) {
             why = ToolTextOf(ToolText::NotRegularFile, language);
         } else {
-            why = WriteViewPicture(V.View, file);
+            why = WriteViewPicture(session_.View(), file);
         }
         if (why) {
             host_.ShowError(ToolTextOf(ToolText::ExportFailed, language)
@@ -905,19 +681,19 @@ void TKelvaneForm::Z1Click(MenuItem&) {
 // Mouse on the view.
 
 void TKelvaneForm::ImageBackMouseDown(MouseButton button, int x, int y) {
-    OnMouse([&] { ViewMouseDown(V, host_, Msg, button, x, y); }, x, y);
+    OnMouse([&] { session_.MouseDown(button, x, y); }, x, y);
 }
 
 void TKelvaneForm::ImageBackMouseMove(bool leftHeld, int x, int y) {
-    OnMouse([&] { ViewMouseMove(V, host_, Msg, leftHeld, x, y); }, x, y);
+    OnMouse([&] { session_.MouseMove(leftHeld, x, y); }, x, y);
 }
 
 void TKelvaneForm::ImageBackMouseUp(MouseButton button, int x, int y) {
     OnMouse(
         [&] {
-            ViewMouseUp(V, host_, Msg, button, x, y);
+            session_.MouseUp(button, x, y);
             // A drag or a click that brought a window to the front changed the arrangement.
-            FollowComparison();
+            session_.FollowShown();
         },
         x, y);
 }
@@ -937,7 +713,7 @@ void TKelvaneForm::OnMouse(const std::function<void()>& handler, int x, int y) {
 // Language.
 
 void TKelvaneForm::ReadLanguageFile() {
-    const std::filesystem::path file = programDir_ / "language.txt";
+    const std::filesystem::path file = ProgramDir() / "language.txt";
     if (!std::filesystem::is_regular_file(file)) {
         LanguageName = "Japanese";
         return;
@@ -986,9 +762,11 @@ void TKelvaneForm::NLangSetClick(MenuItem& item) {
     for (size_t i = 0; i < std::size(kMainMenuEntries); ++i) {
         Item(kMainMenuEntries[i]).Caption = text(kFirstMainMenuEntry + int(i));
     }
-    for (size_t i = 0; i < Msg.size(); ++i) {
-        Msg[i] = text(kFirstMessageEntry + int(i));
+    MsgTable msg;
+    for (size_t i = 0; i < msg.size(); ++i) {
+        msg[i] = text(kFirstMessageEntry + int(i));
     }
+    session_.SetMessages(std::move(msg));
     if (!Creating && ZoomForm) {
         ZoomForm->Caption = DecodeSjis(text(kZoomCaptionEntry));
         for (size_t i = 0; i < std::size(kZoomMenuEntries); ++i) {
@@ -1010,15 +788,15 @@ void TKelvaneForm::Exit1Click(MenuItem&) {
 
 void TKelvaneForm::FormClose() {
     try {
-        IniFile ini(settingsFile_);
+        IniFile ini(SettingsFile());
         ini.WriteInteger(kMain, "Top", Top);
         ini.WriteInteger(kMain, "Left", Left);
         ini.WriteInteger(kMain, "Width", ClientWidth);
         ini.WriteInteger(kMain, "Height", ClientHeight);
         ini.WriteString(kMain, "OpenDir1", OpenDir1);
         ini.WriteString(kMain, "OpenDir2", OpenDir2);
-        ini.WriteBool(kMain, "Text", Item("M2").Checked());
-        ini.WriteBool(kMain, "Check", Item("N256C1").Checked());
+        ini.WriteBool(kMain, "Text", session_.OptionalShown());
+        ini.WriteBool(kMain, "Check", session_.FileCheck());
         const QSize zoomSize =
             ZoomForm ? ZoomForm->OuterSize()
                      : QSize(TZoomForm::kDesignClientWidth, TZoomForm::kDesignClientHeight);
@@ -1029,19 +807,16 @@ void TKelvaneForm::FormClose() {
         ini.WriteString(kMain, "Language", LanguageName);
         // The options for skin authors are written once they differ from their defaults, so
         // that the file of someone who never changed them holds the viewer's own keys only.
-        auto writeOption = [&](const char* key, bool def) {
-            const bool value = Item(key).Checked();
+        auto writeOption = [&](const char* key, bool value, bool def) {
             if (value != def || !ini.ReadString(kMain, key, "").empty()) {
                 ini.WriteBool(kMain, key, value);
             }
         };
-        writeOption("LiveReload", true);
-        writeOption("PixelInfo", false);
+        writeOption("LiveReload", session_.LiveReloadOn(), true);
+        writeOption("PixelInfo", pixelInfo_, false);
         ini.Commit();
     } catch (const IniWriteError&) {
         host_.ShowMessage("ini Write Error");
     }
-    V.SkinFiles.clear();
-    V.WindowBuffers.clear();
-    V.BackBitmap = QImage();
+    session_.Free();
 }

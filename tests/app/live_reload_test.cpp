@@ -1,5 +1,5 @@
-#include "app/handout_report.h"
-#include "app/live_reload.h"
+#include "authoring/handout_report.h"
+#include "authoring/live_reload.h"
 #include "io/text_file.h"
 #include "program_fixture.h"
 #include "support/image_compare.h"

@@ -1,6 +1,6 @@
 // A skin in a package opens wherever a folder opens, and shows what the folder shows.
-#include "app/handout_report.h"
-#include "app/live_reload.h"
+#include "authoring/handout_report.h"
+#include "authoring/live_reload.h"
 #include "io/ini_file.h"
 #include "io/package.h"
 #include "present/tool_texts.h"

@@ -1,7 +1,7 @@
 // The hand-out report of a skin in a package: one small archive per finding of a package, each
 // file named as the package names it.
 #include "../app/program_fixture.h"
-#include "app/handout_report.h"
+#include "authoring/handout_report.h"
 #include "base/ansi.h"
 #include "present/report_format.h"
 #include "support/archive_writer.h"

@@ -1,7 +1,7 @@
 // The hand-out report over small skins on disk: one case per kind of finding, the key-colour
 // rules at their edges, and where a file shows in the view.
 #include "../app/program_fixture.h"
-#include "app/handout_report.h"
+#include "authoring/handout_report.h"
 #include "authoring/key_pixels.h"
 #include "authoring/outlines.h"
 #include "authoring/skin_report.h"

@@ -1,6 +1,6 @@
 #include "gallery.h"
 
-#include "app/handout_report.h"
+#include "authoring/handout_report.h"
 #include "authoring/contact_sheet.h"
 #include "authoring/skin_report.h"
 #include "base/ansi.h"

@@ -1,7 +1,7 @@
 // kelvane-render: the viewer's logic without a display. It loads a skin as Open would, prints
 // every message and question, and can write the composed view to a PNG file.
-#include "app/handout_package.h"
-#include "app/handout_report.h"
+#include "authoring/handout_package.h"
+#include "authoring/handout_report.h"
 #include "app/kelvane_form.h"
 #include "authoring/compare.h"
 #include "authoring/compare_picture.h"

@@ -1,6 +1,6 @@
-#include "app/handout_package.h"
+#include "authoring/handout_package.h"
 
-#include "app/handout_report.h"
+#include "authoring/handout_report.h"
 #include "base/limits.h"
 #include "base/paths.h"
 #include "io/package.h"
@@ -71,11 +71,11 @@ void CheckOut(const std::filesystem::path& out, const std::vector<std::filesyste
 
 } // namespace
 
-HandOutPackageResult MakeHandOutPackage(const TKelvaneForm& form,
+HandOutPackageResult MakeHandOutPackage(const SkinSession& session,
                                         const HandOutPackageRequest& request) {
-    const LoadRecord& load = form.LastLoad();
-    const FileLists& lists = form.V.Layout.FileList;
-    if (form.V.Layout.ColorChipIndex == -1 ||
+    const LoadRecord& load = session.CurrentLoad();
+    const FileLists& lists = session.Current().Layout.FileList;
+    if (session.Current().Layout.ColorChipIndex == -1 ||
         load.files.size() != lists[0].size() + lists[1].size() + lists[2].size()) {
         throw PackageWriteError(load.stop ? "the skin did not load (" +
                                                 load.stop->message.simplified().toStdString() +
@@ -84,7 +84,7 @@ HandOutPackageResult MakeHandOutPackage(const TKelvaneForm& form,
     }
 
     HandOutPackageResult result;
-    for (Finding& f : HandOutReport(form)) {
+    for (Finding& f : HandOutReport(session)) {
         if (Blocks(f)) {
             result.blocking.push_back(std::move(f));
         }
@@ -94,7 +94,7 @@ HandOutPackageResult MakeHandOutPackage(const TKelvaneForm& form,
     }
     result.blocking.clear();
 
-    std::vector<std::filesystem::path> inputs = {form.ProgramDir() / "setting.txt"};
+    std::vector<std::filesystem::path> inputs = {session.ProgramDir() / "setting.txt"};
     if (load.package) {
         inputs.push_back(load.package->Path());
     }

@@ -23,21 +23,6 @@ namespace {
 // The settings' section of the main window.
 constexpr const char* kMain = "Main";
 
-// The texts a language replaces, in entry order: the program's name, the main window's menu
-// items, the magnifier's caption and menu items, then the message table.
-const char* const kMainMenuEntries[] = {
-    "File1", "Open1", "W1",    "Exit1", "O1",  "H1",  "N256C1", "M2", "H2",
-    "Z1",    "R1",    "Show1", "S1",    "S2",  "N4",  "N5",     "N6", "N7",
-    "N8",    "N9",    "N10",   "N11",   "N12", "N13", "N14",
-};
-const char* const kZoomMenuEntries[] = {"O1", "W1", "Close1", "N1", "N2", "N3", "N4"};
-constexpr int kProgramNameEntry = 0;
-constexpr int kFirstMainMenuEntry = kProgramNameEntry + 1;
-constexpr int kZoomCaptionEntry = kFirstMainMenuEntry + int(std::size(kMainMenuEntries));
-constexpr int kFirstZoomMenuEntry = kZoomCaptionEntry + 1;
-constexpr int kFirstMessageEntry = kFirstZoomMenuEntry + int(std::size(kZoomMenuEntries));
-static_assert(kFirstMessageEntry + kMsgCount == kLanguageEntries);
-
 // The Options menu's items before the languages: H1, N256C1, M2, H2 and the separator.
 constexpr size_t kFirstLanguageItem = 5;
 
@@ -92,43 +77,25 @@ TKelvaneForm::TKelvaneForm(Host& host, std::filesystem::path programDir,
     BuildMenu();
     Creating = true;
 
-    TitleText = "Kelvane NotFound Setting.txt!";
-    const std::filesystem::path setting = ProgramDir() / "setting.txt";
-    if (std::filesystem::is_regular_file(setting)) {
-        const std::vector<AnsiString> lines = ReadLines(setting);
-        if (lines.empty()) {
-            throw StartupError(setting.string() + " holds no line: the first line must be the "
-                                                  "title of the layout description.");
-        }
-        TitleText = lines[0].size() > 2 ? lines[0].substr(2) : AnsiString();
+    const ProgramStart start = ReadProgramStart(ProgramDir(), SettingsFile());
+    TitleText = start.title;
+    Caption = MainCaption(TitleText, {});
+    LangTable = start.languages;
+    LanguageName = start.language;
+    if (start.languageFile) {
+        AddLanguageItems();
     }
-    Caption = DecodeSjis(TitleText);
-
-    ReadLanguageFile();
-
-    {
-        const IniFile ini(SettingsFile());
-        Top = ini.ReadInteger(kMain, "Top", 20);
-        Left = ini.ReadInteger(kMain, "Left", 20);
-        ClientWidth = ini.ReadInteger(kMain, "Width", 848);
-        ClientHeight = ini.ReadInteger(kMain, "Height", 564);
-        OpenDir1 = ini.ReadString(kMain, "OpenDir1", "C:\\Program Files\\Halvorn\\Duskmere\\skin");
-        OpenDir2 = ini.ReadString(kMain, "OpenDir2", "C:\\My Documents");
-        SetOptionalShown(ini.ReadBool(kMain, "Text", false));
-        SetFileCheck(ini.ReadBool(kMain, "Check", false));
-        LanguageName = ini.ReadString(kMain, "Language", LanguageName);
-        session_.SetLiveReload(ini.ReadBool(kMain, "LiveReload", true));
-        pixelInfo_ = ini.ReadBool(kMain, "PixelInfo", false);
-        SyncOptionItems();
-    }
-    // A size beyond the limits gives the default, so a damaged file cannot keep the program
-    // from starting.
-    if (ClientWidth < 1 || ClientWidth > limits::kMaxViewSide || ClientHeight < 1 ||
-        ClientHeight > limits::kMaxViewSide ||
-        int64_t(ClientWidth) * ClientHeight > limits::kMaxBitmapPixels / 4) {
-        ClientWidth = 848;
-        ClientHeight = 564;
-    }
+    Top = start.top;
+    Left = start.left;
+    ClientWidth = start.width;
+    ClientHeight = start.height;
+    OpenDir1 = start.openDir1;
+    OpenDir2 = start.openDir2;
+    session_.SetOptionalShown(start.optionalShown);
+    session_.SetFileCheck(start.fileCheck);
+    session_.SetLiveReload(start.liveReload);
+    pixelInfo_ = start.pixelInfo;
+    SyncOptionItems();
 
     ReapplyLanguage();
     ApplyToolTexts();
@@ -272,10 +239,9 @@ void TKelvaneForm::SyncOptionItems() {
 
 void TKelvaneForm::SetSkinPlace(SkinPlace place) {
     // Another skin: the next whole load is the version at open.
-    const QString last = QString::fromStdString(place.Name());
+    Caption = MainCaption(TitleText, place);
+    Label2.Caption = QString::fromStdString(place.Name());
     session_.SetPlace(std::move(place));
-    Caption = last + " - " + DecodeSjis(TitleText);
-    Label2.Caption = last;
     host_.StateChanged(Aspect::MainCaption);
     host_.StateChanged(Aspect::Labels);
 }
@@ -712,14 +678,7 @@ void TKelvaneForm::OnMouse(const std::function<void()>& handler, int x, int y) {
 
 // Language.
 
-void TKelvaneForm::ReadLanguageFile() {
-    const std::filesystem::path file = ProgramDir() / "language.txt";
-    if (!std::filesystem::is_regular_file(file)) {
-        LanguageName = "Japanese";
-        return;
-    }
-    LanguageName = "English";
-    LangTable = ParseLanguageFile(ReadLines(file));
+void TKelvaneForm::AddLanguageItems() {
     MenuItem& options = Item("O1");
     options.Add("", "-");
     for (const AnsiString& section : LangTable.Sections) {
@@ -762,11 +721,7 @@ void TKelvaneForm::NLangSetClick(MenuItem& item) {
     for (size_t i = 0; i < std::size(kMainMenuEntries); ++i) {
         Item(kMainMenuEntries[i]).Caption = text(kFirstMainMenuEntry + int(i));
     }
-    MsgTable msg;
-    for (size_t i = 0; i < msg.size(); ++i) {
-        msg[i] = text(kFirstMessageEntry + int(i));
-    }
-    session_.SetMessages(std::move(msg));
+    session_.SetMessages(MessagesIn(LangTable, LanguageName));
     if (!Creating && ZoomForm) {
         ZoomForm->Caption = DecodeSjis(text(kZoomCaptionEntry));
         for (size_t i = 0; i < std::size(kZoomMenuEntries); ++i) {

@@ -3,6 +3,7 @@
 // shell shows this state and forwards events; the headless host drives it in tests.
 #pragma once
 
+#include "app/program_start.h"
 #include "authoring/version_compare.h"
 #include "base/ansi.h"
 #include "base/host.h"
@@ -24,12 +25,6 @@
 #include <vector>
 
 class TZoomForm;
-
-// A failure that stops the program's start.
-class StartupError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 struct Label {
     QString Caption;
@@ -141,7 +136,6 @@ public:
     void FillShowMenu(const std::vector<ShowItem>& items);
     // Places, shows and hides every window as the set of this Set-menu item says and redraws.
     void ApplySet(MenuItem& item);
-    void ReadLanguageFile();
     void ReapplyLanguage();
 
     // Options a shell sets before the first load; none of them redraws.
@@ -167,6 +161,8 @@ public:
 
 private:
     void BuildMenu();
+    // One radio item of the Options menu per language of language.txt.
+    void AddLanguageItems();
     // The captions of the Tools menu in the chosen language.
     void ApplyToolTexts();
     // Another skin, chosen where a path came in: the caption and labels name it.

@@ -147,9 +147,11 @@ public:
     uint64_t ArrangeCount() const { return arrangeCount_; }
     uint64_t VersionCount() const { return versionCount_; }
 
-private:
-    // Puts the current version back on the view; the commands call it before they change it.
+    // The current version, to change it: it goes back on the view first. Every command that
+    // changes the skin on the view reaches it so.
     Viewer& Edit();
+
+private:
     void Commit(Viewer&& next, LoadOutcome&& outcome);
     void Arrange(bool counted);
     void ShownVersionChanged(bool viewChanged);

@@ -127,9 +127,7 @@ void AuthorTools::ShowStatus() {
     const bool comparing = form_.Comparison().Active();
     main_.ReserveStatusLines(reloadOn, comparing, pixelOn);
     zoom_.ShowPixelPanel(pixelOn);
-    const std::optional<QuietFailure>& failure = reload_.Failure();
-    main_.ReloadStatus()->SetLine(reloadOn && failure ? QuietFailureText(*failure, language)
-                                                      : QString());
+    main_.ReloadStatus()->SetLine(reloadOn ? LiveReloadStatus(reload_, language) : QString());
     main_.CompareStatus()->SetLine(ComparisonStatus(form_.Comparison(), language));
     std::vector<PixelField> fields;
     const SkinSession& session = form_.Session();

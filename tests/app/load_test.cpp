@@ -9,11 +9,10 @@ TEST(Open, LoadsTheChosenFolderAndShowsTheUsualSet) {
     f.Open(f.Skin());
     const std::string skin = f.Skin().string();
     EXPECT_EQ(f.form->OpenDir1, skin);
-    EXPECT_EQ(f.form->SkinDir[0], skin + "/");
-    EXPECT_EQ(f.form->SkinDir[1], skin + "/basic_interface/");
+    EXPECT_EQ(f.form->Session().Place(), SkinPlace::Folder(skin));
     EXPECT_EQ(f.form->Caption, "Blue - Test Layout");
     EXPECT_EQ(f.form->Label2.Caption, "Blue");
-    EXPECT_TRUE(f.form->V.Loaded);
+    EXPECT_TRUE(f.form->Session().Shown().Loaded);
     EXPECT_FALSE(f.form->StartupPictureVisible);
     for (const char* enabled : {"H1", "M2", "Z1", "R1", "Show1", "S1"}) {
         EXPECT_TRUE(f.form->Item(enabled).Enabled) << enabled;
@@ -29,11 +28,11 @@ TEST(Open, LoadsTheChosenFolderAndShowsTheUsualSet) {
     EXPECT_EQ(f.host.progress[1].steps, 2);
     EXPECT_FALSE(f.host.progress[0].open);
     // Main stands at 5,6: red back, blue button at 2,2 inside it; the rest is background.
-    EXPECT_TRUE(PixelsAre(f.form->V.View, 4, 8, 4, 1, {kFuchsia, kRed, kRed, kBlue}));
-    EXPECT_TRUE(PixelsAre(f.form->V.View, 5, 5, 1, 2, {kFuchsia, kRed}));
+    EXPECT_TRUE(PixelsAre(f.form->Session().View(), 4, 8, 4, 1, {kFuchsia, kRed, kRed, kBlue}));
+    EXPECT_TRUE(PixelsAre(f.form->Session().View(), 5, 5, 1, 2, {kFuchsia, kRed}));
     // The palette was sampled from the colorchip.
-    EXPECT_EQ(f.form->V.ColorChip[3], PixelToColorValue(kGrey));
-    EXPECT_EQ(f.form->V.ColorChip[0], PixelToColorValue(kWhite));
+    EXPECT_EQ(f.form->Session().Shown().ColorChip[3], PixelToColorValue(kGrey));
+    EXPECT_EQ(f.form->Session().Shown().ColorChip[0], PixelToColorValue(kWhite));
 }
 
 TEST(Open, SecondOpenKeepsItsOwnStartFolder) {
@@ -44,7 +43,7 @@ TEST(Open, SecondOpenKeepsItsOwnStartFolder) {
     f.form->Item("W1").Click();
     EXPECT_EQ(f.form->OpenDir2, f.Skin().string());
     EXPECT_EQ(f.form->OpenDir1, before);
-    EXPECT_TRUE(f.form->V.Loaded);
+    EXPECT_TRUE(f.form->Session().Shown().Loaded);
 }
 
 TEST(Open, CancellingChangesNothing) {
@@ -53,8 +52,8 @@ TEST(Open, CancellingChangesNothing) {
     const QString caption = f.form->Caption;
     f.form->Item("Open1").Click();
     EXPECT_EQ(f.form->Caption, caption);
-    EXPECT_EQ(f.form->SkinDir[0], "");
-    EXPECT_FALSE(f.form->V.Loaded);
+    EXPECT_TRUE(f.form->Session().Place().empty());
+    EXPECT_FALSE(f.form->Session().Shown().Loaded);
     EXPECT_TRUE(f.host.progress.empty());
 }
 
@@ -64,10 +63,10 @@ TEST(Open, FilesAndSubFolderAreFoundWithAnyLetterCase) {
     std::filesystem::rename(f.Skin() / "basic_interface", f.Skin() / "Basic_Interface");
     std::filesystem::rename(f.Program() / "img", f.Program() / "IMG");
     f.Start();
-    f.form->Item("N256C1").SetChecked(true);
+    f.form->SetFileCheck(true);
     f.Open(f.Skin());
     EXPECT_TRUE(f.host.events.empty()) << f.host.events[0].text.toStdString();
-    EXPECT_TRUE(f.form->V.Loaded);
+    EXPECT_TRUE(f.form->Session().Shown().Loaded);
 }
 
 TEST(Drop, AFolderLoadsWithoutChangingTheStartFolders) {
@@ -77,7 +76,7 @@ TEST(Drop, AFolderLoadsWithoutChangingTheStartFolders) {
     EXPECT_EQ(f.form->Caption, "Blue - Test Layout");
     EXPECT_EQ(f.form->Label2.Caption, "Blue");
     EXPECT_EQ(f.form->OpenDir1, "C:\\Program Files\\Halvorn\\Duskmere\\skin");
-    EXPECT_TRUE(f.form->V.Loaded);
+    EXPECT_TRUE(f.form->Session().Shown().Loaded);
 }
 
 TEST(Drop, SeveralItemsAreIgnoredAndAFileReloads) {
@@ -89,8 +88,8 @@ TEST(Drop, SeveralItemsAreIgnoredAndAFileReloads) {
     const size_t bars = f.host.progress.size();
     f.form->WMDropFiles({(f.Skin() / "back.bmp").string()});
     EXPECT_EQ(f.host.progress.size(), bars + 2);
-    EXPECT_EQ(f.form->SkinDir[0], f.Skin().string() + "/");
-    EXPECT_TRUE(f.form->V.Loaded);
+    EXPECT_EQ(f.form->Session().Place(), SkinPlace::Folder(f.Skin()));
+    EXPECT_TRUE(f.form->Session().Shown().Loaded);
 }
 
 TEST(Reload, LoadsTheSameFilesAgain) {
@@ -99,8 +98,8 @@ TEST(Reload, LoadsTheSameFilesAgain) {
     f.Open(f.Skin());
     WriteBmp(f.Skin() / "back.bmp", ProgramFixture::Solid(20, 10, kGreen));
     f.form->Item("R1").Click();
-    EXPECT_EQ(f.form->V.SkinFiles.size(), 5u);
-    EXPECT_TRUE(PixelsAre(f.form->V.View, 5, 6, 1, 1, {kGreen}));
+    EXPECT_EQ(f.form->Session().Shown().SkinFiles.size(), 5u);
+    EXPECT_TRUE(PixelsAre(f.form->Session().View(), 5, 6, 1, 1, {kGreen}));
 }
 
 TEST(LoadPass, MissingImgFileIsReportedEvenWithTheCheckOff) {
@@ -109,8 +108,8 @@ TEST(LoadPass, MissingImgFileIsReportedEvenWithTheCheckOff) {
     f.Start();
     f.Open(f.Skin());
     ASSERT_EQ(f.host.Texts().size(), 1u);
-    EXPECT_EQ(f.host.Texts()[0], f.form->Msg[kMsgImgFileUnreadable] + "\nlogo");
-    EXPECT_TRUE(f.form->V.Loaded);
+    EXPECT_EQ(f.host.Texts()[0], f.form->Session().Messages()[kMsgImgFileUnreadable] + "\nlogo");
+    EXPECT_TRUE(f.form->Session().Shown().Loaded);
 }
 
 TEST(LoadPass, BadLayoutLineIsReportedWithItsNumber) {
@@ -122,10 +121,10 @@ TEST(LoadPass, BadLayoutLineIsReportedWithItsNumber) {
     ASSERT_EQ(f.host.Texts().size(), 1u);
     EXPECT_EQ(f.host.Texts()[0],
               Sjis(u8"setting.txtｴﾗｰ\n18行目\n") + "btn,1,2,zz,NONFILE,NONFILE, // a comment");
-    EXPECT_FALSE(f.form->V.Loaded);
-    EXPECT_TRUE(f.form->V.SkinFiles.empty());
+    EXPECT_FALSE(f.form->Session().Shown().Loaded);
+    EXPECT_TRUE(f.form->Session().Shown().SkinFiles.empty());
     EXPECT_TRUE(f.host.progress.empty());
-    EXPECT_EQ(f.form->V.Layout.ColorChipIndex, -1);
+    EXPECT_EQ(f.form->Session().Shown().Layout.ColorChipIndex, -1);
     // The Show menu holds the windows read so far.
     EXPECT_EQ(f.form->Item("Show1").Count(), 2u);
 }
@@ -137,7 +136,7 @@ TEST(LoadPass, MissingLayoutDescriptionIsAnError) {
     f.Open(f.Skin());
     ASSERT_EQ(f.host.events.size(), 1u);
     EXPECT_EQ(f.host.events[0].kind, HeadlessHost::Event::Kind::Error);
-    EXPECT_FALSE(f.form->V.Loaded);
+    EXPECT_FALSE(f.form->Session().Shown().Loaded);
 }
 
 TEST(LoadPass, AWindowTooLargeToHoldIsRefusedAndReadAgainNextTime) {
@@ -146,9 +145,9 @@ TEST(LoadPass, AWindowTooLargeToHoldIsRefusedAndReadAgainNextTime) {
     ProgramFixture f(layout);
     f.Start();
     f.Open(f.Skin());
-    EXPECT_FALSE(f.form->V.Loaded);
-    EXPECT_EQ(f.form->V.Layout.ColorChipIndex, -1);
-    EXPECT_TRUE(f.form->V.WindowBuffers.empty());
+    EXPECT_FALSE(f.form->Session().Shown().Loaded);
+    EXPECT_EQ(f.form->Session().Shown().Layout.ColorChipIndex, -1);
+    EXPECT_TRUE(f.form->Session().Shown().WindowBuffers.empty());
     // The message names the description and the window.
     ASSERT_FALSE(f.host.events.empty());
     const HeadlessHost::Event& error = f.host.events.back();

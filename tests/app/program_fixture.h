@@ -72,7 +72,7 @@ struct ProgramFixture {
 
     void Start() {
         form = std::make_unique<TKelvaneForm>(host, Program(), Program() / "kelvane.ini");
-        zoom = std::make_unique<TZoomForm>(host, form->SettingsFile(), form->V.View);
+        zoom = std::make_unique<TZoomForm>(host, form->SettingsFile(), form->Session().View());
         form->ZoomForm = zoom.get();
     }
 

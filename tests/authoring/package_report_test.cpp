@@ -34,8 +34,8 @@ std::vector<Finding> ReportOfPackage(const std::vector<ArchiveEntry>& extra,
     f.Start();
     f.host.openFiles.push_back((f.dir / "Blue.zip").string());
     f.form->Item("OpenPackage").Click();
-    EXPECT_TRUE(f.form->V.Loaded);
-    return HandOutReport(*f.form);
+    EXPECT_TRUE(f.form->Session().Shown().Loaded);
+    return HandOutReport(f.form->Session());
 }
 
 std::vector<std::string> Lines(const std::vector<Finding>& findings) {
@@ -119,7 +119,7 @@ TEST(PackageReport, JsonGivesThePackageAsTheSkin) {
     f.host.openFiles.push_back(zip.string());
     f.form->Item("OpenPackage").Click();
     const std::string json =
-        ReportJson(zip.string(), f.Program().string(), HandOutReport(*f.form), 32);
+        ReportJson(zip.string(), f.Program().string(), HandOutReport(f.form->Session()), 32);
     EXPECT_NE(json.find("\"skin\": \"" + zip.string() + "\""), std::string::npos) << json;
     EXPECT_NE(json.find("{\"kind\": \"unsafe-name\", \"file\": \"../escape.bmp\", \"line\": null, "
                         "\"reason\": \"\\\"..\\\" climbs out of the package\"}"),
@@ -136,7 +136,7 @@ TEST(PackageReport, FileFindingsNameTheFileInsideThePackage) {
     f.Start();
     f.host.openFiles.push_back((f.dir / "Blue.zip").string());
     f.form->Item("OpenPackage").Click();
-    EXPECT_EQ(Lines(HandOutReport(*f.form)),
+    EXPECT_EQ(Lines(HandOutReport(f.form->Session())),
               (std::vector<std::string>{
                   "missing Skins/Blue/btn_hover.bmp: no such file in the folder",
                   "size Skins/Blue/basic_interface/chip.bmp: 30 x 8 pixels; setting.txt expects "

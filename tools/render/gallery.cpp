@@ -49,7 +49,7 @@ constexpr const char* kRenderedFiles[] = {"index.html", "preview.png", "preview-
                                           "thumb.png",  "sheet.png",   "sheet.json",
                                           "report.json"};
 
-struct SkinPlace {
+struct FoundSkin {
     std::string name; // the entry's name, bytes
     fs::path path;
     bool folder = false;
@@ -86,15 +86,15 @@ bool HoldsSkinFiles(const fs::path& folder, bool lookDeeper) {
 
 // The skins of the folder in byte order of their names: sub-folders that hold skin files and
 // package files. Nothing when the folder cannot be listed.
-std::optional<std::vector<SkinPlace>> FindSkins(const fs::path& skinsDir) {
+std::optional<std::vector<FoundSkin>> FindSkins(const fs::path& skinsDir) {
     std::error_code ec;
     fs::directory_iterator it(skinsDir, ec);
     if (ec) {
         return std::nullopt;
     }
-    std::vector<SkinPlace> skins;
+    std::vector<FoundSkin> skins;
     for (fs::directory_iterator end; !ec && it != end; it.increment(ec)) {
-        SkinPlace place;
+        FoundSkin place;
         place.name = it->path().filename().string();
         place.path = it->path();
         std::error_code kind;
@@ -109,13 +109,13 @@ std::optional<std::vector<SkinPlace>> FindSkins(const fs::path& skinsDir) {
         skins.push_back(std::move(place));
     }
     std::sort(skins.begin(), skins.end(),
-              [](const SkinPlace& a, const SkinPlace& b) { return a.name < b.name; });
+              [](const FoundSkin& a, const FoundSkin& b) { return a.name < b.name; });
     return skins;
 }
 
 // The share (1-based) a skin belongs to: from its name alone, so that it keeps its share
 // whatever other skins come and go.
-int ShareOf(const SkinPlace& skin, int shares) {
+int ShareOf(const FoundSkin& skin, int shares) {
     uint64_t number = 0;
     for (int i = 0; i < 8; ++i) {
         number = number << 8 | static_cast<unsigned char>(skin.nameHash[i]);
@@ -183,7 +183,7 @@ QByteArray ProgramStamp(const GalleryRun& run, FileBuffer& buffer) {
     return hash.result();
 }
 
-std::string SkinStamp(const QByteArray& program, const SkinPlace& skin, FileBuffer& buffer) {
+std::string SkinStamp(const QByteArray& program, const FoundSkin& skin, FileBuffer& buffer) {
     QCryptographicHash hash(QCryptographicHash::Sha256);
     hash.addData(program);
     if (skin.folder) {
@@ -373,12 +373,12 @@ std::optional<std::pair<int, int>> ParseShard(const std::string& text) {
 }
 
 int RunGallery(const GalleryRun& run) {
-    const std::optional<std::vector<SkinPlace>> found = FindSkins(run.skinsDir);
+    const std::optional<std::vector<FoundSkin>> found = FindSkins(run.skinsDir);
     if (!found) {
         return Trouble("--gallery " + run.skinsDir.string() + " is not a folder that can be read");
     }
-    std::vector<SkinPlace> skins;
-    for (const SkinPlace& skin : *found) {
+    std::vector<FoundSkin> skins;
+    for (const FoundSkin& skin : *found) {
         if (run.shards == 0 || ShareOf(skin, run.shards) == run.shard) {
             skins.push_back(skin);
         }
@@ -402,7 +402,7 @@ int RunGallery(const GalleryRun& run) {
         size_t next = 0;
         size_t finished = 0;
         const auto finish = [&](const Child& child, int status) {
-            const SkinPlace& skin = skins[child.skin];
+            const FoundSkin& skin = skins[child.skin];
             const fs::path folder = skinsFolder / skin.id;
             std::optional<GallerySkin> summary = ReadSummary(folder);
             const bool exited = child.pid >= 0 && !child.stopped && WIFEXITED(status);
@@ -497,15 +497,15 @@ int RunGallery(const GalleryRun& run) {
     return failed == 0 ? 0 : 1;
 }
 
-int RenderGallerySkin(TKelvaneForm& form, HeadlessHost& host, const GallerySkinRequest& request) {
-    std::error_code ec;
-    OpenSkin(form, host, request.skin, fs::is_directory(request.skin, ec));
+int RenderGallerySkin(SkinSession& session, HeadlessHost& host, const GallerySkinRequest& request) {
+    // The parent found the skin; one gone since is a package that cannot be read.
+    OpenSkin(session, host, SkinPlaceOf(request.skin).value_or(SkinPlace::Package(request.skin)));
     GallerySkin page =
         Heading(request.out.filename().string(), fs::path(request.skin).filename().string());
-    const std::vector<Finding> findings = HandOutReport(form, request.nearDistance);
+    const std::vector<Finding> findings = HandOutReport(session, request.nearDistance);
     page.summary = ReportSummary(findings);
     page.findings = GalleryFindings(findings);
-    const std::string program = form.ProgramDir().string();
+    const std::string program = session.ProgramDir().string();
     const auto write = [&](const char* name, const std::string& text) {
         if (!WriteText(request.out / name, text)) {
             std::cerr << "kelvane-render: cannot write " << (request.out / name).string() << "\n";
@@ -532,19 +532,18 @@ int RenderGallerySkin(TKelvaneForm& form, HeadlessHost& host, const GallerySkinR
     if (!write("report.json", ReportJson(request.skin, program, findings, request.nearDistance))) {
         return 2;
     }
-    if (!form.V.Loaded) {
-        const QString stop = StopText(form.LastLoad());
+    if (!session.Current().Loaded) {
+        const QString stop = StopText(session.CurrentLoad());
         return notRendered(stop.isEmpty() ? QString("The skin could not be loaded") : stop);
     }
     if (request.background) {
         const size_t before = host.events.size();
-        host.pictures.push_back(*request.background);
-        form.Item("H1").Click();
+        LayBackground(session, host, *request.background);
         if (host.events.size() != before) {
             return notRendered(QString(host.events.back().text).replace('\n', " / "));
         }
     }
-    const QImage& view = form.V.View;
+    const QImage& view = session.View();
     const QImage thumb = view.width() > kThumbWidth
                              ? view.scaledToWidth(kThumbWidth, Qt::SmoothTransformation)
                              : view;
@@ -553,7 +552,7 @@ int RenderGallerySkin(TKelvaneForm& form, HeadlessHost& host, const GallerySkinR
     }
     ContactSheet sheet;
     try {
-        sheet = MakeContactSheet(form.V);
+        sheet = MakeContactSheet(session.Current());
     } catch (const std::exception& e) {
         return notRendered(QString::fromStdString(e.what()));
     }
@@ -562,14 +561,19 @@ int RenderGallerySkin(TKelvaneForm& form, HeadlessHost& host, const GallerySkinR
         return 2;
     }
     // The optional images on the loaded skin, as the Options menu shows them: no second load.
-    if (!form.Item("M2").Checked()) {
-        form.Item("M2").Click();
+    if (!session.OptionalShown()) {
+        try {
+            session.SetOptionalShown(true);
+            session.ApplyCheckedSet();
+        } catch (const std::exception& e) {
+            host.ShowError(QString::fromStdString(e.what()));
+        }
     }
-    if (!form.V.Loaded) {
+    if (!session.Current().Loaded) {
         return notRendered(
             QString(host.events.empty() ? "" : host.events.back().text).replace('\n', " / "));
     }
-    if (!picture("preview-optional.png", form.V.View)) {
+    if (!picture("preview-optional.png", session.View())) {
         return 2;
     }
     page.rendered = true;

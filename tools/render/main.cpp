@@ -1,25 +1,24 @@
 // kelvane-render: the viewer's logic without a display. It loads a skin as Open would, prints
 // every message and question, and can write the composed view to a PNG file.
-#include "authoring/handout_package.h"
-#include "authoring/handout_report.h"
-#include "app/kelvane_form.h"
+#include "app/program_start.h"
 #include "authoring/compare.h"
 #include "authoring/compare_picture.h"
 #include "authoring/contact_sheet.h"
+#include "authoring/handout_package.h"
+#include "authoring/handout_report.h"
 #include "authoring/pixel_info.h"
 #include "base/headless_host.h"
 #include "base/paths.h"
 #include "compose/text_layer.h"
 #include "gallery.h"
-#include "io/package.h"
 #include "io/view_picture.h"
 #include "layout/model.h"
 #include "open_skin.h"
 #include "present/compare_format.h"
 #include "present/report_format.h"
 #include "present/sheet_format.h"
+#include "session/session.h"
 #include "session/settings_location.h"
-#include "zoom/zoom_form.h"
 
 #include <QGuiApplication>
 #include <cstdio>
@@ -149,9 +148,10 @@ std::optional<std::pair<int, int>> ParsePoint(const std::string& text) {
 }
 
 // One block per point: "probe: X,Y", then the fields that apply, indented.
-void PrintProbe(const TKelvaneForm& form, StoredColours& stored, int x, int y) {
+void PrintProbe(const SkinSession& session, StoredColours& stored, int x, int y) {
     std::cout << "probe: " << x << "," << y << "\n";
-    for (const PixelField& field : DescribePixel(form.V, form.LastLoad(), stored, x, y)) {
+    for (const PixelField& field :
+         DescribePixel(session.Current(), session.CurrentLoad(), stored, x, y)) {
         std::cout << "  " << field.Name << ": " << Printable(field.Value).toStdString() << "\n";
     }
 }
@@ -362,10 +362,10 @@ bool WriteText(const std::string& text, const std::string& file) {
 }
 
 // The contact sheet of the loaded skin and its map; false after telling what failed.
-bool WriteSheet(const TKelvaneForm& form, HeadlessHost& host, const Options& opt) {
+bool WriteSheet(const SkinSession& session, HeadlessHost& host, const Options& opt) {
     ContactSheet sheet;
     try {
-        sheet = MakeContactSheet(form.V);
+        sheet = MakeContactSheet(session.Current());
     } catch (const std::exception& e) {
         host.ShowError(QString::fromStdString(e.what()));
         return false;
@@ -375,7 +375,8 @@ bool WriteSheet(const TKelvaneForm& form, HeadlessHost& host, const Options& opt
         return false;
     }
     if (opt.sheetMap &&
-        !WriteText(ContactSheetMap(sheet, *opt.skin, form.ProgramDir().string()), *opt.sheetMap)) {
+        !WriteText(ContactSheetMap(sheet, *opt.skin, session.ProgramDir().string()),
+                   *opt.sheetMap)) {
         host.ShowError(QString::fromStdString("cannot write " + *opt.sheetMap));
         return false;
     }
@@ -383,56 +384,55 @@ bool WriteSheet(const TKelvaneForm& form, HeadlessHost& host, const Options& opt
 }
 
 // The background picture and the PNG of the view, once the skin is loaded.
-int AfterLoad(TKelvaneForm& form, HeadlessHost& host, const Options& opt) {
+int AfterLoad(SkinSession& session, HeadlessHost& host, const Options& opt) {
     if (opt.background) {
         const size_t before = host.events.size();
-        host.pictures.push_back(*opt.background);
-        form.Item("H1").Click();
-        if (host.events.size() != before || !form.V.Loaded) {
+        LayBackground(session, host, *opt.background);
+        if (host.events.size() != before || !session.Current().Loaded) {
             return 1;
         }
     }
     StoredColours stored;
-    stored.Reset(&form.LastLoad(), &form.V.Layout.FileList);
+    stored.Reset(&session.CurrentLoad(), &session.Current().Layout.FileList);
     for (const auto& [x, y] : opt.probes) {
-        PrintProbe(form, stored, x, y);
+        PrintProbe(session, stored, x, y);
     }
     if (opt.out) {
-        if (const std::optional<QString> why = WriteViewPicture(form.V.View, *opt.out)) {
+        if (const std::optional<QString> why = WriteViewPicture(session.View(), *opt.out)) {
             host.ShowError(QString::fromStdString("cannot write " + *opt.out + ": ") + *why);
             return 1;
         }
     }
-    if (opt.sheet && !WriteSheet(form, host, opt)) {
+    if (opt.sheet && !WriteSheet(session, host, opt)) {
         return 1;
     }
-    return form.V.Loaded ? 0 : 1;
+    return session.Current().Loaded ? 0 : 1;
 }
 
 // The hand-out report of the loaded skin; what goes wrong after the load is no finding and
 // goes to standard error.
-int ReportSkin(TKelvaneForm& form, HeadlessHost& host, const Options& opt) {
-    const std::vector<Finding> findings = HandOutReport(form, opt.nearDistance);
-    PrintReport(opt, form.ProgramDir(), findings);
-    if (!form.V.Loaded) {
+int ReportSkin(SkinSession& session, HeadlessHost& host, const Options& opt) {
+    const std::vector<Finding> findings = HandOutReport(session, opt.nearDistance);
+    PrintReport(opt, session.ProgramDir(), findings);
+    if (!session.Current().Loaded) {
         return 1;
     }
     host.onEvent = [](const HeadlessHost::Event& e) {
         std::cerr << "kelvane-render: " << Printable(e.text).toStdString() << "\n";
     };
-    return AfterLoad(form, host, opt) != 0 || !findings.empty() ? 1 : 0;
+    return AfterLoad(session, host, opt) != 0 || !findings.empty() ? 1 : 0;
 }
 
 // The hand-out package of the loaded skin; refused, with the findings that stop it, while the
 // skin has a problem that keeps it from working, unless forced.
-int PackSkin(TKelvaneForm& form, HeadlessHost& host, const Options& opt) {
+int PackSkin(SkinSession& session, HeadlessHost& host, const Options& opt) {
     HandOutPackageRequest request;
     request.out = *opt.pack;
     request.names = opt.names;
     request.force = opt.force;
     HandOutPackageResult result;
     try {
-        result = MakeHandOutPackage(form, request);
+        result = MakeHandOutPackage(session, request);
     } catch (const PackageWriteError& e) {
         std::cerr << "kelvane-render: " << e.what() << "\n";
         return 1;
@@ -446,10 +446,10 @@ int PackSkin(TKelvaneForm& form, HeadlessHost& host, const Options& opt) {
     for (const std::string& name : result.written) {
         std::cout << "packed: " << DisplayPath(name).toStdString() << "\n";
     }
-    if (!form.V.Loaded) {
+    if (!session.Current().Loaded) {
         return 1;
     }
-    return AfterLoad(form, host, opt);
+    return AfterLoad(session, host, opt);
 }
 
 // Trouble that ends a comparison: said on standard error, with the status 2.
@@ -467,20 +467,20 @@ QString NotLoaded(const std::string& skin, const LoadRecord& record) {
 // Compares --skin (the newer version, opened as the Open command would) with --compare (the
 // older one, staged with the same program folder, options and background), as diff does:
 // 0 when nothing changed, 1 when something did, 2 for trouble.
-int CompareSkin(TKelvaneForm& form, HeadlessHost& host, const Options& opt, const std::string& skin,
-                bool folder) {
-    if (!IsSkinPlace(*opt.compare)) {
+int CompareSkin(SkinSession& session, HeadlessHost& host, const Options& opt,
+                const SkinPlace& skin) {
+    const std::optional<SkinPlace> older = SkinPlaceOf(*opt.compare);
+    if (!older) {
         return Usage("--compare " + *opt.compare +
                      " is neither a folder nor a package (.zip, .lzh, .lha, .7z)");
     }
-    OpenSkin(form, host, skin, folder);
-    if (!form.V.Loaded) {
-        return Trouble(NotLoaded(*opt.skin, form.LastLoad()));
+    OpenSkin(session, host, skin);
+    if (!session.Current().Loaded) {
+        return Trouble(NotLoaded(*opt.skin, session.CurrentLoad()));
     }
     if (opt.background) {
         const size_t before = host.events.size();
-        host.pictures.push_back(*opt.background);
-        form.Item("H1").Click();
+        LayBackground(session, host, *opt.background);
         if (host.events.size() != before) {
             return Trouble(QString(host.events.back().text).replace('\n', " / "));
         }
@@ -489,20 +489,20 @@ int CompareSkin(TKelvaneForm& form, HeadlessHost& host, const Options& opt, cons
     quiet.defaultAnswer = false;
     KeptVersion kept;
     try {
-        LoadOutcome outcome = form.StageVersion(kept.viewer, *opt.compare, quiet);
+        LoadOutcome outcome = session.StageVersion(kept.viewer, *older, quiet);
         if (!outcome.loaded) {
             return Trouble(NotLoaded(*opt.compare, outcome.record));
         }
         kept.load = std::move(outcome.record);
         const VersionChanges changes =
-            CompareVersions({&form.V, &form.LastLoad()}, {&kept.viewer, &kept.load});
+            CompareVersions({&session.Current(), &session.CurrentLoad()}, {&kept.viewer, &kept.load});
         std::cout << (opt.json ? ChangesJson(changes, *opt.skin, *opt.compare,
-                                             form.ProgramDir().string())
+                                             session.ProgramDir().string())
                                : ChangesText(changes));
         std::cout.flush();
         if (opt.out) {
             const QImage picture =
-                ComparisonPicture(form.V.View, kept.viewer.View, QString::fromStdString(*opt.skin),
+                ComparisonPicture(session.View(), kept.viewer.View, QString::fromStdString(*opt.skin),
                                   QString::fromStdString(*opt.compare));
             if (const std::optional<QString> why = WriteViewPicture(picture, *opt.out)) {
                 return Trouble(QString::fromStdString("cannot write " + *opt.out + ": ") + *why);
@@ -516,40 +516,36 @@ int CompareSkin(TKelvaneForm& form, HeadlessHost& host, const Options& opt, cons
 
 // Opens the skin as the Open command (or Open package) would, then lays the background and
 // writes the view.
-int RenderSkin(TKelvaneForm& form, HeadlessHost& host, const Options& opt) {
+int RenderSkin(SkinSession& session, const AnsiString& title, HeadlessHost& host,
+               const Options& opt) {
     // The viewer reloads whatever it has for a dropped item that is neither a folder nor a
     // package; a script that names a wrong one wants to hear so instead.
-    std::error_code ec;
-    const bool folder = std::filesystem::is_directory(*opt.skin, ec);
-    if (!folder &&
-        (!Package::IsPackageName(*opt.skin) || !std::filesystem::is_regular_file(*opt.skin, ec))) {
+    const std::optional<SkinPlace> skin = SkinPlaceOf(*opt.skin);
+    if (!skin) {
         return Usage("--skin " + *opt.skin +
                      " is neither a folder nor a package (.zip, .lzh, .lha, .7z)");
     }
-    std::string skin = *opt.skin;
-    while (skin.size() > 1 && skin.back() == '/') {
-        skin.pop_back();
-    }
     if (opt.compare) {
-        return CompareSkin(form, host, opt, skin, folder);
+        return CompareSkin(session, host, opt, *skin);
     }
-    OpenSkin(form, host, skin, folder);
+    OpenSkin(session, host, *skin);
     if (opt.report) {
-        return ReportSkin(form, host, opt);
+        return ReportSkin(session, host, opt);
     }
     if (opt.pack) {
-        return PackSkin(form, host, opt);
+        return PackSkin(session, host, opt);
     }
-    if (const std::optional<LoadStop>& stop = form.LastLoad().stop;
+    if (const std::optional<LoadStop>& stop = session.CurrentLoad().stop;
         stop && stop->kind == LoadStop::Kind::Line && !stop->reason.isEmpty()) {
         std::cout << "reason:\n";
         PrintIndented(stop->reason);
     }
-    std::cout << "caption: " << Printable(form.Caption).toStdString() << "\n";
-    if (!form.V.Loaded) {
+    std::cout << "caption: " << Printable(MainCaption(title, session.Place())).toStdString()
+              << "\n";
+    if (!session.Current().Loaded) {
         return 1;
     }
-    return AfterLoad(form, host, opt);
+    return AfterLoad(session, host, opt);
 }
 
 int Run(const Options& opt) {
@@ -566,10 +562,10 @@ int Run(const Options& opt) {
         };
     }
 
-    std::unique_ptr<TKelvaneForm> form;
+    const std::filesystem::path settingsFile = FindSettingsFile(programDir, false);
+    ProgramStart start;
     try {
-        form =
-            std::make_unique<TKelvaneForm>(host, programDir, FindSettingsFile(programDir, false));
+        start = ReadProgramStart(programDir, settingsFile);
     } catch (const std::exception& e) {
         if (opt.report) {
             Finding stop;
@@ -583,36 +579,36 @@ int Run(const Options& opt) {
         host.ShowError(QString::fromStdString(e.what()));
         return 1;
     }
-    TZoomForm zoom(host, form->SettingsFile(), form->V.View);
-    form->ZoomForm = &zoom;
-
-    if (opt.language && !form->ChooseLanguage(EncodeSjis(QString::fromStdString(*opt.language)))) {
-        return Usage("language.txt of " + programDir.string() + " has no language " +
-                     *opt.language);
+    AnsiString language = start.language;
+    if (opt.language) {
+        language = EncodeSjis(QString::fromStdString(*opt.language));
+        if (!HasLanguage(start.languages, language)) {
+            return Usage("language.txt of " + programDir.string() + " has no language " +
+                         *opt.language);
+        }
     }
+    SkinSession session(host, programDir, settingsFile);
+    session.SetMessages(MessagesIn(start.languages, language));
+    session.StartView(start.width, start.height);
+    session.SetOptionalShown(opt.optional.value_or(start.optionalShown));
+    session.SetFileCheck(opt.check.value_or(start.fileCheck));
     if (opt.set) {
-        form->CheckLayoutSet(*opt.set);
-    }
-    if (opt.optional) {
-        form->SetOptionalShown(*opt.optional);
-    }
-    if (opt.check) {
-        form->SetFileCheck(*opt.check);
+        session.CheckSet(*opt.set);
     }
     if (opt.report || opt.compare || opt.gallerySkin) {
         // The report, the comparison and the gallery ask nothing: they tell everything at once.
-        form->SetFileCheck(false);
+        session.SetFileCheck(false);
     }
     if (opt.gallerySkin) {
-        return RenderGallerySkin(*form, host,
+        return RenderGallerySkin(session, host,
                                  {*opt.gallerySkin, *opt.out, opt.galleryStamp.value_or(""),
                                   opt.background, opt.nearDistance});
     }
     if (!opt.skin) {
-        std::cout << "caption: " << Printable(form->Caption).toStdString() << "\n";
+        std::cout << "caption: " << Printable(MainCaption(start.title, {})).toStdString() << "\n";
         return 0;
     }
-    return RenderSkin(*form, host, opt);
+    return RenderSkin(session, start.title, host, opt);
 }
 
 } // namespace

@@ -161,8 +161,6 @@ void TKelvaneForm::BuildMenu() {
     report.OnClick = on(&TKelvaneForm::Report1Click);
     MenuItem& live = tools.Add("LiveReload", "", "Ctrl+L");
     live.Checkable = true;
-    // Live reload watches the files of the current version, which a session call puts back on
-    // the view.
     live.OnClick = [this](MenuItem&) {
         Guard([&] { session_.SetLiveReload(!session_.LiveReloadOn()); });
     };

@@ -67,6 +67,11 @@ void SkinSession::SetOptionalShown(bool shown) {
     Edit().OptionalShown = shown;
 }
 
+void SkinSession::SetLiveReload(bool on) {
+    liveReload_ = on;
+    Edit();
+}
+
 // Loading.
 
 LoadOutcome SkinSession::Stage(Viewer& next, const SkinPlace& place, Keep keep, Host& host,

@@ -59,9 +59,10 @@ public:
     // places from.
     int CheckedSet() const { return set_; }
     void CheckSet(int set) { set_ = set; }
-    // Live reload: a change of the skin's files loads it again (authoring/live_reload.h).
+    // Live reload: a change of the skin's files loads it again (authoring/live_reload.h). It
+    // watches the files of the current version, which goes back on the view.
     bool LiveReloadOn() const { return liveReload_; }
-    void SetLiveReload(bool on) { liveReload_ = on; }
+    void SetLiveReload(bool on);
 
     // What a load keeps of the loaded version.
     enum class Keep {

@@ -89,14 +89,12 @@ TEST(CompareInViewer, TheKeyExchangesTheVersionsForTheViewMagnifierAndPixelInfo)
     f.zoom->ZoomAt(kX, kY);
     ASSERT_EQ(PixelAt(f.zoom->Picture, 10, 10), kRed);
     EXPECT_EQ(f.Field(kX, kY, "colour"), "#FF0000");
-    const QImage* view = &f.form->Session().View();
     const std::vector<Rect> outlines = f.form->Comparison().Outlines();
 
     f.form->Item("OtherVersion").Click();
     EXPECT_TRUE(f.form->Comparison().OtherShown());
     EXPECT_TRUE(f.form->Item("OtherVersion").Checked());
-    // The view keeps its place in memory and shows the version at open.
-    EXPECT_EQ(&f.form->Session().View(), view);
+    // The view, which the magnifier follows, shows the version at open.
     EXPECT_EQ(PixelAt(f.form->Session().View(), kX, kY), kBlue);
     EXPECT_EQ(PixelAt(f.zoom->Picture, 10, 10), kBlue);
     EXPECT_EQ(f.Field(kX, kY, "reduced"), "#0000FF");

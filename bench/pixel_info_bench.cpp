@@ -1,10 +1,10 @@
 // Pixel info under a moving pointer, over the generated 300-file skin loaded by a skin session,
 // against a full redraw of the same view: following the pointer must cost a small part of one
 // redraw, and read no file.
-#include "session/session.h"
 #include "authoring/pixel_info.h"
 #include "base/headless_host.h"
 #include "generated_skin.h"
+#include "session/session.h"
 
 #include <benchmark/benchmark.h>
 #include <memory>

@@ -1,9 +1,9 @@
 // A layout of 100 000 windows: loading it through a skin session, and switching layout sets,
 // against reading the same setting.txt alone. Both must grow with the number of windows, not
 // with its square.
-#include "session/session.h"
 #include "base/headless_host.h"
 #include "layout/reader.h"
+#include "session/session.h"
 #include "support/bmp_writer.h"
 #include "support/temp_dir.h"
 

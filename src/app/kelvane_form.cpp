@@ -520,9 +520,10 @@ void TKelvaneForm::CompareWithPlace(const SkinPlace& place) {
     const ToolLanguage language = ToolLanguageFor(LanguageName);
     const QString name = QString::fromStdString(place.Name());
     if (!SkinPlaceOf(place.Path())) {
-        host_.ShowError(ToolTextOf(ToolText::CannotCompare, language)
-                            .arg(name, QString::fromStdString(place.Path().string() +
-                                                              " is neither a folder nor a package")));
+        host_.ShowError(
+            ToolTextOf(ToolText::CannotCompare, language)
+                .arg(name, QString::fromStdString(place.Path().string() +
+                                                  " is neither a folder nor a package")));
         return;
     }
     // The other version's load asks nothing and shows no message box.
@@ -548,8 +549,9 @@ void TKelvaneForm::CompareWithOpenedClick(MenuItem&) {
         if (!session_.Current().Loaded || !opened) {
             return;
         }
-        session_.StartComparison(KeepVersion(opened->viewer, opened->load),
-                                 ToolTextOf(ToolText::VersionAtOpen, ToolLanguageFor(LanguageName)));
+        session_.StartComparison(
+            KeepVersion(opened->viewer, opened->load),
+            ToolTextOf(ToolText::VersionAtOpen, ToolLanguageFor(LanguageName)));
     });
 }
 

@@ -41,7 +41,8 @@ ProgramStart ReadProgramStart(const std::filesystem::path& programDir,
     start.left = ini.ReadInteger(kMain, "Left", 20);
     start.width = ini.ReadInteger(kMain, "Width", 848);
     start.height = ini.ReadInteger(kMain, "Height", 564);
-    start.openDir1 = ini.ReadString(kMain, "OpenDir1", "C:\\Program Files\\Halvorn\\Duskmere\\skin");
+    start.openDir1 =
+        ini.ReadString(kMain, "OpenDir1", "C:\\Program Files\\Halvorn\\Duskmere\\skin");
     start.openDir2 = ini.ReadString(kMain, "OpenDir2", "C:\\My Documents");
     start.optionalShown = ini.ReadBool(kMain, "Text", false);
     start.fileCheck = ini.ReadBool(kMain, "Check", false);

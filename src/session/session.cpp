@@ -152,9 +152,8 @@ std::optional<QuietFailure> SkinSession::ReloadQuietly(bool descriptionChanged) 
     Viewer next;
     LoadOutcome outcome =
         Stage(next, place_, Keep::Arrangement, quiet, descriptionChanged ? &lines : nullptr);
-    if (std::optional<QuietFailure> failure =
-            QuietLoadFailure(outcome, next.Layout.FileList, current_.load,
-                             current_.viewer.Layout.FileList, lines)) {
+    if (std::optional<QuietFailure> failure = QuietLoadFailure(
+            outcome, next.Layout.FileList, current_.load, current_.viewer.Layout.FileList, lines)) {
         return failure;
     }
     // The file check asked nothing: it stays as the person left it.

@@ -1,6 +1,6 @@
 // Loading a skin. Every load of the program (Open, Open 2, a drop, Reload, live reload,
 // kelvane-render and its report) stages the skin into a new viewer through StageLoad and gets
-// back what came of it as a value; the main form then commits the staged viewer. So there is
+// back what came of it as a value; the skin session then commits the staged viewer. So there is
 // one load pass, and every tool sees the files as the load found them.
 #pragma once
 

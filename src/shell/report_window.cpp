@@ -196,7 +196,8 @@ void ReportWindow::ShowOutlines() {
                 (o.absent ? absent : drawn).push_back(o.rect);
             }
         }
-        const std::vector<Point> points = PointsInView(form_.Session().Current(), file, s.filePoints);
+        const std::vector<Point> points =
+            PointsInView(form_.Session().Current(), file, s.filePoints);
         marks.insert(marks.end(), points.begin(), points.end());
     }
     overlay_->Show(std::move(drawn), std::move(absent), std::move(marks));

@@ -29,7 +29,8 @@ struct Opened : ProgramFixture {
     std::string Field(int x, int y, const std::string& name) {
         StoredColours stored;
         stored.Reset(&form->Session().ShownLoad(), &form->Session().Shown().Layout.FileList);
-        for (const PixelField& f : DescribePixel(form->Session().Shown(), form->Session().ShownLoad(), stored, x, y)) {
+        for (const PixelField& f :
+             DescribePixel(form->Session().Shown(), form->Session().ShownLoad(), stored, x, y)) {
             if (f.Name == name) {
                 return f.Value.toStdString();
             }
@@ -145,7 +146,8 @@ TEST(CompareInViewer, CommandsThatChangeTheSkinPutTheCurrentVersionBackFirst) {
     };
     const Case cases[] = {
         {"Reload", [](Opened& f) { f.form->Item("R1").Click(); }},
-        {"live reload", [](Opened& f) { EXPECT_EQ(f.form->Session().ReloadQuietly(false), std::nullopt); }},
+        {"live reload",
+         [](Opened& f) { EXPECT_EQ(f.form->Session().ReloadQuietly(false), std::nullopt); }},
         {"a Show-menu item", [](Opened& f) { f.form->Item("Show1")[1].Click(); }},
         {"a layout set", [](Opened& f) { f.form->Item("N4").Click(); }},
         {"the optional images", [](Opened& f) { f.form->Item("M2").Click(); }},
@@ -273,8 +275,8 @@ TEST(CompareInViewer, TheContactSheetIsSavedWhereTheAuthorChooses) {
     ASSERT_TRUE(std::filesystem::exists(file));
     EXPECT_TRUE(f.host.events.empty());
     const QImage saved(QString::fromStdString(file.string()));
-    EXPECT_TRUE(
-        SameImage(saved.convertToFormat(QImage::Format_RGB32), MakeContactSheet(f.form->Session().Shown()).image));
+    EXPECT_TRUE(SameImage(saved.convertToFormat(QImage::Format_RGB32),
+                          MakeContactSheet(f.form->Session().Shown()).image));
 
     // Cancelled: nothing written.
     std::filesystem::remove(file);

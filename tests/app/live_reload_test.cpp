@@ -1,7 +1,7 @@
 #include "authoring/handout_report.h"
 #include "authoring/live_reload.h"
-#include "present/tool_lines.h"
 #include "io/text_file.h"
+#include "present/tool_lines.h"
 #include "program_fixture.h"
 #include "support/image_compare.h"
 
@@ -465,7 +465,8 @@ TEST(LiveReload, TheStatusFollowsTheChosenLanguage) {
     EXPECT_EQ(LiveReloadStatus(*f.reload, ToolLanguageFor(f.form->LanguageName)),
               QString::fromUtf8(u8"自動再読込に失敗: スキンフォルダがありません"));
     f.form->LanguageName = "English";
-    EXPECT_EQ(LiveReloadStatus(*f.reload, ToolLanguageFor(f.form->LanguageName)), "Live reload failed: the skin folder is gone");
+    EXPECT_EQ(LiveReloadStatus(*f.reload, ToolLanguageFor(f.form->LanguageName)),
+              "Live reload failed: the skin folder is gone");
 }
 
 TEST(QuietFailure, EveryKindIsToldInBothLanguages) {

@@ -1,9 +1,9 @@
 // A skin in a package opens wherever a folder opens, and shows what the folder shows.
 #include "authoring/handout_report.h"
 #include "authoring/live_reload.h"
-#include "present/tool_lines.h"
 #include "io/ini_file.h"
 #include "io/package.h"
+#include "present/tool_lines.h"
 #include "present/tool_texts.h"
 #include "program_fixture.h"
 #include "support/archive_writer.h"
@@ -67,7 +67,8 @@ TEST(OpenPackage, TheToolsItemOpensAPackageAsOpenOpensAFolder) {
         EXPECT_EQ(load.folders[kSkinList].source->PathInPackage(), "Blue/");
         EXPECT_EQ(load.folders[kBasicInterfaceList].source->PathInPackage(),
                   "Blue/basic_interface/");
-        EXPECT_EQ(FileLabel(load, f.form->Session().Shown().Layout.FileList, 3), "Blue/basic_interface/chip.bmp");
+        EXPECT_EQ(FileLabel(load, f.form->Session().Shown().Layout.FileList, 3),
+                  "Blue/basic_interface/chip.bmp");
         EXPECT_EQ(FileLabel(load, f.form->Session().Shown().Layout.FileList, 4), "img/logo.bmp");
     }
 }
@@ -111,6 +112,9 @@ TEST(OpenPackage, ReloadAndLiveReloadReadThePackageAgain) {
     f.Start();
     f.OpenPackage(f.Package());
     LiveReload reload(f.form->Session(), f.host);
+    const auto status = [&] {
+        return LiveReloadStatus(reload, ToolLanguageFor(f.form->LanguageName));
+    };
     const std::vector<std::filesystem::path> watched = reload.WatchedPaths();
     EXPECT_NE(std::find(watched.begin(), watched.end(), f.Package()), watched.end());
     EXPECT_NE(std::find(watched.begin(), watched.end(), f.Program() / "setting.txt"),
@@ -119,7 +123,7 @@ TEST(OpenPackage, ReloadAndLiveReloadReadThePackageAgain) {
     WriteBmp(f.Skin() / "back.bmp", ProgramFixture::Solid(20, 10, kGreen), Depth(24));
     f.Pack();
     reload.FilesChanged({f.Package()});
-    EXPECT_EQ(LiveReloadStatus(reload, ToolLanguageFor(f.form->LanguageName)), "");
+    EXPECT_EQ(status(), "");
     EXPECT_TRUE(PixelsAre(f.form->Session().View(), 5, 6, 1, 1, {kGreen}));
 
     WriteBmp(f.Skin() / "back.bmp", ProgramFixture::Solid(20, 10, kWhite), Depth(24));
@@ -129,7 +133,7 @@ TEST(OpenPackage, ReloadAndLiveReloadReadThePackageAgain) {
     // A package caught half-written keeps the last good view.
     f.dir.Write("Blue.zip", "PK\x03\x04 cut short");
     reload.FilesChanged({f.Package()});
-    EXPECT_NE(LiveReloadStatus(reload, ToolLanguageFor(f.form->LanguageName)).indexOf("Blue.zip"), -1) << LiveReloadStatus(reload, ToolLanguageFor(f.form->LanguageName)).toStdString();
+    EXPECT_NE(status().indexOf("Blue.zip"), -1) << status().toStdString();
     EXPECT_TRUE(PixelsAre(f.form->Session().View(), 5, 6, 1, 1, {kWhite}));
     EXPECT_TRUE(f.host.events.empty());
 }
@@ -173,7 +177,8 @@ TEST(OpenPackage, TheKeptPackagesOfOtherToolsShowWhatTheirFolderShows) {
         f.form->Item("OpenPackage").Click();
         EXPECT_TRUE(f.host.events.empty()) << f.host.events.front().text.toStdString();
         ASSERT_TRUE(f.form->Session().Shown().Loaded);
-        EXPECT_EQ(f.form->Session().ShownLoad().folders[kSkinList].source->PathInPackage(), "Mini/");
+        EXPECT_EQ(f.form->Session().ShownLoad().folders[kSkinList].source->PathInPackage(),
+                  "Mini/");
         EXPECT_TRUE(SameImage(f.form->Session().View(), folder.form->Session().View()));
         EXPECT_TRUE(HandOutReport(f.form->Session()).empty());
     }

@@ -83,10 +83,12 @@ struct TwoVersions : ProgramFixture {
         Open(Skin());
         EXPECT_TRUE(form->Session().Shown().Loaded);
         HeadlessHost quiet;
-        LoadOutcome outcome = form->Session().StageVersion(older.viewer, SkinPlace::Folder(Old()), quiet);
+        LoadOutcome outcome =
+            form->Session().StageVersion(older.viewer, SkinPlace::Folder(Old()), quiet);
         EXPECT_TRUE(outcome.loaded);
         older.load = std::move(outcome.record);
-        return CompareVersions({&form->Session().Shown(), &form->Session().ShownLoad()}, {&older.viewer, &older.load});
+        return CompareVersions({&form->Session().Shown(), &form->Session().ShownLoad()},
+                               {&older.viewer, &older.load});
     }
 };
 
@@ -241,8 +243,8 @@ TEST(CompareVersions, AWindowAddedBySettingTxt) {
     f.form->Item("N5").Click();
     ASSERT_TRUE(f.form->Session().Shown().Layout.Windows[1].Visible);
 
-    const VersionChanges c =
-        CompareVersions({&f.form->Session().Shown(), &f.form->Session().ShownLoad()}, {&older, &outcome.record});
+    const VersionChanges c = CompareVersions(
+        {&f.form->Session().Shown(), &f.form->Session().ShownLoad()}, {&older, &outcome.record});
     EXPECT_TRUE(c.files.empty());
     EXPECT_EQ(Described(c.windows),
               (std::vector<std::string>{"added Other 0x0->10x10 pixels 100 in 0,0 10x10"}));
@@ -250,8 +252,8 @@ TEST(CompareVersions, AWindowAddedBySettingTxt) {
     EXPECT_EQ(c.view.count, 100);
     EXPECT_EQ(ChangesSummary(c), "1 window changed, 100 pixels");
     // The other way round it was removed.
-    const VersionChanges back =
-        CompareVersions({&older, &outcome.record}, {&f.form->Session().Shown(), &f.form->Session().ShownLoad()});
+    const VersionChanges back = CompareVersions(
+        {&older, &outcome.record}, {&f.form->Session().Shown(), &f.form->Session().ShownLoad()});
     EXPECT_EQ(Described(back.windows),
               (std::vector<std::string>{"removed Other 10x10->0x0 pixels 100 in 0,0 10x10"}));
 }

@@ -284,8 +284,10 @@ TEST(Outlines, ElementsAreCutToTheirWindow) {
     ProgramFixture f(layout);
     f.Start();
     f.Open(f.Skin());
-    EXPECT_EQ(ElementsDrawingFile(f.form->Session().Shown(), 0).front().rect, (Rect{20, 6, 25, 16}));
-    EXPECT_EQ(PointsInView(f.form->Session().Shown(), 0, {{4, 0}, {5, 0}}), (std::vector<Point>{{24, 6}}));
+    EXPECT_EQ(ElementsDrawingFile(f.form->Session().Shown(), 0).front().rect,
+              (Rect{20, 6, 25, 16}));
+    EXPECT_EQ(PointsInView(f.form->Session().Shown(), 0, {{4, 0}, {5, 0}}),
+              (std::vector<Point>{{24, 6}}));
 }
 
 TEST(HandOutReport, FilesAreFoundAsTheLoadFoundThem) {
@@ -381,7 +383,8 @@ TEST(Outlines, AFileWithoutPixelsIsOutlinedWhereItWouldDrawAtItsSizeInSettingTxt
         f.Start();
         f.Open(f.Skin());
         ASSERT_TRUE(f.form->Session().Shown().Loaded);
-        const std::vector<ElementOutline> outlines = ElementsDrawingFile(f.form->Session().Shown(), 1);
+        const std::vector<ElementOutline> outlines =
+            ElementsDrawingFile(f.form->Session().Shown(), 1);
         ASSERT_EQ(outlines.size(), 1u);
         // setting.txt gives btn 6 x 4; the button stands at 2,2 in Main at 5,6.
         EXPECT_EQ(outlines[0].rect, (Rect{7, 8, 13, 12}));

@@ -1,7 +1,7 @@
 #include "gallery.h"
 
-#include "authoring/handout_report.h"
 #include "authoring/contact_sheet.h"
+#include "authoring/handout_report.h"
 #include "authoring/skin_report.h"
 #include "base/ansi.h"
 #include "base/limits.h"

@@ -374,9 +374,8 @@ bool WriteSheet(const SkinSession& session, HeadlessHost& host, const Options& o
         host.ShowError(QString::fromStdString("cannot write " + *opt.sheet + ": ") + *why);
         return false;
     }
-    if (opt.sheetMap &&
-        !WriteText(ContactSheetMap(sheet, *opt.skin, session.ProgramDir().string()),
-                   *opt.sheetMap)) {
+    if (opt.sheetMap && !WriteText(ContactSheetMap(sheet, *opt.skin, session.ProgramDir().string()),
+                                   *opt.sheetMap)) {
         host.ShowError(QString::fromStdString("cannot write " + *opt.sheetMap));
         return false;
     }
@@ -494,16 +493,16 @@ int CompareSkin(SkinSession& session, HeadlessHost& host, const Options& opt,
             return Trouble(NotLoaded(*opt.compare, outcome.record));
         }
         kept.load = std::move(outcome.record);
-        const VersionChanges changes =
-            CompareVersions({&session.Current(), &session.CurrentLoad()}, {&kept.viewer, &kept.load});
+        const VersionChanges changes = CompareVersions({&session.Current(), &session.CurrentLoad()},
+                                                       {&kept.viewer, &kept.load});
         std::cout << (opt.json ? ChangesJson(changes, *opt.skin, *opt.compare,
                                              session.ProgramDir().string())
                                : ChangesText(changes));
         std::cout.flush();
         if (opt.out) {
-            const QImage picture =
-                ComparisonPicture(session.View(), kept.viewer.View, QString::fromStdString(*opt.skin),
-                                  QString::fromStdString(*opt.compare));
+            const QImage picture = ComparisonPicture(session.View(), kept.viewer.View,
+                                                     QString::fromStdString(*opt.skin),
+                                                     QString::fromStdString(*opt.compare));
             if (const std::optional<QString> why = WriteViewPicture(picture, *opt.out)) {
                 return Trouble(QString::fromStdString("cannot write " + *opt.out + ": ") + *why);
             }

@@ -43,10 +43,12 @@ void AuthorTools::Rearm() {
     if (!active) {
         patience_.stop();
     }
-    watcher_.Watch(reload_.WatchedPaths());
     if (switchedOn) {
+        // Handle watches what the catching up leaves to watch.
         Handle([this] { return reload_.CatchUp(); });
+        return;
     }
+    watcher_.Watch(reload_.WatchedPaths());
 }
 
 void AuthorTools::Handle(const std::function<LiveReload::Outcome()>& attempt) {

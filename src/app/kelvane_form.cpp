@@ -492,14 +492,6 @@ void TKelvaneForm::ReapplyLanguage() {
     }
 }
 
-bool TKelvaneForm::ChooseLanguage(const AnsiString& name) {
-    MenuItem* item = LanguageItem(name);
-    if (item) {
-        NLangSetClick(*item);
-    }
-    return item != nullptr;
-}
-
 void TKelvaneForm::NLangSetClick(MenuItem& item) {
     item.SetChecked(true);
     LanguageName = item.Caption;

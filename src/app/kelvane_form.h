@@ -123,22 +123,12 @@ public:
     // Writes the settings file and frees the bitmaps.
     void FormClose();
 
-    // The steps the commands are made of.
-    void BrowseSkinFolder(int which);
-    void BrowsePackage();
-    // Loads the skin at the session's place and brings the menus up to date with the load.
-    void LoadSkin();
     // The comparison of the skin on the view with another version of it.
     const VersionComparison& Comparison() const { return compare_; }
     // Counts the committed loads, so that what follows them can tell a new one.
     uint64_t LoadCount() const { return session_.LoadCount(); }
-    // Makes the Show menu one check item per window line read.
-    void FillShowMenu(const std::vector<ShowItem>& items);
-    // Places, shows and hides every window as the set of this Set-menu item says and redraws.
-    void ApplySet(MenuItem& item);
-    void ReapplyLanguage();
 
-    // Options a shell sets before the first load; none of them redraws.
+    // Options a shell sets before the first load, through the session; none of them redraws.
     // The optional images and texts (M2).
     void SetOptionalShown(bool shown);
     // The file check during loads (N256C1).
@@ -146,8 +136,6 @@ public:
     // Checks the Set-menu item of layout set `set` (0 to 8 the user's, kPresetUsual,
     // kPresetFried), so that the next load applies it.
     void CheckLayoutSet(int set);
-    // Switches to the language of language.txt with this name; false when it has none.
-    bool ChooseLanguage(const AnsiString& name);
 
     // The options for skin authors.
     bool LiveReloadOn() const { return session_.LiveReloadOn(); }
@@ -160,6 +148,16 @@ public:
     const std::filesystem::path& SettingsFile() const { return session_.SettingsFile(); }
 
 private:
+    // The steps the commands are made of.
+    void BrowseSkinFolder(int which);
+    void BrowsePackage();
+    // Loads the skin at the session's place; the menus follow through Committed.
+    void LoadSkin();
+    // Makes the Show menu one check item per window line read.
+    void FillShowMenu(const std::vector<ShowItem>& items);
+    // Places, shows and hides every window as the set of this Set-menu item says and redraws.
+    void ApplySet(MenuItem& item);
+    void ReapplyLanguage();
     void BuildMenu();
     // One radio item of the Options menu per language of language.txt.
     void AddLanguageItems();

@@ -54,6 +54,7 @@ struct Options {
     std::optional<std::string> compare;
     // The contact sheet and its map.
     std::optional<std::string> sheet, sheetMap;
+    std::optional<std::string> setName;
     std::optional<int> set; // a layout set's index
     std::optional<bool> optional, check;
     bool answer = true;
@@ -190,117 +191,176 @@ std::optional<int> CheckGalleryOptions(const Options& opt) {
     return std::nullopt;
 }
 
+// A value that is a whole number of at most three digits, within [low, high].
+std::optional<int> SmallNumber(const std::optional<std::string>& v, int low, int high) {
+    if (!v || v->empty() || v->size() > 3 ||
+        v->find_first_not_of("0123456789") != std::string::npos) {
+        return std::nullopt;
+    }
+    const int n = std::stoi(*v);
+    return n >= low && n <= high ? std::optional(n) : std::nullopt;
+}
+
+// What an option of the command line takes after it.
+enum class Takes {
+    Nothing,
+    // A value stored as given; without one, "needs a value".
+    Value,
+    // A value that `apply` checks, and says what it takes when it is wrong or missing.
+    CheckedValue,
+};
+
+// One option: its name, what it takes, whether a gallery passes it on to its children, and
+// what it does; `apply` returns what is wrong, if anything.
+struct OptionRule {
+    const char* name;
+    Takes takes;
+    bool passedOn;
+    std::function<std::optional<std::string>(Options&, const std::optional<std::string>&)> apply;
+};
+
+// Stores a value as given.
+template <std::optional<std::string> Options::*field>
+std::optional<std::string> Store(Options& opt, const std::optional<std::string>& v) {
+    opt.*field = v;
+    return std::nullopt;
+}
+
+using Value = std::optional<std::string>;
+
+const OptionRule kOptionRules[] = {
+    {"--program-dir", Takes::Value, true, Store<&Options::programDir>},
+    {"--skin", Takes::Value, false, Store<&Options::skin>},
+    {"--set", Takes::Value, true, Store<&Options::setName>},
+    {"--background", Takes::Value, true, Store<&Options::background>},
+    {"--language", Takes::Value, true, Store<&Options::language>},
+    {"--out", Takes::Value, false, Store<&Options::out>},
+    {"--compare", Takes::Value, false, Store<&Options::compare>},
+    {"--sheet", Takes::Value, false, Store<&Options::sheet>},
+    {"--sheet-map", Takes::Value, false, Store<&Options::sheetMap>},
+    {"--pack", Takes::Value, false, Store<&Options::pack>},
+    {"--gallery", Takes::Value, false, Store<&Options::gallery>},
+    {"--gallery-skin", Takes::Value, false, Store<&Options::gallerySkin>},
+    {"--gallery-stamp", Takes::Value, false, Store<&Options::galleryStamp>},
+    {"--optional", Takes::Nothing, false,
+     [](Options& opt, const Value&) {
+         opt.optional = true;
+         return Value();
+     }},
+    {"--no-optional", Takes::Nothing, false,
+     [](Options& opt, const Value&) {
+         opt.optional = false;
+         return Value();
+     }},
+    {"--check", Takes::Nothing, false,
+     [](Options& opt, const Value&) {
+         opt.check = true;
+         return Value();
+     }},
+    {"--no-check", Takes::Nothing, false,
+     [](Options& opt, const Value&) {
+         opt.check = false;
+         return Value();
+     }},
+    {"--report", Takes::Nothing, false,
+     [](Options& opt, const Value&) {
+         opt.report = true;
+         return Value();
+     }},
+    {"--force", Takes::Nothing, false,
+     [](Options& opt, const Value&) {
+         opt.force = true;
+         return Value();
+     }},
+    {"--index-only", Takes::Nothing, false,
+     [](Options& opt, const Value&) {
+         opt.indexOnly = true;
+         return Value();
+     }},
+    {"--answer", Takes::CheckedValue, false,
+     [](Options& opt, const Value& v) {
+         if (!v || (*v != "yes" && *v != "no")) {
+             return Value("--answer takes yes or no");
+         }
+         opt.answer = *v == "yes";
+         return Value();
+     }},
+    {"--probe", Takes::CheckedValue, false,
+     [](Options& opt, const Value& v) {
+         const std::optional<std::pair<int, int>> point = v ? ParsePoint(*v) : std::nullopt;
+         if (!point) {
+             return Value("--probe takes a view point X,Y");
+         }
+         opt.probes.push_back(*point);
+         return Value();
+     }},
+    {"--format", Takes::CheckedValue, false,
+     [](Options& opt, const Value& v) {
+         if (!v || (*v != "text" && *v != "json")) {
+             return Value("--format takes text or json");
+         }
+         opt.json = *v == "json";
+         return Value();
+     }},
+    {"--near", Takes::CheckedValue, false,
+     [](Options& opt, const Value& v) {
+         const std::optional<int> n = SmallNumber(v, 0, 255);
+         if (!n) {
+             return Value("--near takes a distance from 0 to 255");
+         }
+         opt.nearDistance = *n;
+         return Value();
+     }},
+    {"--names", Takes::CheckedValue, false,
+     [](Options& opt, const Value& v) {
+         if (!v || (*v != "sjis" && *v != "utf8")) {
+             return Value("--names takes sjis or utf8");
+         }
+         opt.names = *v == "utf8" ? PackedNames::Utf8 : PackedNames::ShiftJis;
+         return Value();
+     }},
+    {"--jobs", Takes::CheckedValue, false,
+     [](Options& opt, const Value& v) {
+         if (!(opt.jobs = SmallNumber(v, 1, 999))) {
+             return Value("--jobs takes a number from 1 to 999");
+         }
+         return Value();
+     }},
+    {"--shard", Takes::CheckedValue, false,
+     [](Options& opt, const Value& v) {
+         if (!v || !(opt.shard = ParseShard(*v))) {
+             return Value("--shard takes K/N, share K of N, with 1 <= K <= N");
+         }
+         return Value();
+     }},
+};
+
 // Reads the command line into `opt`; returns the exit code when the tool has nothing to run.
 std::optional<int> ParseOptions(int argc, char** argv, Options& opt) {
-    std::optional<std::string> setValue;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        std::optional<std::string>* valued = nullptr;
-        if (arg == "--program-dir") {
-            valued = &opt.programDir;
-        } else if (arg == "--skin") {
-            valued = &opt.skin;
-        } else if (arg == "--set") {
-            valued = &setValue;
-        } else if (arg == "--background") {
-            valued = &opt.background;
-        } else if (arg == "--language") {
-            valued = &opt.language;
-        } else if (arg == "--out") {
-            valued = &opt.out;
-        } else if (arg == "--compare") {
-            valued = &opt.compare;
-        } else if (arg == "--sheet") {
-            valued = &opt.sheet;
-        } else if (arg == "--sheet-map") {
-            valued = &opt.sheetMap;
-        } else if (arg == "--optional" || arg == "--no-optional") {
-            opt.optional = arg == "--optional";
-            continue;
-        } else if (arg == "--check" || arg == "--no-check") {
-            opt.check = arg == "--check";
-            continue;
-        } else if (arg == "--answer") {
-            const auto v = TakeValue(i, argc, argv);
-            if (!v || (*v != "yes" && *v != "no")) {
-                return Usage("--answer takes yes or no");
-            }
-            opt.answer = *v == "yes";
-            continue;
-        } else if (arg == "--probe") {
-            const auto v = TakeValue(i, argc, argv);
-            const std::optional<std::pair<int, int>> point = v ? ParsePoint(*v) : std::nullopt;
-            if (!point) {
-                return Usage("--probe takes a view point X,Y");
-            }
-            opt.probes.push_back(*point);
-            continue;
-        } else if (arg == "--report") {
-            opt.report = true;
-            continue;
-        } else if (arg == "--format") {
-            const auto v = TakeValue(i, argc, argv);
-            if (!v || (*v != "text" && *v != "json")) {
-                return Usage("--format takes text or json");
-            }
-            opt.json = *v == "json";
-            continue;
-        } else if (arg == "--near") {
-            const auto v = TakeValue(i, argc, argv);
-            if (!v || v->empty() || v->size() > 3 ||
-                v->find_first_not_of("0123456789") != std::string::npos || std::stoi(*v) > 255) {
-                return Usage("--near takes a distance from 0 to 255");
-            }
-            opt.nearDistance = std::stoi(*v);
-            continue;
-        } else if (arg == "--pack") {
-            valued = &opt.pack;
-        } else if (arg == "--names") {
-            const auto v = TakeValue(i, argc, argv);
-            if (!v || (*v != "sjis" && *v != "utf8")) {
-                return Usage("--names takes sjis or utf8");
-            }
-            opt.names = *v == "utf8" ? PackedNames::Utf8 : PackedNames::ShiftJis;
-            continue;
-        } else if (arg == "--force") {
-            opt.force = true;
-            continue;
-        } else if (arg == "--gallery") {
-            valued = &opt.gallery;
-        } else if (arg == "--gallery-skin") {
-            valued = &opt.gallerySkin;
-        } else if (arg == "--gallery-stamp") {
-            valued = &opt.galleryStamp;
-        } else if (arg == "--jobs") {
-            const auto v = TakeValue(i, argc, argv);
-            if (!v || v->empty() || v->size() > 3 ||
-                v->find_first_not_of("0123456789") != std::string::npos || std::stoi(*v) < 1) {
-                return Usage("--jobs takes a number from 1 to 999");
-            }
-            opt.jobs = std::stoi(*v);
-            continue;
-        } else if (arg == "--shard") {
-            const auto v = TakeValue(i, argc, argv);
-            if (!v || !(opt.shard = ParseShard(*v))) {
-                return Usage("--shard takes K/N, share K of N, with 1 <= K <= N");
-            }
-            continue;
-        } else if (arg == "--index-only") {
-            opt.indexOnly = true;
-            continue;
-        } else if (arg == "--help" || arg == "-h") {
+        if (arg == "--help" || arg == "-h") {
             std::cout << kUsage;
             return 0;
-        } else {
+        }
+        const OptionRule* rule = nullptr;
+        for (const OptionRule& r : kOptionRules) {
+            if (arg == r.name) {
+                rule = &r;
+            }
+        }
+        if (!rule) {
             return Usage("unknown argument " + arg);
         }
-        *valued = TakeValue(i, argc, argv);
-        if (!*valued) {
+        const Value value = rule->takes == Takes::Nothing ? Value() : TakeValue(i, argc, argv);
+        if (rule->takes == Takes::Value && !value) {
             return Usage(arg + " needs a value");
         }
-        if (arg == "--program-dir" || arg == "--set" || arg == "--background" ||
-            arg == "--language") {
-            opt.passOn.insert(opt.passOn.end(), {arg, **valued});
+        if (const Value problem = rule->apply(opt, value)) {
+            return Usage(*problem);
+        }
+        if (rule->passedOn) {
+            opt.passOn.insert(opt.passOn.end(), {arg, *value});
         }
     }
     if (opt.optional) {
@@ -309,7 +369,7 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& opt) {
     if (opt.nearDistance != kDefaultNearDistance) {
         opt.passOn.insert(opt.passOn.end(), {"--near", std::to_string(opt.nearDistance)});
     }
-    if (setValue && !(opt.set = SetIndex(*setValue))) {
+    if (opt.setName && !(opt.set = SetIndex(*opt.setName))) {
         return Usage("--set takes usual, fried or a number from 1 to 9");
     }
     if (opt.report && !opt.skin) {

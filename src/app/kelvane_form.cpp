@@ -275,6 +275,13 @@ void TKelvaneForm::WMDropFiles(const std::vector<std::string>& paths) {
     });
 }
 
+void TKelvaneForm::OpenSkinPlace(SkinPlace place) {
+    Guard([&] {
+        SetSkinPlace(std::move(place));
+        LoadSkin();
+    });
+}
+
 // The load pass.
 
 void TKelvaneForm::FillShowMenu(const std::vector<ShowItem>& items) {

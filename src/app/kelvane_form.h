@@ -115,6 +115,8 @@ public:
     void NLangSetClick(MenuItem& item);
     // Paths dropped from a file manager onto the window: a folder or a package opens.
     void WMDropFiles(const std::vector<std::string>& paths);
+    // Opens the skin at a place decided where its path came in (the command line).
+    void OpenSkinPlace(SkinPlace place);
     void ImageBackMouseDown(MouseButton button, int x, int y);
     void ImageBackMouseMove(bool leftHeld, int x, int y);
     void ImageBackMouseUp(MouseButton button, int x, int y);

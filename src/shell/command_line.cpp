@@ -12,8 +12,8 @@ void OpenCommandLineFolder(TKelvaneForm& form, Host& host, int argc, char** argv
         return;
     }
     const std::string folder = argv[1];
-    if (SkinPlaceOf(folder)) {
-        form.WMDropFiles({folder});
+    if (std::optional<SkinPlace> place = SkinPlaceOf(folder)) {
+        form.OpenSkinPlace(std::move(*place));
     } else if (Package::IsPackageName(folder)) {
         host.ShowError(QString::fromStdString(folder + " is not a package"));
     } else {

@@ -3,7 +3,6 @@
 #include "app/kelvane_form.h"
 #include "authoring/contact_sheet.h"
 #include "authoring/handout_package.h"
-#include "base/headless_host.h"
 #include "io/view_picture.h"
 #include "present/tool_texts.h"
 
@@ -160,21 +159,13 @@ void TKelvaneForm::CompareWithPlace(const SkinPlace& place) {
                                                   " is neither a folder nor a package")));
         return;
     }
-    // The other version's load asks nothing and shows no message box.
-    HeadlessHost quiet;
-    quiet.defaultAnswer = false;
-    KeptVersion other;
-    LoadOutcome outcome = session_.StageVersion(other.viewer, place, quiet);
-    if (!outcome.loaded) {
-        QString why = outcome.record.stop ? outcome.record.stop->message.simplified() : QString();
-        if (outcome.record.stop && !outcome.record.stop->reason.isEmpty()) {
-            why += " (" + outcome.record.stop->reason + ")";
+    if (const std::optional<LoadStop> stop = session_.CompareWith(place, name)) {
+        QString why = stop->message.simplified();
+        if (!stop->reason.isEmpty()) {
+            why += " (" + stop->reason + ")";
         }
         host_.ShowError(ToolTextOf(ToolText::CannotCompare, language).arg(name, why));
-        return;
     }
-    other.load = std::move(outcome.record);
-    session_.StartComparison(std::move(other), name);
 }
 
 void TKelvaneForm::CompareWithOpenedClick(MenuItem&) {

@@ -303,6 +303,18 @@ void SkinSession::ShownVersionChanged(bool viewChanged) {
     host_.StateChanged(Aspect::ShownVersion);
 }
 
+std::optional<LoadStop> SkinSession::CompareWith(const SkinPlace& place, QString name) {
+    QuietHost quiet;
+    KeptVersion other;
+    LoadOutcome outcome = StageVersion(other.viewer, place, quiet);
+    if (!outcome.loaded) {
+        return outcome.record.stop.value_or(LoadStop{});
+    }
+    other.load = std::move(outcome.record);
+    StartComparison(std::move(other), std::move(name));
+    return std::nullopt;
+}
+
 void SkinSession::StartComparison(KeptVersion other, QString name) {
     EndComparison();
     other_ = std::move(other);

@@ -134,6 +134,10 @@ public:
     const Viewer& Hidden() const { return OtherShown() ? current_.viewer : other_->viewer; }
     // The skin as this place's first whole load found it, if it did.
     const std::optional<KeptVersion>& Opened() const { return opened_; }
+    // Loads the version of the skin at `place` as StageVersion does, asking nothing and showing
+    // no message box, and compares with it, named so; why it did not load, when it did not (an
+    // empty stop when the load said nothing).
+    std::optional<LoadStop> CompareWith(const SkinPlace& place, QString name);
     // Starts comparing with `other`, which takes the current version's arrangement.
     void StartComparison(KeptVersion other, QString name);
     void EndComparison();

@@ -28,12 +28,8 @@ struct Session : ProgramFixture {
         const std::filesystem::path old = dir / "skins" / "Old";
         std::filesystem::copy(Skin(), old, std::filesystem::copy_options::recursive);
         WriteBmp(old / "btn.bmp", Solid(6, 4, kGreen), Depth(8));
-        HeadlessHost quiet;
-        KeptVersion other;
-        LoadOutcome outcome = session.StageVersion(other.viewer, SkinPlace::Folder(old), quiet);
-        ASSERT_TRUE(outcome.loaded);
-        other.load = std::move(outcome.record);
-        session.StartComparison(std::move(other), "Old");
+        ASSERT_FALSE(session.CompareWith(SkinPlace::Folder(old), "Old").has_value());
+        ASSERT_TRUE(session.Comparing());
     }
 
     size_t Questions() const {
@@ -162,6 +158,19 @@ TEST(SkinSession, BothVersionsStandSideBySideAndNeitherIsMovedIntoTheOther) {
     EXPECT_FALSE(f.session.OtherShown());
     EXPECT_EQ(PixelAt(f.session.View(), 10, 9), kBlue);
     EXPECT_EQ(PixelAt(f.session.Other().View, 10, 9), kGreen);
+}
+
+TEST(SkinSession, AVersionThatDoesNotLoadIsNoComparisonAndSaysWhy) {
+    Session f;
+    f.Load(f.Skin());
+    const size_t events = f.host.events.size();
+    const std::optional<LoadStop> stop =
+        f.session.CompareWith(SkinPlace::Package(f.dir / "Gone.zip"), "Gone.zip");
+    ASSERT_TRUE(stop.has_value());
+    EXPECT_TRUE(stop->message.contains("Gone.zip")) << stop->message.toStdString();
+    EXPECT_FALSE(f.session.Comparing());
+    // Asked nothing, told nothing.
+    EXPECT_EQ(f.host.events.size(), events);
 }
 
 TEST(SkinSession, EachCommittedLoadIsAnnouncedOnce) {

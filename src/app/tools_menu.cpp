@@ -206,7 +206,7 @@ void TKelvaneForm::ContactSheetClick(MenuItem&) {
         if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
             throw std::runtime_error(*file + " is not a regular file");
         }
-        const ContactSheet sheet = MakeContactSheet(session_.Current());
+        const ContactSheet sheet = MakeContactSheet(session_.Shown());
         if (!sheet.image.save(QString::fromStdString(*file), "PNG")) {
             throw std::runtime_error("cannot write " + *file);
         }

@@ -155,3 +155,25 @@ TEST(LoadPass, AWindowTooLargeToHoldIsRefusedAndReadAgainNextTime) {
     EXPECT_TRUE(error.text.contains("setting.txt: the window Other: a bitmap of 60000 x 60000"))
         << error.text.toStdString();
 }
+
+TEST(Options, TheMenusCheckMarksFollowTheSessionsOptions) {
+    ProgramFixture f;
+    f.Start();
+    f.Open(f.Skin());
+    SkinSession& session = f.form->Session();
+    session.SetOptionalShown(true);
+    session.SetFileCheck(true);
+    session.CheckSet(kPresetFried);
+    f.form->Item("R1").Click();
+    // The reload took the options, and the menu shows them.
+    EXPECT_TRUE(session.Current().OptionalShown);
+    EXPECT_TRUE(session.Current().Layout.Windows[1].Visible);
+    EXPECT_TRUE(f.form->Item("M2").Checked());
+    EXPECT_TRUE(f.form->Item("N256C1").Checked());
+    EXPECT_TRUE(f.form->Item("N5").Checked());
+    EXPECT_FALSE(f.form->Item("N4").Checked());
+    // A menu item changes the session's option, not only its own mark.
+    f.form->Item("N256C1").Click();
+    EXPECT_FALSE(session.FileCheck());
+    EXPECT_FALSE(f.form->Item("N256C1").Checked());
+}

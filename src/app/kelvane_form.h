@@ -15,12 +15,10 @@
 #include "session/session.h"
 
 #include <QString>
-#include <array>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 

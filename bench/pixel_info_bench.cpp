@@ -1,11 +1,10 @@
-// Pixel info under a moving pointer, over the generated 300-file skin loaded by the main form,
+// Pixel info under a moving pointer, over the generated 300-file skin loaded by a skin session,
 // against a full redraw of the same view: following the pointer must cost a small part of one
 // redraw, and read no file.
-#include "app/kelvane_form.h"
 #include "authoring/pixel_info.h"
 #include "base/headless_host.h"
-#include "compose/arrangement.h"
 #include "generated_skin.h"
+#include "session/session.h"
 
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -51,26 +50,28 @@ std::string Description(const FileLists& lists) {
     return text;
 }
 
-// The main form with the generated skin loaded, its program folder beside it.
+// A session with the generated skin loaded, its program folder beside it.
 struct LoadedSkin {
     TempDir program;
     HeadlessHost host;
-    std::unique_ptr<TKelvaneForm> form;
+    std::unique_ptr<SkinSession> session;
 
     LoadedSkin() {
         const GeneratedSkin& skin = Skin();
         program.Write("setting.txt", Description(skin.lists));
         std::filesystem::create_directory_symlink(skin.dirs[2], program / "img");
-        form = std::make_unique<TKelvaneForm>(host, program.path(), program / "kelvane.ini");
-        host.folders.push_back(skin.dirs[0].string());
-        form->Item("Open1").Click();
+        session = std::make_unique<SkinSession>(host, program.path(), program / "kelvane.ini");
+        session->StartView(848, 564);
+        session->SetPlace(SkinPlace::Folder(skin.dirs[0]));
+        session->Load();
     }
 };
 
 void BM_PixelInfoMove300(benchmark::State& state) {
     LoadedSkin loaded;
     StoredColours stored;
-    stored.Reset(&loaded.form->LastLoad(), &loaded.form->V.Layout.FileList);
+    const SkinSession& session = *loaded.session;
+    stored.Reset(&session.CurrentLoad(), &session.Current().Layout.FileList);
     stored.Prepare();
     int x = 0, y = 0;
     size_t fields = 0;
@@ -79,11 +80,11 @@ void BM_PixelInfoMove300(benchmark::State& state) {
         x = (x + 13) % 848;
         y = (y + 7) % 564;
         const std::vector<PixelField> described =
-            DescribePixel(loaded.form->V, loaded.form->LastLoad(), stored, x, y);
+            DescribePixel(session.Current(), session.CurrentLoad(), stored, x, y);
         fields += described.size();
         benchmark::DoNotOptimize(described.data());
     }
-    if (!loaded.form->V.Loaded || !loaded.host.events.empty() || fields == 0) {
+    if (!session.Current().Loaded || !loaded.host.events.empty() || fields == 0) {
         state.SkipWithError("the generated skin did not load cleanly");
     }
 }
@@ -92,7 +93,8 @@ BENCHMARK(BM_PixelInfoMove300)->Unit(benchmark::kMicrosecond);
 void BM_PixelInfoMove300_RedrawBaseline(benchmark::State& state) {
     LoadedSkin loaded;
     for (auto _ : state) {
-        RedrawView(loaded.form->V, loaded.host, loaded.form->Msg);
+        // The redraw a set applies.
+        loaded.session->ApplyCheckedSet();
         loaded.host.viewChanges.clear();
         loaded.host.progress.clear();
         benchmark::ClobberMemory();

@@ -1,9 +1,9 @@
-// A layout of 100 000 windows: loading it through the main form, and switching layout sets,
+// A layout of 100 000 windows: loading it through a skin session, and switching layout sets,
 // against reading the same setting.txt alone. Both must grow with the number of windows, not
 // with its square.
-#include "app/kelvane_form.h"
 #include "base/headless_host.h"
 #include "layout/reader.h"
+#include "session/session.h"
 #include "support/bmp_writer.h"
 #include "support/temp_dir.h"
 
@@ -38,12 +38,13 @@ struct ManyWindows {
         WriteBmp(skin / "back.bmp", back);
     }
 
-    // The main form, started and then loading the skin.
-    std::unique_ptr<TKelvaneForm> Load(HeadlessHost& host) const {
-        auto form = std::make_unique<TKelvaneForm>(host, program, dir / "kelvane.ini");
-        host.folders.push_back(skin.string());
-        form->Item("Open1").Click();
-        return form;
+    // A session, started and then loading the skin.
+    std::unique_ptr<SkinSession> Load(HeadlessHost& host) const {
+        auto session = std::make_unique<SkinSession>(host, program, dir / "kelvane.ini");
+        session->StartView(848, 564);
+        session->SetPlace(SkinPlace::Folder(skin));
+        session->Load();
+        return session;
     }
 };
 
@@ -57,9 +58,9 @@ void BM_Load100kWindows(benchmark::State& state) {
     bool loaded = true;
     for (auto _ : state) {
         HeadlessHost host;
-        const std::unique_ptr<TKelvaneForm> form = f.Load(host);
-        loaded = loaded && form->V.Loaded && host.events.empty();
-        benchmark::DoNotOptimize(form->V.View.constBits());
+        const std::unique_ptr<SkinSession> session = f.Load(host);
+        loaded = loaded && session->Current().Loaded && host.events.empty();
+        benchmark::DoNotOptimize(session->View().constBits());
     }
     if (!loaded) {
         state.SkipWithError("the layout of many windows did not load");
@@ -67,19 +68,19 @@ void BM_Load100kWindows(benchmark::State& state) {
 }
 BENCHMARK(BM_Load100kWindows)->Unit(benchmark::kMillisecond);
 
-// Choosing the other preset and back: every window placed, its menu item checked, all drawn.
+// Choosing the other preset and back: every window placed and all drawn.
 void BM_SetSwitch100kWindows(benchmark::State& state) {
     HeadlessHost host;
-    const std::unique_ptr<TKelvaneForm> form = Fixture().Load(host);
+    const std::unique_ptr<SkinSession> session = Fixture().Load(host);
     for (auto _ : state) {
-        form->Item("N5").Click();
-        form->Item("N4").Click();
+        session->ApplySet(kPresetFried);
+        session->ApplySet(kPresetUsual);
         host.viewChanges.clear();
         host.progress.clear();
         host.stateChanges.clear();
-        benchmark::DoNotOptimize(form->V.View.constBits());
+        benchmark::DoNotOptimize(session->View().constBits());
     }
-    if (!form->V.Loaded || !host.events.empty()) {
+    if (!session->Current().Loaded || !host.events.empty()) {
         state.SkipWithError("the layout of many windows did not load");
     }
 }

@@ -9,6 +9,7 @@
 //     kelvane-soak PROGRAM_DATA SKIN [--seconds N] [--seed S]
 #include "app/kelvane_form.h"
 #include "base/headless_host.h"
+#include "session/session.h"
 #include "shell/qt_host.h"
 #include "shell/viewer_windows.h"
 
@@ -162,9 +163,11 @@ private:
 // The view a fresh load of the skin shows.
 QImage FreshView(const Playground& p) {
     HeadlessHost host;
-    TKelvaneForm form(host, p.Program(), p.Program() / "fresh.ini");
-    form.WMDropFiles({p.Skin().string()});
-    return form.V.Loaded ? form.V.View.copy() : QImage();
+    SkinSession session(host, p.Program(), p.Program() / "fresh.ini");
+    session.StartView(848, 564);
+    session.SetPlace(SkinPlace::Folder(p.Skin()));
+    session.Load();
+    return session.Current().Loaded ? session.View().copy() : QImage();
 }
 
 // A change that leaves the viewer waiting for ever (a modal box nobody answers, a blocked read)
@@ -208,13 +211,15 @@ int main(int argc, char** argv) {
     QtHost host;
     TKelvaneForm form(host, play.Program(), play.Program() / "kelvane.ini");
     const ViewerWindows windows(form, host, QString());
-    form.WMDropFiles({play.Skin().string()});
-    if (!form.V.Loaded) {
+    SkinSession& session = form.Session();
+    session.SetPlace(SkinPlace::Folder(play.Skin()));
+    session.Load();
+    if (!session.Current().Loaded) {
         std::cerr << "kelvane-soak: the skin did not load\n";
         return 1;
     }
     // Pixel info and the report follow every reload too.
-    form.Item("PixelInfo").Click();
+    form.SetPixelInfo(true);
     form.SetReportShown(true);
     QApplication::processEvents();
     const Holdings before = Measure();
@@ -239,7 +244,7 @@ int main(int argc, char** argv) {
         }
     }
 
-    const uint64_t loadsBefore = form.LoadCount();
+    const uint64_t loadsBefore = session.LoadCount();
     play.Restore();
     const QImage expected = FreshView(play);
     // Live reload must take the restored files in, and then nothing more happen.
@@ -252,7 +257,8 @@ int main(int argc, char** argv) {
         }
     };
     runFor(20000, [&] {
-        return form.LoadCount() > loadsBefore && form.V.Loaded && form.V.View == expected;
+        return session.LoadCount() > loadsBefore && session.Current().Loaded &&
+               session.View() == expected;
     });
     runFor(3000, [] { return false; });
     const Holdings after = Measure();
@@ -264,7 +270,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> failures;
     if (expected.isNull()) {
         failures.push_back("a fresh load of the restored skin failed");
-    } else if (form.V.View != expected || !form.V.Loaded) {
+    } else if (session.View() != expected || !session.Current().Loaded) {
         failures.push_back("the view differs from a fresh load of the restored skin");
     }
     // Margins for what the allocator and the sanitizers keep, not for what the program leaks.

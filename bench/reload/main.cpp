@@ -56,22 +56,24 @@ void BM_LiveReload_DemoSkin(benchmark::State& state) {
     QtHost host;
     TKelvaneForm form(host, KELVANE_PROGRAM_DIR, dir / "kelvane.ini");
     const ViewerWindows windows(form, host, QString());
-    form.WMDropFiles({(dir / "demo").string()});
+    SkinSession& session = form.Session();
+    session.SetPlace(SkinPlace::Folder(dir / "demo"));
+    session.Load();
 
     StoredColours stored;
-    stored.Reset(&form.LastLoad(), &form.V.Layout.FileList);
+    stored.Reset(&session.CurrentLoad(), &session.Current().Layout.FileList);
     const std::vector<PixelField> probe =
-        DescribePixel(form.V, form.LastLoad(), stored, kProbeX, kProbeY);
+        DescribePixel(session.Current(), session.CurrentLoad(), stored, kProbeX, kProbeY);
     const QStringList source = FieldValue(probe, "source").split(',');
     const std::filesystem::path file = dir / "demo" / FieldValue(probe, "file").toStdString();
-    if (!form.V.Loaded || source.size() != 2 || !std::filesystem::exists(file)) {
+    if (!session.Current().Loaded || source.size() != 2 || !std::filesystem::exists(file)) {
         state.SkipWithError("the demo skin shows no bitmap pixel at the probe point");
         return;
     }
     const std::string bytes = ReadFileBytes(file, 1 << 26);
     QImage picture =
         DecodeBmp(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
-    PaintWatch watch(form.V.View);
+    PaintWatch watch(session.View());
     windows.window->findChild<ImageWidget*>()->installEventFilter(&watch);
 
     uint32_t colour = 0x102030;

@@ -57,7 +57,9 @@ void BM_Startup(benchmark::State& state) {
         auto window = std::make_unique<MainWindow>(
             *form, QString::fromStdString(std::string(KELVANE_PROGRAM_DIR) + "/startup.png"));
         host.main = window.get();
-        TZoomForm zoom(host, form->SettingsFile(), form->V.View);
+        const SkinSession& session = form->Session();
+        TZoomForm zoom(host, form->SettingsFile(),
+                       [&session]() -> const QImage& { return session.View(); });
         form->ZoomForm = &zoom;
         ZoomWindow zoomWindow(zoom);
         host.zoom = &zoomWindow;

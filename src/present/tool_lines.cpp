@@ -41,6 +41,11 @@ QString QuietFailureText(const QuietFailure& failure, ToolLanguage language) {
     return text(ToolText::ReloadFailed).arg(cause);
 }
 
+QString LiveReloadStatus(const LiveReload& reload, ToolLanguage language) {
+    const std::optional<QuietFailure>& failure = reload.Failure();
+    return failure ? QuietFailureText(*failure, language) : QString();
+}
+
 QString ComparisonStatus(const VersionComparison& comparison, ToolLanguage language) {
     if (!comparison.Active()) {
         return {};

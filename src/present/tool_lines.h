@@ -2,6 +2,7 @@
 // comparison under way and the pixel under the pointer in a few words.
 #pragma once
 
+#include "authoring/live_reload.h"
 #include "authoring/pixel_info.h"
 #include "authoring/version_compare.h"
 #include "present/tool_texts.h"
@@ -12,6 +13,9 @@
 
 // The text of a failure in a language, for the status line: "Live reload failed: ...".
 QString QuietFailureText(const QuietFailure& failure, ToolLanguage language);
+
+// Why the last live reload failed, for its status line; empty after one that worked.
+QString LiveReloadStatus(const LiveReload& reload, ToolLanguage language);
 
 // The status line of a comparison in the tools' language; empty while none is active.
 QString ComparisonStatus(const VersionComparison& comparison, ToolLanguage language);

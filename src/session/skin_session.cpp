@@ -130,28 +130,6 @@ void LoadFiles(Viewer& next, const LoadRequest& request, Host& host, LoadOutcome
 
 } // namespace
 
-void SetSkinPlace(LoadRequest& request, const std::filesystem::path& path) {
-    std::error_code ec;
-    request.skin = nullptr;
-    request.package.clear();
-    std::filesystem::path file = path;
-    // The form keeps its skin folder with a final separator; a package's path has none.
-    if (!file.has_filename() && file.has_relative_path()) {
-        file = file.parent_path();
-    }
-    if (!file.empty() && Package::IsPackageName(file) && !std::filesystem::is_directory(file, ec)) {
-        request.package = file;
-    } else {
-        request.skin = DiskFolder(path);
-    }
-}
-
-bool IsSkinPlace(const std::filesystem::path& path) {
-    std::error_code ec;
-    return std::filesystem::is_directory(path, ec) ||
-           (Package::IsPackageName(path) && std::filesystem::is_regular_file(path, ec));
-}
-
 std::array<ListedFolder, 3> ListSkinFolders(std::shared_ptr<const FileSource> skin,
                                             const std::filesystem::path& programDir) {
     ListedFolder skinFolder = ListFolder(std::move(skin));
@@ -186,12 +164,14 @@ LoadOutcome StageLoad(Viewer& next, const LoadRequest& request, Host& host) {
             !ReadLayout(next, request, host, outcome)) {
             return outcome;
         }
-        std::shared_ptr<const FileSource> skin = request.skin;
-        if (!request.package.empty()) {
+        std::shared_ptr<const FileSource> skin;
+        if (!request.place.IsPackage()) {
+            skin = DiskFolder(request.place.Path());
+        } else {
             // A large package takes a while: a bar of its own keeps the window painted.
             const std::unique_ptr<Progress> reading = host.NewProgress(
                 kProgressTop, kProgressLeft, kProgressWidth, kProgressHeight, Package::kReadSteps);
-            outcome.record.package = Package::Open(request.package, [&] { reading->Step(); });
+            outcome.record.package = Package::Open(request.place.Path(), [&] { reading->Step(); });
             std::vector<AnsiString> names;
             for (const FileNameSize& entry : next.Layout.FileList[kSkinList]) {
                 names.push_back(entry.Name);

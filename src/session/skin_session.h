@@ -1,6 +1,6 @@
 // Loading a skin. Every load of the program (Open, Open 2, a drop, Reload, live reload,
 // kelvane-render and its report) stages the skin into a new viewer through StageLoad and gets
-// back what came of it as a value; the main form then commits the staged viewer. So there is
+// back what came of it as a value; the skin session then commits the staged viewer. So there is
 // one load pass, and every tool sees the files as the load found them.
 #pragma once
 
@@ -10,6 +10,7 @@
 #include "io/file_source.h"
 #include "layout/reader.h"
 #include "skin/load_pass.h"
+#include "skin/skin_place.h"
 
 #include <QString>
 #include <filesystem>
@@ -23,12 +24,10 @@ struct LoadRequest {
     // The settings file with the user's layout sets.
     std::filesystem::path settingsFile;
     const MsgTable* msg = nullptr;
-    // The skin folder; its basic_interface folder is found in it in any letter case.
-    std::shared_ptr<const FileSource> skin;
-    // Or the package that holds the skin, when not empty: the load reads it (a package that
-    // cannot be read stops the load with a message naming it) and takes for the skin folder the
-    // folder in it whose files match the layout's skin list best.
-    std::filesystem::path package;
+    // Where the skin lies. A folder's basic_interface folder is found in it in any letter case; a
+    // package is read whole (one that cannot be read stops the load with a message naming it),
+    // and the folder in it whose files match the layout's skin list best is the skin folder.
+    SkinPlace place;
 
     // Read the layout description into the staged viewer. Without it the staged viewer's own
     // is used, unless it was never read whole (ColorChipIndex -1).
@@ -62,13 +61,6 @@ struct LoadOutcome {
     // The file check's state after the load's questions.
     bool fileCheck = false;
 };
-
-// Where a skin chosen by a path lies: a package when the path names a file with a package's
-// extension (or a package that is gone), else a folder on disk.
-void SetSkinPlace(LoadRequest& request, const std::filesystem::path& path);
-
-// Whether a skin can be loaded from `path`: a folder, or a package file.
-bool IsSkinPlace(const std::filesystem::path& path);
 
 // The three folders of the file lists for a load: the skin folder, its basic_interface folder
 // (any letter case) and the program's img folder (any letter case), each listed once.

@@ -7,22 +7,27 @@
 
 AuthorTools::AuthorTools(TKelvaneForm& form, Host& host, MainWindow& main, ZoomWindow& zoom,
                          ReloadTiming timing)
-    : form_(form), main_(main), zoom_(zoom), reload_(form, host),
+    : form_(form), main_(main), zoom_(zoom), reload_(form.Session(), host),
       watcher_(
           [this](const std::vector<std::filesystem::path>& changed) {
-              Handle(reload_.FilesChanged(changed));
+              Handle([&] { return reload_.FilesChanged(changed); });
           },
           timing.settleMs),
       armedOption_(form.LiveReloadOn()) {
     patience_.setSingleShot(true);
     patience_.setInterval(timing.patienceMs);
     QObject::connect(&patience_, &QTimer::timeout, &patience_,
-                     [this] { Handle(reload_.WaitEnded()); });
+                     [this] { Handle([this] { return reload_.WaitEnded(); }); });
     main_.onPointer = [this](int x, int y) { PointerAt(x, y); };
     compareOverlay_ = new ReportOverlay(main_.View(), Qt::cyan);
-    stored_.Reset(&form_.LastLoad(), &form_.V.Layout.FileList);
+    ResetStored();
     Rearm();
     ShowStatus();
+}
+
+void AuthorTools::ResetStored() {
+    const SkinSession& session = form_.Session();
+    stored_.Reset(&session.ShownLoad(), &session.Shown().Layout.FileList);
 }
 
 void AuthorTools::Rearm() {
@@ -38,13 +43,26 @@ void AuthorTools::Rearm() {
     if (!active) {
         patience_.stop();
     }
-    watcher_.Watch(reload_.WatchedPaths());
     if (switchedOn) {
-        Handle(reload_.CatchUp());
+        // Handle watches what the catching up leaves to watch.
+        Handle([this] { return reload_.CatchUp(); });
+        return;
     }
+    watcher_.Watch(reload_.WatchedPaths());
 }
 
-void AuthorTools::Handle(LiveReload::Outcome outcome) {
+void AuthorTools::Handle(const std::function<LiveReload::Outcome()>& attempt) {
+    handling_ = true;
+    LiveReload::Outcome outcome;
+    try {
+        outcome = attempt();
+    } catch (...) {
+        handling_ = false;
+        throw;
+    }
+    handling_ = false;
+    armedActive_ = reload_.Active();
+    armedLoad_ = form_.LoadCount();
     if (outcome == LiveReload::Outcome::Waiting) {
         // Every change that finds a save under way gives the save the whole time again.
         patience_.start();
@@ -58,26 +76,36 @@ void AuthorTools::Handle(LiveReload::Outcome outcome) {
 void AuthorTools::StateChanged(Aspect aspect) {
     switch (aspect) {
     case Aspect::SkinLoaded:
-        // Every committed load, a live reload's too: new files to watch and to read colours of,
-        // and what live reload said of the load before no longer holds.
+        // Every committed load: new files to read colours of. A live reload's own load is
+        // watched and told once its attempt has ended (Handle); after any other, what live
+        // reload said of the load before no longer holds.
+        ResetStored();
+        if (handling_) {
+            break;
+        }
         reload_.Forget();
         patience_.stop();
-        stored_.Reset(&form_.LastLoad(), &form_.V.Layout.FileList);
         Rearm();
         ShowStatus();
         break;
     case Aspect::MainMenu:
         // The option itself may have changed.
-        Rearm();
-        ShowStatus();
+        if (!handling_) {
+            Rearm();
+            ShowStatus();
+        }
         break;
     case Aspect::StatusLine:
+        if (!handling_) {
+            ShowStatus();
+        }
+        break;
     case Aspect::ToolTexts:
         ShowStatus();
         break;
     case Aspect::ShownVersion:
         // The other version may be on the view now, with files of its own.
-        stored_.Reset(&form_.LastLoad(), &form_.V.Layout.FileList);
+        ResetStored();
         compareOverlay_->Show(form_.Comparison().Outlines(), {}, {});
         ShowStatus();
         break;
@@ -101,11 +129,12 @@ void AuthorTools::ShowStatus() {
     const bool comparing = form_.Comparison().Active();
     main_.ReserveStatusLines(reloadOn, comparing, pixelOn);
     zoom_.ShowPixelPanel(pixelOn);
-    main_.ReloadStatus()->SetLine(reloadOn ? reload_.Status() : QString());
+    main_.ReloadStatus()->SetLine(reloadOn ? LiveReloadStatus(reload_, language) : QString());
     main_.CompareStatus()->SetLine(ComparisonStatus(form_.Comparison(), language));
     std::vector<PixelField> fields;
-    if (pixelOn && form_.V.Loaded && x_ >= 0) {
-        fields = DescribePixel(form_.V, form_.LastLoad(), stored_, x_, y_);
+    const SkinSession& session = form_.Session();
+    if (pixelOn && session.Shown().Loaded && x_ >= 0) {
+        fields = DescribePixel(session.Shown(), session.ShownLoad(), stored_, x_, y_);
     }
     // The short form with the longest names that fit the window.
     QString brief;

@@ -3,12 +3,13 @@
 // of two versions outlines the changed pixels over the view and says what changed.
 #pragma once
 
-#include "app/live_reload.h"
+#include "authoring/live_reload.h"
 #include "authoring/pixel_info.h"
 #include "shell/report_overlay.h"
 #include "shell/skin_watcher.h"
 
 #include <QTimer>
+#include <functional>
 
 class MainWindow;
 class TKelvaneForm;
@@ -40,9 +41,12 @@ private:
     // Watches what live reload needs now; only when a load was committed or the option changed.
     // Switched on again, live reload catches up with what changed while it was off.
     void Rearm();
-    // After a change was handled: waits for the rest of a save or stops waiting, watches again
-    // what the system stopped watching (a file renamed over, a folder gone), shows the status.
-    void Handle(LiveReload::Outcome outcome);
+    // Runs a live reload's attempt, then waits for the rest of a save or stops waiting, watches
+    // again what the system stopped watching (a file renamed over, a folder gone) and shows the
+    // status, each once: what the attempt announces meanwhile waits for it.
+    void Handle(const std::function<LiveReload::Outcome()>& attempt);
+    // The colours pixel info reads: those of the version on the view.
+    void ResetStored();
 
     TKelvaneForm& form_;
     MainWindow& main_;
@@ -56,6 +60,8 @@ private:
     uint64_t armedLoad_ = 0;
     bool armedActive_ = false;
     bool armedOption_ = false;
+    // A live reload's attempt is under way.
+    bool handling_ = false;
     // The last point of the pointer on the view; none before it first came.
     int x_ = -1;
     int y_ = -1;

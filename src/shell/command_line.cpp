@@ -2,6 +2,7 @@
 
 #include "app/kelvane_form.h"
 #include "io/package.h"
+#include "skin/skin_place.h"
 
 #include <filesystem>
 #include <string>
@@ -11,10 +12,8 @@ void OpenCommandLineFolder(TKelvaneForm& form, Host& host, int argc, char** argv
         return;
     }
     const std::string folder = argv[1];
-    std::error_code ec;
-    if (std::filesystem::is_directory(folder, ec) ||
-        (Package::IsPackageName(folder) && std::filesystem::is_regular_file(folder, ec))) {
-        form.WMDropFiles({folder});
+    if (std::optional<SkinPlace> place = SkinPlaceOf(folder)) {
+        form.OpenSkinPlace(std::move(*place));
     } else if (Package::IsPackageName(folder)) {
         host.ShowError(QString::fromStdString(folder + " is not a package"));
     } else {

@@ -4,7 +4,11 @@
 #include <QPainter>
 #include <cmath>
 
-ImageWidget::ImageWidget(const QImage& image, QWidget* parent) : QWidget(parent), image_(image) {
+ImageWidget::ImageWidget(const QImage& image, QWidget* parent)
+    : ImageWidget([&image]() -> const QImage& { return image; }, parent) {}
+
+ImageWidget::ImageWidget(std::function<const QImage&()> image, QWidget* parent)
+    : QWidget(parent), image_(std::move(image)) {
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
@@ -28,7 +32,7 @@ void ImageWidget::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.fillRect(event->rect(), palette().window());
     // One image pixel per device pixel: no smoothing, no scaling.
-    QImage shown = image_;
+    QImage shown = image_();
     shown.setDevicePixelRatio(devicePixelRatioF());
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     painter.drawImage(QPointF(0, 0), shown);

@@ -11,6 +11,8 @@ class ImageWidget : public QWidget {
     Q_OBJECT
 public:
     ImageWidget(const QImage& image, QWidget* parent);
+    // An image that is not always the same one: `image` gives the one to show now.
+    ImageWidget(std::function<const QImage&()> image, QWidget* parent);
 
     // Mouse events in image pixels: button (Qt::MouseButton), x, y.
     std::function<void(Qt::MouseButton, int, int)> onPress;
@@ -40,6 +42,6 @@ protected:
 private:
     QPoint ToImage(const QPointF& p) const;
 
-    const QImage& image_;
+    std::function<const QImage&()> image_;
     std::optional<QRect> crosshair_;
 };

@@ -58,7 +58,7 @@ MainWindow::MainWindow(TKelvaneForm& form, const QString& startupPicture)
     pixelStatus_->hide();
     layout->addWidget(pixelStatus_);
 
-    view_ = new ImageWidget(form_.V.View, client_);
+    view_ = new ImageWidget([this]() -> const QImage& { return form_.Session().View(); }, client_);
     auto pointer = [this](int x, int y) {
         if (onPointer) {
             onPointer(x, y);
@@ -94,7 +94,7 @@ MainWindow::MainWindow(TKelvaneForm& form, const QString& startupPicture)
     startup_->setScaledContents(true);
     FitToScreen();
 
-    menus_ = std::make_unique<MenuSync>(menuBar_, form_.MainMenu1);
+    menus_ = std::make_unique<MenuSync>(menuBar_, form_.MainMenu());
     setAcceptDrops(true);
     ShowState(Aspect::MainCaption);
     ShowState(Aspect::Labels);

@@ -1,6 +1,6 @@
 #include "shell/report_window.h"
 
-#include "app/handout_report.h"
+#include "authoring/handout_report.h"
 #include "authoring/key_pixels.h"
 #include "authoring/outlines.h"
 #include "authoring/skin_report.h"
@@ -123,7 +123,7 @@ void ReportWindow::Refresh() {
     for (const Selected& s : selected_) {
         chosen.emplace(s.finding->kind, s.finding->file.value_or(QString()));
     }
-    findings_ = HandOutReport(form_);
+    findings_ = HandOutReport(form_.Session());
     selected_.clear();
     overlay_->Show({}, {}, {});
     ApplyTexts();
@@ -172,7 +172,8 @@ void ReportWindow::SelectionChanged() {
         if (s.finding->kind == FindingKind::BecomesKey || s.finding->kind == FindingKind::NearKey) {
             // Worked out when asked: the report itself keeps only the first few.
             s.filePoints = KeyPixelPoints(
-                ReadStoredPixels(form_.LastLoad(), form_.V.Layout.FileList, s.finding->fileIndex),
+                ReadStoredPixels(form_.Session().CurrentLoad(),
+                                 form_.Session().Current().Layout.FileList, s.finding->fileIndex),
                 s.finding->kind == FindingKind::BecomesKey ? KeyClass::BecomesKey
                                                            : KeyClass::NearKey,
                 kDefaultNearDistance);
@@ -187,15 +188,16 @@ void ReportWindow::ShowOutlines() {
     std::set<int> outlinedFiles;
     for (const Selected& s : selected_) {
         const int file = s.finding->fileIndex;
-        if (file < 0 || !form_.V.Loaded) {
+        if (file < 0 || !form_.Session().Current().Loaded) {
             continue;
         }
         if (outlinedFiles.insert(file).second) {
-            for (const ElementOutline& o : ElementsDrawingFile(form_.V, file)) {
+            for (const ElementOutline& o : ElementsDrawingFile(form_.Session().Current(), file)) {
                 (o.absent ? absent : drawn).push_back(o.rect);
             }
         }
-        const std::vector<Point> points = PointsInView(form_.V, file, s.filePoints);
+        const std::vector<Point> points =
+            PointsInView(form_.Session().Current(), file, s.filePoints);
         marks.insert(marks.end(), points.begin(), points.end());
     }
     overlay_->Show(std::move(drawn), std::move(absent), std::move(marks));

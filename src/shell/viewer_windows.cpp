@@ -5,7 +5,9 @@ ViewerWindows::ViewerWindows(TKelvaneForm& form, QtHost& host, const QString& st
     : host_(host) {
     window = std::make_unique<MainWindow>(form, startupPicture);
     host.main = window.get();
-    zoom = std::make_unique<TZoomForm>(host, form.SettingsFile(), form.V.View);
+    const SkinSession& session = form.Session();
+    zoom = std::make_unique<TZoomForm>(host, form.SettingsFile(),
+                                       [&session]() -> const QImage& { return session.View(); });
     form.ZoomForm = zoom.get();
     zoomWindow = std::make_unique<ZoomWindow>(*zoom);
     host.zoom = zoomWindow.get();

@@ -6,8 +6,12 @@
 #include <algorithm>
 
 TZoomForm::TZoomForm(Host& host, std::filesystem::path settingsFile, const QImage& view)
+    : TZoomForm(host, std::move(settingsFile), [&view]() -> const QImage& { return view; }) {}
+
+TZoomForm::TZoomForm(Host& host, std::filesystem::path settingsFile,
+                     std::function<const QImage&()> view)
     : Caption(DecodeSjis(Sjis(u8"（・∀・）ｽﾝｽﾝｽ-ﾝ♪ ( ﾟдﾟ)ﾊｯ!"))), MainMenu1("MainMenu1", {}),
-      host_(host), settingsFile_(std::move(settingsFile)), view_(view) {
+      host_(host), settingsFile_(std::move(settingsFile)), view_(std::move(view)) {
     MenuItem& o1 = MainMenu1.Add("O1", Sjis(u8"おぷちょん(&O)"));
     MenuItem& w1 = o1.Add("W1", Sjis(u8"常に最前面(&W)"), "Ctrl+W");
     w1.Checkable = true;
@@ -111,17 +115,17 @@ void TZoomForm::ZoomAt(int x, int y) {
     }
     pointX_ = x;
     pointY_ = y;
-    ::ZoomAt(Picture, view_, x, y, ZoomFactor);
+    ::ZoomAt(Picture, view_(), x, y, ZoomFactor);
     host_.StateChanged(Aspect::ZoomPicture);
 }
 
 std::optional<QRect> TZoomForm::CellOf(int x, int y) const {
-    if (!visible_ || Picture.isNull() || x < 0 || y < 0 || x >= view_.width() ||
-        y >= view_.height()) {
+    if (!visible_ || Picture.isNull() || x < 0 || y < 0 || x >= view_().width() ||
+        y >= view_().height()) {
         return std::nullopt;
     }
     const int z = std::max(ZoomFactor, 1);
-    const QPoint origin = ZoomOrigin(Picture.size(), view_.size(), pointX_, pointY_, z);
+    const QPoint origin = ZoomOrigin(Picture.size(), view_().size(), pointX_, pointY_, z);
     const QRect cell =
         QRect((x - origin.x()) * z, (y - origin.y()) * z, z, z).intersected(Picture.rect());
     if (cell.isEmpty()) {

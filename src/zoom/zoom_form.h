@@ -20,6 +20,8 @@ public:
 
     // `view` is the main window's view, which the magnifier copies from.
     TZoomForm(Host& host, std::filesystem::path settingsFile, const QImage& view);
+    // `view` gives the view as it is now, wherever it is kept.
+    TZoomForm(Host& host, std::filesystem::path settingsFile, std::function<const QImage&()> view);
 
     // The client area (Image1) as designed.
     static constexpr int kDesignClientWidth = 371;
@@ -80,7 +82,7 @@ private:
 
     Host& host_;
     std::filesystem::path settingsFile_;
-    const QImage& view_;
+    std::function<const QImage&()> view_;
     bool visible_ = false;
     int pointX_ = 0;
     int pointY_ = 0;

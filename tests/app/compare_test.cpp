@@ -23,13 +23,14 @@ struct Opened : ProgramFixture {
         QImage button = Solid(6, 4, kBlue);
         button.setPixel(x, y, 0xFF000000u | pixel);
         WriteBmp(Skin() / "btn.bmp", button, Depth(8));
-        ASSERT_EQ(form->ReloadQuietly(false), std::nullopt);
+        ASSERT_EQ(form->Session().ReloadQuietly(false), std::nullopt);
     }
 
     std::string Field(int x, int y, const std::string& name) {
         StoredColours stored;
-        stored.Reset(&form->LastLoad(), &form->V.Layout.FileList);
-        for (const PixelField& f : DescribePixel(form->V, form->LastLoad(), stored, x, y)) {
+        stored.Reset(&form->Session().ShownLoad(), &form->Session().Shown().Layout.FileList);
+        for (const PixelField& f :
+             DescribePixel(form->Session().Shown(), form->Session().ShownLoad(), stored, x, y)) {
             if (f.Name == name) {
                 return f.Value.toStdString();
             }
@@ -54,7 +55,7 @@ TEST(CompareInViewer, TheVersionAtOpenShowsWhatLiveReloadedEditsChanged) {
     EXPECT_TRUE(f.form->Item("CompareWithOpened").Enabled);
     EXPECT_FALSE(f.form->Item("OtherVersion").Enabled);
     f.EditButton(3, 1, kRed);
-    ASSERT_EQ(PixelAt(f.form->V.View, kX, kY), kRed);
+    ASSERT_EQ(PixelAt(f.form->Session().View(), kX, kY), kRed);
 
     f.form->Item("CompareWithOpened").Click();
     ASSERT_TRUE(compare.Active());
@@ -69,13 +70,13 @@ TEST(CompareInViewer, TheVersionAtOpenShowsWhatLiveReloadedEditsChanged) {
     button.setPixel(3, 1, 0xFF000000u | kRed);
     button.setPixel(0, 3, 0xFF000000u | kGreen);
     WriteBmp(f.Skin() / "btn.bmp", button, Depth(8));
-    ASSERT_EQ(f.form->ReloadQuietly(false), std::nullopt);
+    ASSERT_EQ(f.form->Session().ReloadQuietly(false), std::nullopt);
     EXPECT_EQ(ChangesSummary(compare.Changes()), "1 window changed, 2 pixels; 1 file changed");
     // Changed pixels this close are outlined together.
     EXPECT_EQ(compare.Outlines(), (std::vector<Rect>{{7, kY, kX + 1, 12}}));
     // The version at open is still the skin as it was opened.
     WriteBmp(f.Skin() / "btn.bmp", ProgramFixture::Solid(6, 4, kBlue), Depth(8));
-    ASSERT_EQ(f.form->ReloadQuietly(false), std::nullopt);
+    ASSERT_EQ(f.form->Session().ReloadQuietly(false), std::nullopt);
     EXPECT_EQ(ChangesSummary(compare.Changes()), "No changes");
     EXPECT_TRUE(compare.Outlines().empty());
 }
@@ -89,15 +90,13 @@ TEST(CompareInViewer, TheKeyExchangesTheVersionsForTheViewMagnifierAndPixelInfo)
     f.zoom->ZoomAt(kX, kY);
     ASSERT_EQ(PixelAt(f.zoom->Picture, 10, 10), kRed);
     EXPECT_EQ(f.Field(kX, kY, "colour"), "#FF0000");
-    const QImage* view = &f.form->V.View;
     const std::vector<Rect> outlines = f.form->Comparison().Outlines();
 
     f.form->Item("OtherVersion").Click();
     EXPECT_TRUE(f.form->Comparison().OtherShown());
     EXPECT_TRUE(f.form->Item("OtherVersion").Checked());
-    // The view keeps its place in memory and shows the version at open.
-    EXPECT_EQ(&f.form->V.View, view);
-    EXPECT_EQ(PixelAt(f.form->V.View, kX, kY), kBlue);
+    // The view, which the magnifier follows, shows the version at open.
+    EXPECT_EQ(PixelAt(f.form->Session().View(), kX, kY), kBlue);
     EXPECT_EQ(PixelAt(f.zoom->Picture, 10, 10), kBlue);
     EXPECT_EQ(f.Field(kX, kY, "reduced"), "#0000FF");
     EXPECT_EQ(f.Field(kX, kY, "file"), "btn.bmp");
@@ -109,11 +108,11 @@ TEST(CompareInViewer, TheKeyExchangesTheVersionsForTheViewMagnifierAndPixelInfo)
     EXPECT_EQ(f.host.viewChanges.back(), (Rect{0, 0, 848, 564}));
     // The pointer shows the other version's hover look.
     f.form->ImageBackMouseMove(false, kX, kY);
-    EXPECT_EQ(PixelAt(f.form->V.View, kX, kY), kGreen);
+    EXPECT_EQ(PixelAt(f.form->Session().View(), kX, kY), kGreen);
 
     f.form->Item("OtherVersion").Click();
     EXPECT_FALSE(f.form->Comparison().OtherShown());
-    EXPECT_EQ(PixelAt(f.form->V.View, kX, kY), kRed);
+    EXPECT_EQ(PixelAt(f.form->Session().View(), kX, kY), kRed);
     EXPECT_EQ(f.Field(kX, kY, "colour"), "#FF0000");
 }
 
@@ -129,14 +128,14 @@ TEST(CompareInViewer, TheArrangementIsSharedAndTheOutlinesFollowIt) {
               (std::vector<Rect>{{kX + 100, kY + 100, kX + 101, kY + 101}}));
     // The other version stands where the current one does, and the other way round.
     f.form->Item("OtherVersion").Click();
-    EXPECT_EQ(f.form->V.Layout.Windows[0].Left, 105);
-    EXPECT_EQ(PixelAt(f.form->V.View, kX + 100, kY + 100), kBlue);
+    EXPECT_EQ(f.form->Session().Shown().Layout.Windows[0].Left, 105);
+    EXPECT_EQ(PixelAt(f.form->Session().View(), kX + 100, kY + 100), kBlue);
     f.form->ImageBackMouseDown(MouseButton::Left, 106, 107);
     f.form->ImageBackMouseMove(true, 6, 7);
     f.form->ImageBackMouseUp(MouseButton::Left, 6, 7);
     f.form->Item("OtherVersion").Click();
-    EXPECT_EQ(f.form->V.Layout.Windows[0].Left, 5);
-    EXPECT_EQ(PixelAt(f.form->V.View, kX, kY), kRed);
+    EXPECT_EQ(f.form->Session().Shown().Layout.Windows[0].Left, 5);
+    EXPECT_EQ(PixelAt(f.form->Session().View(), kX, kY), kRed);
     EXPECT_EQ(f.form->Comparison().Outlines(), (std::vector<Rect>{{kX, kY, kX + 1, kY + 1}}));
 }
 
@@ -147,7 +146,8 @@ TEST(CompareInViewer, CommandsThatChangeTheSkinPutTheCurrentVersionBackFirst) {
     };
     const Case cases[] = {
         {"Reload", [](Opened& f) { f.form->Item("R1").Click(); }},
-        {"live reload", [](Opened& f) { EXPECT_EQ(f.form->ReloadQuietly(false), std::nullopt); }},
+        {"live reload",
+         [](Opened& f) { EXPECT_EQ(f.form->Session().ReloadQuietly(false), std::nullopt); }},
         {"a Show-menu item", [](Opened& f) { f.form->Item("Show1")[1].Click(); }},
         {"a layout set", [](Opened& f) { f.form->Item("N4").Click(); }},
         {"the optional images", [](Opened& f) { f.form->Item("M2").Click(); }},
@@ -159,11 +159,11 @@ TEST(CompareInViewer, CommandsThatChangeTheSkinPutTheCurrentVersionBackFirst) {
         f.EditButton(3, 1, kRed);
         f.form->Item("CompareWithOpened").Click();
         f.form->Item("OtherVersion").Click();
-        ASSERT_EQ(PixelAt(f.form->V.View, kX, kY), kBlue);
+        ASSERT_EQ(PixelAt(f.form->Session().View(), kX, kY), kBlue);
         k.command(f);
         EXPECT_FALSE(f.form->Comparison().OtherShown());
         EXPECT_TRUE(f.form->Comparison().Active());
-        EXPECT_EQ(PixelAt(f.form->V.View, kX, kY), kRed);
+        EXPECT_EQ(PixelAt(f.form->Session().View(), kX, kY), kRed);
         EXPECT_EQ(f.Field(kX, kY, "colour"), "#FF0000");
         EXPECT_EQ(ChangesSummary(f.form->Comparison().Changes()),
                   "1 window changed, 1 pixel; 1 file changed");
@@ -176,8 +176,8 @@ TEST(CompareInViewer, AWindowAddedToSettingTxtSinceTheSkinWasOpened) {
     layout.insert(layout.find("@chip"), ".Badge=4,4,40,40,1\r\n");
     layout += "*Badge\r\nlogo,0,0,0,NONFILE,NONFILE,\r\n";
     f.dir.Write("program/setting.txt", layout);
-    ASSERT_EQ(f.form->ReloadQuietly(true), std::nullopt);
-    ASSERT_EQ(f.form->V.Layout.Windows.size(), 3u);
+    ASSERT_EQ(f.form->Session().ReloadQuietly(true), std::nullopt);
+    ASSERT_EQ(f.form->Session().Shown().Layout.Windows.size(), 3u);
     f.form->Item("CompareWithOpened").Click();
     const VersionChanges& c = f.form->Comparison().Changes();
     ASSERT_EQ(c.windows.size(), 1u);
@@ -187,8 +187,8 @@ TEST(CompareInViewer, AWindowAddedToSettingTxtSinceTheSkinWasOpened) {
     EXPECT_EQ(f.form->Comparison().Outlines(), (std::vector<Rect>{{40, 40, 44, 44}}));
     // The version at open has no such window: on the view, nothing stands there.
     f.form->Item("OtherVersion").Click();
-    EXPECT_EQ(f.form->V.Layout.Windows.size(), 2u);
-    EXPECT_EQ(PixelAt(f.form->V.View, 41, 41), kFuchsia);
+    EXPECT_EQ(f.form->Session().Shown().Layout.Windows.size(), 2u);
+    EXPECT_EQ(PixelAt(f.form->Session().View(), 41, 41), kFuchsia);
 }
 
 TEST(CompareInViewer, AnotherFolderIsLoadedAsTheSkinIs) {
@@ -220,10 +220,10 @@ TEST(CompareInViewer, AnotherFolderIsLoadedAsTheSkinIs) {
     EXPECT_EQ(f.form->Comparison().OtherName(), "Old");
 
     f.form->Item("OtherVersion").Click();
-    EXPECT_EQ(PixelAt(f.form->V.View, 5, 6), kGreen);
+    EXPECT_EQ(PixelAt(f.form->Session().View(), 5, 6), kGreen);
     f.form->Item("EndComparison").Click();
     EXPECT_FALSE(f.form->Comparison().Active());
-    EXPECT_EQ(PixelAt(f.form->V.View, 5, 6), kRed);
+    EXPECT_EQ(PixelAt(f.form->Session().View(), 5, 6), kRed);
     EXPECT_FALSE(f.form->Item("OtherVersion").Enabled);
     EXPECT_TRUE(f.form->Comparison().Outlines().empty());
 }
@@ -245,7 +245,7 @@ TEST(CompareInViewer, AVersionInAPackageIsComparedAsItsFolderIs) {
     EXPECT_EQ(ChangesSummary(f.form->Comparison().Changes()),
               "1 window changed, 176 pixels; 1 file changed");
     f.form->Item("OtherVersion").Click();
-    EXPECT_EQ(PixelAt(f.form->V.View, 5, 6), kGreen);
+    EXPECT_EQ(PixelAt(f.form->Session().View(), 5, 6), kGreen);
 }
 
 TEST(CompareInViewer, OpeningAFolderEndsTheComparisonAndKeepsTheNewVersionAtOpen) {
@@ -255,7 +255,7 @@ TEST(CompareInViewer, OpeningAFolderEndsTheComparisonAndKeepsTheNewVersionAtOpen
     f.form->Item("OtherVersion").Click();
     f.Open(f.Skin());
     EXPECT_FALSE(f.form->Comparison().Active());
-    EXPECT_EQ(PixelAt(f.form->V.View, kX, kY), kRed);
+    EXPECT_EQ(PixelAt(f.form->Session().View(), kX, kY), kRed);
     // The folder opened again is the version at open now.
     f.form->Item("CompareWithOpened").Click();
     EXPECT_EQ(ChangesSummary(f.form->Comparison().Changes()), "No changes");
@@ -275,8 +275,8 @@ TEST(CompareInViewer, TheContactSheetIsSavedWhereTheAuthorChooses) {
     ASSERT_TRUE(std::filesystem::exists(file));
     EXPECT_TRUE(f.host.events.empty());
     const QImage saved(QString::fromStdString(file.string()));
-    EXPECT_TRUE(
-        SameImage(saved.convertToFormat(QImage::Format_RGB32), MakeContactSheet(f.form->V).image));
+    EXPECT_TRUE(SameImage(saved.convertToFormat(QImage::Format_RGB32),
+                          MakeContactSheet(f.form->Session().Shown()).image));
 
     // Cancelled: nothing written.
     std::filesystem::remove(file);

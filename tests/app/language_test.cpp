@@ -33,7 +33,7 @@ struct Program {
             dir.Write("kelvane.ini", settings);
         }
         form = std::make_unique<TKelvaneForm>(host, dir.path(), dir / "kelvane.ini");
-        zoom = std::make_unique<TZoomForm>(host, form->SettingsFile(), form->V.View);
+        zoom = std::make_unique<TZoomForm>(host, form->SettingsFile(), form->Session().View());
         form->ZoomForm = zoom.get();
     }
 };
@@ -69,8 +69,8 @@ TEST(Language, MenuItemsAndEnglishAppliedAtStart) {
     EXPECT_EQ(p.form->ApplicationTitle, "en0");
     EXPECT_EQ(p.form->Item("File1").Caption, "en1");
     EXPECT_EQ(p.form->Item("N14").Caption, "en25");
-    EXPECT_EQ(p.form->Msg[kMsgChooseSkinFolder], "en34");
-    EXPECT_EQ(p.form->Msg[kMsgLoadFailed], "en50");
+    EXPECT_EQ(p.form->Session().Messages()[kMsgChooseSkinFolder], "en34");
+    EXPECT_EQ(p.form->Session().Messages()[kMsgLoadFailed], "en50");
     // The magnifier did not exist while the language was restored.
     EXPECT_NE(p.zoom->Caption, "en26");
 }
@@ -86,7 +86,7 @@ TEST(Language, ChoosingALanguageSwitchesBothWindows) {
     EXPECT_EQ(p.zoom->Item("Close1").Caption, "de29");
     EXPECT_EQ(p.zoom->Item("N4").Caption, "de33");
     // Entries the section lacks become empty.
-    EXPECT_EQ(p.form->Msg[kMsgLoadFailed], "");
+    EXPECT_EQ(p.form->Session().Messages()[kMsgLoadFailed], "");
 }
 
 TEST(Language, MagnifierCommandReappliesTheLanguage) {
@@ -129,7 +129,7 @@ TEST(Language, TheChosenLanguageReturnsAtTheNextStart) {
 TEST(Language, TheToolsMenuFollowsTheChosenLanguage) {
     // After the viewer's own menus, in English for any language but Japanese.
     Program p(Section("English", "en") + Section("Japanese", "ja"));
-    MenuItem& bar = p.form->MainMenu1;
+    MenuItem& bar = p.form->MainMenu();
     ASSERT_EQ(bar[bar.Count() - 1].Name(), "Tools1");
     EXPECT_EQ(bar[bar.Count() - 2].Name(), "S1");
     EXPECT_EQ(p.form->Item("Tools1").Caption, "&Tools");

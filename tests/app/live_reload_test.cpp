@@ -1,6 +1,7 @@
-#include "app/handout_report.h"
-#include "app/live_reload.h"
+#include "authoring/handout_report.h"
+#include "authoring/live_reload.h"
 #include "io/text_file.h"
+#include "present/tool_lines.h"
 #include "program_fixture.h"
 #include "support/archive_writer.h"
 #include "support/image_compare.h"
@@ -17,7 +18,7 @@ struct Loaded : ProgramFixture {
     Loaded() {
         Start();
         Open(Skin());
-        reload = std::make_unique<LiveReload>(*form, host);
+        reload = std::make_unique<LiveReload>(form->Session(), host);
     }
 
     std::filesystem::path Setting() const { return Program() / "setting.txt"; }
@@ -38,12 +39,12 @@ struct Loaded : ProgramFixture {
     // Where the windows stand: place, visibility, and the z-order.
     std::string Arrangement() const {
         std::string text;
-        for (const vWindow& w : form->V.Layout.Windows) {
+        for (const vWindow& w : form->Session().Shown().Layout.Windows) {
             text += w.Name + "@" + std::to_string(w.Left) + "," + std::to_string(w.Top) +
                     (w.Visible ? " shown; " : " hidden; ");
         }
-        for (const unsigned u : form->V.ZOrder) {
-            text += form->V.Layout.Windows[u].Name + " ";
+        for (const unsigned u : form->Session().Shown().ZOrder) {
+            text += form->Session().Shown().Layout.Windows[u].Name + " ";
         }
         return text;
     }
@@ -54,7 +55,7 @@ struct Loaded : ProgramFixture {
 TEST(LiveReload, WatchesTheDescriptionTheThreeFoldersAndEveryBitmapWhileASkinIsLoaded) {
     ProgramFixture f;
     f.Start();
-    LiveReload reload(*f.form, f.host);
+    LiveReload reload(f.form->Session(), f.host);
     EXPECT_TRUE(f.form->Item("LiveReload").Checked());
     EXPECT_TRUE(reload.WatchedPaths().empty());
     f.Open(f.Skin());
@@ -97,8 +98,8 @@ TEST(LiveReload, AChangedBitmapShowsAtOnceAndTheArrangementStays) {
     EXPECT_EQ(f.Arrangement(), arranged);
     EXPECT_TRUE(f.form->Item("N4").Checked());
     EXPECT_TRUE(f.form->Item("Show1")[1].Checked());
-    EXPECT_EQ(PixelAt(f.form->V.View, 31, 21), kWhite);
-    EXPECT_EQ(PixelAt(f.form->V.View, 33, 23), kBlue);
+    EXPECT_EQ(PixelAt(f.form->Session().View(), 31, 21), kWhite);
+    EXPECT_EQ(PixelAt(f.form->Session().View(), 33, 23), kBlue);
     EXPECT_TRUE(f.zoom->Visible());
     EXPECT_EQ(PixelAt(f.zoom->Picture, 10, 10), kWhite);
 }
@@ -106,8 +107,8 @@ TEST(LiveReload, AChangedBitmapShowsAtOnceAndTheArrangementStays) {
 TEST(LiveReload, AHalfWrittenFileKeepsTheLastGoodViewAndAsksNothing) {
     Loaded f;
     // The file check is on: a load the person starts would ask about the file.
-    f.form->Item("N256C1").SetChecked(true);
-    const QImage before = f.form->V.View.copy();
+    f.form->SetFileCheck(true);
+    const QImage before = f.form->Session().View().copy();
     f.host.events.clear();
     const std::string whole = BmpBytes(ProgramFixture::Solid(20, 10, kGreen), Depth(24));
 
@@ -118,20 +119,20 @@ TEST(LiveReload, AHalfWrittenFileKeepsTheLastGoodViewAndAsksNothing) {
     EXPECT_EQ(f.Said(), "");
     EXPECT_EQ(f.reload->WaitEnded(), LiveReload::Outcome::Failed);
     EXPECT_FALSE(f.reload->Waiting());
-    EXPECT_TRUE(SameImage(f.form->V.View, before));
-    EXPECT_TRUE(f.form->V.Loaded);
+    EXPECT_TRUE(SameImage(f.form->Session().View(), before));
+    EXPECT_TRUE(f.form->Session().Shown().Loaded);
     EXPECT_EQ(f.Said(), "Live reload failed: back.bmp is cut short (" +
                             std::to_string(whole.size() / 2) + " of " +
                             std::to_string(whole.size()) + " bytes)");
     EXPECT_TRUE(f.host.events.empty());
     // The hover look still works on what is shown.
     f.form->ImageBackMouseMove(false, 10, 10);
-    EXPECT_EQ(PixelAt(f.form->V.View, 10, 10), kGreen);
+    EXPECT_EQ(PixelAt(f.form->Session().View(), 10, 10), kGreen);
 
     std::ofstream(f.Skin() / "back.bmp", std::ios::binary) << whole;
     EXPECT_EQ(f.reload->FilesChanged({f.Skin() / "back.bmp"}), LiveReload::Outcome::Committed);
     EXPECT_EQ(f.Said(), "");
-    EXPECT_EQ(PixelAt(f.form->V.View, 6, 7), kGreen);
+    EXPECT_EQ(PixelAt(f.form->Session().View(), 6, 7), kGreen);
     EXPECT_TRUE(f.host.events.empty());
     EXPECT_TRUE(f.form->Item("N256C1").Checked());
 }
@@ -145,7 +146,7 @@ TEST(LiveReload, AFileThatGoesAwayFailsAndAFileTheSkinNeverHadDoesNot) {
 
     // Loaded by a person without it, the skin reloads without it.
     f.form->Item("R1").Click();
-    ASSERT_TRUE(f.form->V.Loaded);
+    ASSERT_TRUE(f.form->Session().Shown().Loaded);
     std::filesystem::remove(f.Skin() / "basic_interface" / "chip.bmp");
     WriteBmp(f.Skin() / "btn.bmp", ProgramFixture::Solid(6, 4, kWhite), Depth(8));
     f.reload->FilesChanged({f.Skin()});
@@ -154,7 +155,7 @@ TEST(LiveReload, AFileThatGoesAwayFailsAndAFileTheSkinNeverHadDoesNot) {
     WriteBmp(f.Skin() / "basic_interface" / "chip.bmp", ProgramFixture::Solid(32, 8, kWhite));
     f.reload->FilesChanged({f.Skin() / "btn.bmp"});
     EXPECT_EQ(f.Said(), "");
-    EXPECT_EQ(PixelAt(f.form->V.View, 8, 9), kWhite);
+    EXPECT_EQ(PixelAt(f.form->Session().View(), 8, 9), kWhite);
 }
 
 TEST(LiveReload, TheDescriptionIsReadAgainOnlyWhenItChanged) {
@@ -169,15 +170,15 @@ TEST(LiveReload, TheDescriptionIsReadAgainOnlyWhenItChanged) {
     f.SaveByRename(f.Setting(), changed);
 
     f.reload->FilesChanged({f.Skin() / "back.bmp"});
-    EXPECT_EQ(PixelAt(f.form->V.View, 10, 7), kRed);
-    EXPECT_EQ(f.form->V.Layout.Windows.size(), 2u);
+    EXPECT_EQ(PixelAt(f.form->Session().View(), 10, 7), kRed);
+    EXPECT_EQ(f.form->Session().Shown().Layout.Windows.size(), 2u);
 
     f.reload->FilesChanged({f.Setting()});
     EXPECT_EQ(f.Said(), "");
-    ASSERT_EQ(f.form->V.Layout.Windows.size(), 3u);
-    EXPECT_EQ(f.form->V.Layout.Windows[0].Left, 10);
-    EXPECT_EQ(PixelAt(f.form->V.View, 15, 7), kGrey);
-    EXPECT_EQ(PixelAt(f.form->V.View, 41, 41), kGrey);
+    ASSERT_EQ(f.form->Session().Shown().Layout.Windows.size(), 3u);
+    EXPECT_EQ(f.form->Session().Shown().Layout.Windows[0].Left, 10);
+    EXPECT_EQ(PixelAt(f.form->Session().View(), 15, 7), kGrey);
+    EXPECT_EQ(PixelAt(f.form->Session().View(), 41, 41), kGrey);
     EXPECT_EQ(f.Arrangement(),
               "Main@10,7 shown; Other@0,0 hidden; New@40,40 shown; Main Other New ");
     ASSERT_EQ(f.form->Item("Show1").Count(), 3u);
@@ -187,7 +188,7 @@ TEST(LiveReload, TheDescriptionIsReadAgainOnlyWhenItChanged) {
 
 TEST(LiveReload, ALayoutErrorKeepsTheLastGoodViewAndNamesTheLine) {
     Loaded f;
-    const QImage before = f.form->V.View.copy();
+    const QImage before = f.form->Session().View().copy();
     f.host.events.clear();
     struct Case {
         const char* what;
@@ -221,9 +222,9 @@ TEST(LiveReload, ALayoutErrorKeepsTheLastGoodViewAndNamesTheLine) {
             EXPECT_EQ(f.reload->WaitEnded(), LiveReload::Outcome::Failed);
         }
         EXPECT_EQ(f.Said(), c.status);
-        EXPECT_TRUE(SameImage(f.form->V.View, before));
-        EXPECT_TRUE(f.form->V.Loaded);
-        EXPECT_EQ(f.form->V.Layout.Windows.size(), 2u);
+        EXPECT_TRUE(SameImage(f.form->Session().View(), before));
+        EXPECT_TRUE(f.form->Session().Shown().Loaded);
+        EXPECT_EQ(f.form->Session().Shown().Layout.Windows.size(), 2u);
         EXPECT_TRUE(f.host.events.empty());
     }
     // A bitmap saved while the description is wrong does not hide that it is.
@@ -234,7 +235,7 @@ TEST(LiveReload, ALayoutErrorKeepsTheLastGoodViewAndNamesTheLine) {
     f.SaveByRename(f.Setting(), kFixtureLayout);
     f.reload->FilesChanged({f.Setting()});
     EXPECT_EQ(f.Said(), "");
-    EXPECT_EQ(PixelAt(f.form->V.View, 6, 7), kWhite);
+    EXPECT_EQ(PixelAt(f.form->Session().View(), 6, 7), kWhite);
 }
 
 TEST(LiveReload, DoesNothingWhileTheOptionIsOffOrNoSkinIsLoaded) {
@@ -243,13 +244,13 @@ TEST(LiveReload, DoesNothingWhileTheOptionIsOffOrNoSkinIsLoaded) {
     EXPECT_FALSE(f.form->Item("LiveReload").Checked());
     WriteBmp(f.Skin() / "back.bmp", ProgramFixture::Solid(20, 10, kWhite));
     f.reload->FilesChanged({f.Skin() / "back.bmp"});
-    EXPECT_EQ(PixelAt(f.form->V.View, 6, 7), kRed);
+    EXPECT_EQ(PixelAt(f.form->Session().View(), 6, 7), kRed);
 
     ProgramFixture empty;
     empty.Start();
-    LiveReload idle(*empty.form, empty.host);
+    LiveReload idle(empty.form->Session(), empty.host);
     idle.FilesChanged({empty.Program() / "setting.txt"});
-    EXPECT_FALSE(empty.form->V.Loaded);
+    EXPECT_FALSE(empty.form->Session().Shown().Loaded);
     EXPECT_TRUE(empty.host.events.empty());
 }
 
@@ -291,13 +292,13 @@ TEST(LiveReload, ASkinOpenedWithAnUnreadableFileStillReloadsAChangedBitmap) {
         f.dir.Write(c.file, "BM");
         f.Start();
         f.Open(f.Skin());
-        ASSERT_TRUE(f.form->V.Loaded);
-        LiveReload reload(*f.form, f.host);
+        ASSERT_TRUE(f.form->Session().Shown().Loaded);
+        LiveReload reload(f.form->Session(), f.host);
 
         WriteBmp(f.Skin() / "back.bmp", ProgramFixture::Solid(20, 10, kWhite), Depth(24));
         EXPECT_EQ(reload.FilesChanged({f.Skin() / "back.bmp"}), LiveReload::Outcome::Committed);
-        EXPECT_EQ(reload.Status(), "");
-        EXPECT_EQ(PixelAt(f.form->V.View, 6, 7), kWhite);
+        EXPECT_EQ(LiveReloadStatus(reload, ToolLanguageFor(f.form->LanguageName)), "");
+        EXPECT_EQ(PixelAt(f.form->Session().View(), 6, 7), kWhite);
     }
 }
 
@@ -308,7 +309,7 @@ TEST(LiveReload, EveryCommittedLoadIsAnnouncedOnceAndTheReportFollowsIt) {
                           Aspect::SkinLoaded);
     };
     ASSERT_EQ(announced(), 1);
-    ASSERT_TRUE(HandOutReport(*f.form).empty());
+    ASSERT_TRUE(HandOutReport(f.form->Session()).empty());
     const uint64_t loads = f.form->LoadCount();
 
     // A button cut to the wrong size: the view and the report both show it.
@@ -316,8 +317,8 @@ TEST(LiveReload, EveryCommittedLoadIsAnnouncedOnceAndTheReportFollowsIt) {
     f.reload->FilesChanged({f.Skin() / "btn.bmp"});
     EXPECT_EQ(announced(), 2);
     EXPECT_EQ(f.form->LoadCount(), loads + 1);
-    EXPECT_EQ(PixelAt(f.form->V.View, 13, 9), kWhite);
-    std::vector<Finding> findings = HandOutReport(*f.form);
+    EXPECT_EQ(PixelAt(f.form->Session().View(), 13, 9), kWhite);
+    std::vector<Finding> findings = HandOutReport(f.form->Session());
     ASSERT_EQ(findings.size(), 1u);
     EXPECT_EQ(findings[0].kind, FindingKind::Size);
     EXPECT_EQ(findings[0].width, 7);
@@ -329,13 +330,13 @@ TEST(LiveReload, EveryCommittedLoadIsAnnouncedOnceAndTheReportFollowsIt) {
     EXPECT_EQ(f.Said(), "Live reload failed: cannot read btn.bmp: too short for a BMP file (2 "
                         "bytes)");
     EXPECT_EQ(announced(), 2);
-    EXPECT_EQ(HandOutReport(*f.form).size(), 1u);
+    EXPECT_EQ(HandOutReport(f.form->Session()).size(), 1u);
 
     // Mended, the finding goes.
     WriteBmp(f.Skin() / "btn.bmp", ProgramFixture::Solid(6, 4, kWhite), Depth(8));
     f.reload->FilesChanged({f.Skin() / "btn.bmp"});
     EXPECT_EQ(announced(), 3);
-    EXPECT_TRUE(HandOutReport(*f.form).empty());
+    EXPECT_TRUE(HandOutReport(f.form->Session()).empty());
     EXPECT_TRUE(f.host.events.empty());
 }
 
@@ -366,7 +367,7 @@ TEST(LiveReload, AFolderThatGoesAwayIsNamedAndTheFirstLoadOnceItIsBackShowsWhatC
         }
         EXPECT_EQ(f.reload->FilesChanged({f.Skin().parent_path()}), LiveReload::Outcome::Failed);
         EXPECT_EQ(f.Said(), c.said);
-        EXPECT_EQ(PixelAt(f.form->V.View, 6, 7), kRed);
+        EXPECT_EQ(PixelAt(f.form->Session().View(), 6, 7), kRed);
 
         // Saved while the folder is away: still gone, and no file is blamed.
         if (c.folder.empty()) {
@@ -380,7 +381,7 @@ TEST(LiveReload, AFolderThatGoesAwayIsNamedAndTheFirstLoadOnceItIsBackShowsWhatC
         std::filesystem::rename(away, folder);
         EXPECT_EQ(f.reload->FilesChanged({f.Skin().parent_path()}), LiveReload::Outcome::Committed);
         EXPECT_EQ(f.Said(), "");
-        EXPECT_EQ(PixelAt(f.form->V.View, 6, 7), c.folder.empty() ? kWhite : kRed);
+        EXPECT_EQ(PixelAt(f.form->Session().View(), 6, 7), c.folder.empty() ? kWhite : kRed);
     }
 }
 
@@ -395,7 +396,7 @@ TEST(LiveReload, AFileDeletedAndRestoredShowsAgain) {
     f.dir.Write("skins/Blue/back.bmp", saved);
     EXPECT_EQ(f.reload->FilesChanged({f.Skin()}), LiveReload::Outcome::Committed);
     EXPECT_EQ(f.Said(), "");
-    EXPECT_EQ(PixelAt(f.form->V.View, 6, 7), kGreen);
+    EXPECT_EQ(PixelAt(f.form->Session().View(), 6, 7), kGreen);
 }
 
 TEST(LiveReload, ASettingTxtDeletedBeforeItIsWrittenAgainIsWaitedFor) {
@@ -424,7 +425,7 @@ TEST(LiveReload, AFileWrittenInChunksIsWaitedForAndNeverTold) {
     }
     EXPECT_EQ(outcomes, (std::vector{LiveReload::Outcome::Waiting, LiveReload::Outcome::Waiting,
                                      LiveReload::Outcome::Committed}));
-    EXPECT_EQ(PixelAt(f.form->V.View, 6, 7), kGreen);
+    EXPECT_EQ(PixelAt(f.form->Session().View(), 6, 7), kGreen);
     // Nothing is left waiting.
     EXPECT_EQ(f.reload->WaitEnded(), LiveReload::Outcome::Idle);
 }
@@ -451,10 +452,10 @@ TEST(LiveReload, SwitchedOnAgainItCatchesUpWithWhatChangedMeanwhile) {
     f.form->Item("LiveReload").Click();
     WriteBmp(f.Skin() / "back.bmp", ProgramFixture::Solid(20, 10, kWhite), Depth(24));
     EXPECT_EQ(f.reload->CatchUp(), LiveReload::Outcome::Idle);
-    EXPECT_EQ(PixelAt(f.form->V.View, 6, 7), kRed);
+    EXPECT_EQ(PixelAt(f.form->Session().View(), 6, 7), kRed);
     f.form->Item("LiveReload").Click();
     EXPECT_EQ(f.reload->CatchUp(), LiveReload::Outcome::Committed);
-    EXPECT_EQ(PixelAt(f.form->V.View, 6, 7), kWhite);
+    EXPECT_EQ(PixelAt(f.form->Session().View(), 6, 7), kWhite);
 }
 
 TEST(LiveReload, TheStatusFollowsTheChosenLanguage) {
@@ -462,10 +463,11 @@ TEST(LiveReload, TheStatusFollowsTheChosenLanguage) {
     ASSERT_EQ(f.form->LanguageName, "Japanese");
     std::filesystem::rename(f.Skin(), f.dir / "away");
     f.reload->FilesChanged({f.Skin().parent_path()});
-    EXPECT_EQ(f.reload->Status(),
+    EXPECT_EQ(LiveReloadStatus(*f.reload, ToolLanguageFor(f.form->LanguageName)),
               QString::fromUtf8(u8"自動再読込に失敗: スキンフォルダがありません"));
     f.form->LanguageName = "English";
-    EXPECT_EQ(f.reload->Status(), "Live reload failed: the skin folder is gone");
+    EXPECT_EQ(LiveReloadStatus(*f.reload, ToolLanguageFor(f.form->LanguageName)),
+              "Live reload failed: the skin folder is gone");
 }
 
 TEST(QuietFailure, EveryKindIsToldInBothLanguages) {
@@ -520,8 +522,8 @@ TEST(LiveReload, AZipCutShortIsWaitedForAndThenToldAsAFailure) {
     f.Start();
     f.host.openFiles.push_back(zip.string());
     f.form->Item("OpenPackage").Click();
-    ASSERT_TRUE(f.form->V.Loaded);
-    LiveReload reload(*f.form, f.host);
+    ASSERT_TRUE(f.form->Session().Current().Loaded);
+    LiveReload reload(f.form->Session(), f.host);
 
     // Every entry is still there: only the end record, which a zip writer writes last, is not.
     f.dir.Write("Blue.zip", whole.substr(0, whole.size() * 99 / 100));

@@ -11,11 +11,10 @@ TEST(Open, LoadsTheChosenFolderAndShowsTheUsualSet) {
     f.Open(f.Skin());
     const std::string skin = f.Skin().string();
     EXPECT_EQ(f.form->OpenDir1, skin);
-    EXPECT_EQ(f.form->SkinDir[0], skin + "/");
-    EXPECT_EQ(f.form->SkinDir[1], skin + "/basic_interface/");
+    EXPECT_EQ(f.form->Session().Place(), SkinPlace::Folder(skin));
     EXPECT_EQ(f.form->Caption, "Blue - Test Layout");
     EXPECT_EQ(f.form->Label2.Caption, "Blue");
-    EXPECT_TRUE(f.form->V.Loaded);
+    EXPECT_TRUE(f.form->Session().Shown().Loaded);
     EXPECT_FALSE(f.form->StartupPictureVisible);
     for (const char* enabled : {"H1", "M2", "Z1", "R1", "Show1", "S1"}) {
         EXPECT_TRUE(f.form->Item(enabled).Enabled) << enabled;
@@ -31,11 +30,11 @@ TEST(Open, LoadsTheChosenFolderAndShowsTheUsualSet) {
     EXPECT_EQ(f.host.progress[1].steps, 2);
     EXPECT_FALSE(f.host.progress[0].open);
     // Main stands at 5,6: red back, blue button at 2,2 inside it; the rest is background.
-    EXPECT_TRUE(PixelsAre(f.form->V.View, 4, 8, 4, 1, {kFuchsia, kRed, kRed, kBlue}));
-    EXPECT_TRUE(PixelsAre(f.form->V.View, 5, 5, 1, 2, {kFuchsia, kRed}));
+    EXPECT_TRUE(PixelsAre(f.form->Session().View(), 4, 8, 4, 1, {kFuchsia, kRed, kRed, kBlue}));
+    EXPECT_TRUE(PixelsAre(f.form->Session().View(), 5, 5, 1, 2, {kFuchsia, kRed}));
     // The palette was sampled from the colorchip.
-    EXPECT_EQ(f.form->V.ColorChip[3], PixelToColorValue(kGrey));
-    EXPECT_EQ(f.form->V.ColorChip[0], PixelToColorValue(kWhite));
+    EXPECT_EQ(f.form->Session().Shown().ColorChip[3], PixelToColorValue(kGrey));
+    EXPECT_EQ(f.form->Session().Shown().ColorChip[0], PixelToColorValue(kWhite));
 }
 
 TEST(Open, SecondOpenKeepsItsOwnStartFolder) {
@@ -46,7 +45,7 @@ TEST(Open, SecondOpenKeepsItsOwnStartFolder) {
     f.form->Item("W1").Click();
     EXPECT_EQ(f.form->OpenDir2, f.Skin().string());
     EXPECT_EQ(f.form->OpenDir1, before);
-    EXPECT_TRUE(f.form->V.Loaded);
+    EXPECT_TRUE(f.form->Session().Shown().Loaded);
 }
 
 TEST(Open, CancellingChangesNothing) {
@@ -55,8 +54,8 @@ TEST(Open, CancellingChangesNothing) {
     const QString caption = f.form->Caption;
     f.form->Item("Open1").Click();
     EXPECT_EQ(f.form->Caption, caption);
-    EXPECT_EQ(f.form->SkinDir[0], "");
-    EXPECT_FALSE(f.form->V.Loaded);
+    EXPECT_TRUE(f.form->Session().Place().empty());
+    EXPECT_FALSE(f.form->Session().Shown().Loaded);
     EXPECT_TRUE(f.host.progress.empty());
 }
 
@@ -66,10 +65,10 @@ TEST(Open, FilesAndSubFolderAreFoundWithAnyLetterCase) {
     std::filesystem::rename(f.Skin() / "basic_interface", f.Skin() / "Basic_Interface");
     std::filesystem::rename(f.Program() / "img", f.Program() / "IMG");
     f.Start();
-    f.form->Item("N256C1").SetChecked(true);
+    f.form->SetFileCheck(true);
     f.Open(f.Skin());
     EXPECT_TRUE(f.host.events.empty()) << f.host.events[0].text.toStdString();
-    EXPECT_TRUE(f.form->V.Loaded);
+    EXPECT_TRUE(f.form->Session().Shown().Loaded);
 }
 
 TEST(Drop, AFolderLoadsWithoutChangingTheStartFolders) {
@@ -79,7 +78,7 @@ TEST(Drop, AFolderLoadsWithoutChangingTheStartFolders) {
     EXPECT_EQ(f.form->Caption, "Blue - Test Layout");
     EXPECT_EQ(f.form->Label2.Caption, "Blue");
     EXPECT_EQ(f.form->OpenDir1, "C:\\Program Files\\Halvorn\\Duskmere\\skin");
-    EXPECT_TRUE(f.form->V.Loaded);
+    EXPECT_TRUE(f.form->Session().Shown().Loaded);
 }
 
 TEST(Drop, SeveralItemsAreIgnoredAndAFileReloads) {
@@ -91,8 +90,8 @@ TEST(Drop, SeveralItemsAreIgnoredAndAFileReloads) {
     const size_t bars = f.host.progress.size();
     f.form->WMDropFiles({(f.Skin() / "back.bmp").string()});
     EXPECT_EQ(f.host.progress.size(), bars + 2);
-    EXPECT_EQ(f.form->SkinDir[0], f.Skin().string() + "/");
-    EXPECT_TRUE(f.form->V.Loaded);
+    EXPECT_EQ(f.form->Session().Place(), SkinPlace::Folder(f.Skin()));
+    EXPECT_TRUE(f.form->Session().Shown().Loaded);
 }
 
 TEST(Reload, LoadsTheSameFilesAgain) {
@@ -101,8 +100,8 @@ TEST(Reload, LoadsTheSameFilesAgain) {
     f.Open(f.Skin());
     WriteBmp(f.Skin() / "back.bmp", ProgramFixture::Solid(20, 10, kGreen));
     f.form->Item("R1").Click();
-    EXPECT_EQ(f.form->V.SkinFiles.size(), 5u);
-    EXPECT_TRUE(PixelsAre(f.form->V.View, 5, 6, 1, 1, {kGreen}));
+    EXPECT_EQ(f.form->Session().Shown().SkinFiles.size(), 5u);
+    EXPECT_TRUE(PixelsAre(f.form->Session().View(), 5, 6, 1, 1, {kGreen}));
 }
 
 TEST(LoadPass, MissingImgFileIsReportedEvenWithTheCheckOff) {
@@ -111,8 +110,8 @@ TEST(LoadPass, MissingImgFileIsReportedEvenWithTheCheckOff) {
     f.Start();
     f.Open(f.Skin());
     ASSERT_EQ(f.host.Texts().size(), 1u);
-    EXPECT_EQ(f.host.Texts()[0], f.form->Msg[kMsgImgFileUnreadable] + "\nlogo");
-    EXPECT_TRUE(f.form->V.Loaded);
+    EXPECT_EQ(f.host.Texts()[0], f.form->Session().Messages()[kMsgImgFileUnreadable] + "\nlogo");
+    EXPECT_TRUE(f.form->Session().Shown().Loaded);
 }
 
 TEST(LoadPass, BadLayoutLineIsReportedWithItsNumber) {
@@ -124,10 +123,10 @@ TEST(LoadPass, BadLayoutLineIsReportedWithItsNumber) {
     ASSERT_EQ(f.host.Texts().size(), 1u);
     EXPECT_EQ(f.host.Texts()[0],
               Sjis(u8"setting.txtｴﾗｰ\n18行目\n") + "btn,1,2,zz,NONFILE,NONFILE, // a comment");
-    EXPECT_FALSE(f.form->V.Loaded);
-    EXPECT_TRUE(f.form->V.SkinFiles.empty());
+    EXPECT_FALSE(f.form->Session().Shown().Loaded);
+    EXPECT_TRUE(f.form->Session().Shown().SkinFiles.empty());
     EXPECT_TRUE(f.host.progress.empty());
-    EXPECT_EQ(f.form->V.Layout.ColorChipIndex, -1);
+    EXPECT_EQ(f.form->Session().Shown().Layout.ColorChipIndex, -1);
     // The Show menu holds the windows read so far.
     EXPECT_EQ(f.form->Item("Show1").Count(), 2u);
 }
@@ -139,7 +138,7 @@ TEST(LoadPass, MissingLayoutDescriptionIsAnError) {
     f.Open(f.Skin());
     ASSERT_EQ(f.host.events.size(), 1u);
     EXPECT_EQ(f.host.events[0].kind, HeadlessHost::Event::Kind::Error);
-    EXPECT_FALSE(f.form->V.Loaded);
+    EXPECT_FALSE(f.form->Session().Shown().Loaded);
 }
 
 TEST(LoadPass, AWindowTooLargeToHoldIsRefusedAndReadAgainNextTime) {
@@ -148,9 +147,9 @@ TEST(LoadPass, AWindowTooLargeToHoldIsRefusedAndReadAgainNextTime) {
     ProgramFixture f(layout);
     f.Start();
     f.Open(f.Skin());
-    EXPECT_FALSE(f.form->V.Loaded);
-    EXPECT_EQ(f.form->V.Layout.ColorChipIndex, -1);
-    EXPECT_TRUE(f.form->V.WindowBuffers.empty());
+    EXPECT_FALSE(f.form->Session().Shown().Loaded);
+    EXPECT_EQ(f.form->Session().Shown().Layout.ColorChipIndex, -1);
+    EXPECT_TRUE(f.form->Session().Shown().WindowBuffers.empty());
     // The message names the description and the window.
     ASSERT_FALSE(f.host.events.empty());
     const HeadlessHost::Event& error = f.host.events.back();
@@ -195,15 +194,37 @@ TEST(LoadPass, ASkinWhoseBitmapsTogetherAreTooLargeIsRefusedBeforeAnyIsMade) {
         } else {
             f.Open(f.Skin());
         }
-        EXPECT_FALSE(f.form->V.Loaded);
-        EXPECT_TRUE(f.form->V.SkinFiles.empty());
+        EXPECT_FALSE(f.form->Session().Current().Loaded);
+        EXPECT_TRUE(f.form->Session().Current().SkinFiles.empty());
         ASSERT_FALSE(f.host.events.empty());
         const HeadlessHost::Event& error = f.host.events.back();
         EXPECT_EQ(error.kind, HeadlessHost::Event::Kind::Error);
         EXPECT_EQ(error.text.toStdString(),
                   skin + ": its bitmaps declare 256000016 pixels together, more than this program "
                          "loads for a skin (128000000)");
-        ASSERT_TRUE(f.form->LastLoad().stop);
-        EXPECT_EQ(f.form->LastLoad().stop->kind, LoadStop::Kind::Error);
+        ASSERT_TRUE(f.form->Session().CurrentLoad().stop);
+        EXPECT_EQ(f.form->Session().CurrentLoad().stop->kind, LoadStop::Kind::Error);
     }
+}
+
+TEST(Options, TheMenusCheckMarksFollowTheSessionsOptions) {
+    ProgramFixture f;
+    f.Start();
+    f.Open(f.Skin());
+    SkinSession& session = f.form->Session();
+    session.SetOptionalShown(true);
+    session.SetFileCheck(true);
+    session.CheckSet(kPresetFried);
+    f.form->Item("R1").Click();
+    // The reload took the options, and the menu shows them.
+    EXPECT_TRUE(session.Current().OptionalShown);
+    EXPECT_TRUE(session.Current().Layout.Windows[1].Visible);
+    EXPECT_TRUE(f.form->Item("M2").Checked());
+    EXPECT_TRUE(f.form->Item("N256C1").Checked());
+    EXPECT_TRUE(f.form->Item("N5").Checked());
+    EXPECT_FALSE(f.form->Item("N4").Checked());
+    // A menu item changes the session's option, not only its own mark.
+    f.form->Item("N256C1").Click();
+    EXPECT_FALSE(session.FileCheck());
+    EXPECT_FALSE(f.form->Item("N256C1").Checked());
 }

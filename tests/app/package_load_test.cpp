@@ -1,8 +1,9 @@
 // A skin in a package opens wherever a folder opens, and shows what the folder shows.
-#include "app/handout_report.h"
-#include "app/live_reload.h"
+#include "authoring/handout_report.h"
+#include "authoring/live_reload.h"
 #include "io/ini_file.h"
 #include "io/package.h"
+#include "present/tool_lines.h"
 #include "present/tool_texts.h"
 #include "program_fixture.h"
 #include "skin/skin_names.h"
@@ -32,7 +33,7 @@ struct Packaged : ProgramFixture {
         std::filesystem::copy(Skin(), other.Skin(), std::filesystem::copy_options::recursive);
         other.Start();
         other.Open(other.Skin());
-        return other.form->V.View;
+        return other.form->Session().View();
     }
 
     void OpenPackage(const std::filesystem::path& package) {
@@ -52,23 +53,24 @@ TEST(OpenPackage, TheToolsItemOpensAPackageAsOpenOpensAFolder) {
         EXPECT_FALSE(f.form->Item("MakePackage").Enabled);
         f.OpenPackage(f.Package());
         EXPECT_TRUE(f.host.events.empty()) << f.host.events.front().text.toStdString();
-        ASSERT_TRUE(f.form->V.Loaded);
+        ASSERT_TRUE(f.form->Session().Shown().Loaded);
         EXPECT_EQ(f.host.openFileStarts,
                   std::vector<std::string>{"C:\\Program Files\\Halvorn\\Duskmere\\skin"});
         EXPECT_EQ(f.form->OpenDir1, f.Package().string());
-        EXPECT_EQ(f.form->SkinDir[0], f.Package().string() + "/");
+        EXPECT_EQ(f.form->Session().Place(), SkinPlace::Package(f.Package()));
         EXPECT_EQ(f.form->Caption, "Blue.zip - Test Layout");
         EXPECT_EQ(f.form->Label2.Caption, "Blue.zip");
         EXPECT_TRUE(f.form->Item("MakePackage").Enabled);
-        EXPECT_TRUE(SameImage(f.form->V.View, expected));
+        EXPECT_TRUE(SameImage(f.form->Session().View(), expected));
         // The skin folder inside is Blue/, its basic_interface beside its files.
-        const LoadRecord& load = f.form->LastLoad();
+        const LoadRecord& load = f.form->Session().ShownLoad();
         ASSERT_TRUE(load.package);
         EXPECT_EQ(load.folders[kSkinList].source->PathInPackage(), "Blue/");
         EXPECT_EQ(load.folders[kBasicInterfaceList].source->PathInPackage(),
                   "Blue/basic_interface/");
-        EXPECT_EQ(FileLabel(load, f.form->V.Layout.FileList, 3), "Blue/basic_interface/chip.bmp");
-        EXPECT_EQ(FileLabel(load, f.form->V.Layout.FileList, 4), "img/logo.bmp");
+        EXPECT_EQ(FileLabel(load, f.form->Session().Shown().Layout.FileList, 3),
+                  "Blue/basic_interface/chip.bmp");
+        EXPECT_EQ(FileLabel(load, f.form->Session().Shown().Layout.FileList, 4), "img/logo.bmp");
     }
 }
 
@@ -79,16 +81,16 @@ TEST(OpenPackage, TheNextDialogStartsAtThePackageAndTheSettingsFileKeepsIt) {
     f.OpenPackage(f.Package());
     f.form->Item("OpenPackage").Click(); // cancelled
     EXPECT_EQ(f.host.openFileStarts.back(), f.Package().string());
-    EXPECT_TRUE(f.form->V.Loaded);
+    EXPECT_TRUE(f.form->Session().Shown().Loaded);
     // The folder commands go on as ever after a package: Open 2 a folder, Reload it.
     f.host.folders.push_back(f.Skin().string());
     f.form->Item("W1").Click();
-    EXPECT_EQ(f.form->SkinDir[0], f.Skin().string() + "/");
+    EXPECT_EQ(f.form->Session().Place(), SkinPlace::Folder(f.Skin()));
     EXPECT_EQ(f.form->Caption, "Blue - Test Layout");
-    EXPECT_FALSE(f.form->LastLoad().package);
+    EXPECT_FALSE(f.form->Session().ShownLoad().package);
     f.form->Item("R1").Click();
-    EXPECT_TRUE(f.form->V.Loaded);
-    EXPECT_FALSE(f.form->LastLoad().package);
+    EXPECT_TRUE(f.form->Session().Shown().Loaded);
+    EXPECT_FALSE(f.form->Session().ShownLoad().package);
     f.form->FormClose();
     const IniFile ini(f.form->SettingsFile());
     EXPECT_EQ(ini.ReadString("Main", "OpenDir1", ""), f.Package().string());
@@ -100,7 +102,7 @@ TEST(OpenPackage, ADroppedPackageOpensWithoutChangingTheStartFolders) {
     f.Pack();
     f.Start();
     f.form->WMDropFiles({f.Package().string()});
-    EXPECT_TRUE(f.form->V.Loaded);
+    EXPECT_TRUE(f.form->Session().Shown().Loaded);
     EXPECT_EQ(f.form->Caption, "Blue.zip - Test Layout");
     EXPECT_EQ(f.form->OpenDir1, "C:\\Program Files\\Halvorn\\Duskmere\\skin");
 }
@@ -110,7 +112,10 @@ TEST(OpenPackage, ReloadAndLiveReloadReadThePackageAgain) {
     f.Pack();
     f.Start();
     f.OpenPackage(f.Package());
-    LiveReload reload(*f.form, f.host);
+    LiveReload reload(f.form->Session(), f.host);
+    const auto status = [&] {
+        return LiveReloadStatus(reload, ToolLanguageFor(f.form->LanguageName));
+    };
     const std::vector<std::filesystem::path> watched = reload.WatchedPaths();
     EXPECT_NE(std::find(watched.begin(), watched.end(), f.Package()), watched.end());
     EXPECT_NE(std::find(watched.begin(), watched.end(), f.Program() / "setting.txt"),
@@ -119,18 +124,18 @@ TEST(OpenPackage, ReloadAndLiveReloadReadThePackageAgain) {
     WriteBmp(f.Skin() / "back.bmp", ProgramFixture::Solid(20, 10, kGreen), Depth(24));
     f.Pack();
     reload.FilesChanged({f.Package()});
-    EXPECT_EQ(reload.Status(), "");
-    EXPECT_TRUE(PixelsAre(f.form->V.View, 5, 6, 1, 1, {kGreen}));
+    EXPECT_EQ(status(), "");
+    EXPECT_TRUE(PixelsAre(f.form->Session().View(), 5, 6, 1, 1, {kGreen}));
 
     WriteBmp(f.Skin() / "back.bmp", ProgramFixture::Solid(20, 10, kWhite), Depth(24));
     f.Pack();
     f.form->Item("R1").Click();
-    EXPECT_TRUE(PixelsAre(f.form->V.View, 5, 6, 1, 1, {kWhite}));
+    EXPECT_TRUE(PixelsAre(f.form->Session().View(), 5, 6, 1, 1, {kWhite}));
     // A package caught half-written keeps the last good view.
     f.dir.Write("Blue.zip", "PK\x03\x04 cut short");
     reload.FilesChanged({f.Package()});
-    EXPECT_NE(reload.Status().indexOf("Blue.zip"), -1) << reload.Status().toStdString();
-    EXPECT_TRUE(PixelsAre(f.form->V.View, 5, 6, 1, 1, {kWhite}));
+    EXPECT_NE(status().indexOf("Blue.zip"), -1) << status().toStdString();
+    EXPECT_TRUE(PixelsAre(f.form->Session().View(), 5, 6, 1, 1, {kWhite}));
     EXPECT_TRUE(f.host.events.empty());
 }
 
@@ -139,15 +144,15 @@ TEST(OpenPackage, APackageThatCannotBeReadStopsTheLoadNamingIt) {
     f.dir.Write("Blue.zip", "not a package at all");
     f.Start();
     f.OpenPackage(f.Package());
-    EXPECT_FALSE(f.form->V.Loaded);
+    EXPECT_FALSE(f.form->Session().Shown().Loaded);
     ASSERT_EQ(f.host.events.size(), 1u);
     EXPECT_EQ(f.host.events[0].kind, HeadlessHost::Event::Kind::Error);
     EXPECT_EQ(f.host.events[0].text.indexOf(QString::fromStdString(f.Package().string()) +
                                             " is not a package this program reads"),
               0)
         << f.host.events[0].text.toStdString();
-    ASSERT_TRUE(f.form->LastLoad().stop);
-    EXPECT_EQ(f.form->LastLoad().stop->kind, LoadStop::Kind::Error);
+    ASSERT_TRUE(f.form->Session().ShownLoad().stop);
+    EXPECT_EQ(f.form->Session().ShownLoad().stop->kind, LoadStop::Kind::Error);
 }
 
 TEST(OpenPackage, TheKeptPackagesOfOtherToolsShowWhatTheirFolderShows) {
@@ -162,7 +167,7 @@ TEST(OpenPackage, TheKeptPackagesOfOtherToolsShowWhatTheirFolderShows) {
     folder.Start();
     folder.form->SetFileCheck(true);
     folder.Open(data / "mini");
-    ASSERT_TRUE(folder.form->V.Loaded);
+    ASSERT_TRUE(folder.form->Session().Shown().Loaded);
     ASSERT_TRUE(folder.host.events.empty()) << folder.host.events.front().text.toStdString();
     for (const char* name : {"sjis.zip", "mini.7z", "mini.lzh"}) {
         SCOPED_TRACE(name);
@@ -172,10 +177,11 @@ TEST(OpenPackage, TheKeptPackagesOfOtherToolsShowWhatTheirFolderShows) {
         f.host.openFiles.push_back((data / name).string());
         f.form->Item("OpenPackage").Click();
         EXPECT_TRUE(f.host.events.empty()) << f.host.events.front().text.toStdString();
-        ASSERT_TRUE(f.form->V.Loaded);
-        EXPECT_EQ(f.form->LastLoad().folders[kSkinList].source->PathInPackage(), "Mini/");
-        EXPECT_TRUE(SameImage(f.form->V.View, folder.form->V.View));
-        EXPECT_TRUE(HandOutReport(*f.form).empty());
+        ASSERT_TRUE(f.form->Session().Shown().Loaded);
+        EXPECT_EQ(f.form->Session().ShownLoad().folders[kSkinList].source->PathInPackage(),
+                  "Mini/");
+        EXPECT_TRUE(SameImage(f.form->Session().View(), folder.form->Session().View()));
+        EXPECT_TRUE(HandOutReport(f.form->Session()).empty());
     }
 }
 
@@ -255,7 +261,7 @@ TEST(OpenPackage, ThePackageIsReadUnderABarOfItsOwnBeforeTheFilesBar) {
     f.Start();
     f.host.progress.clear();
     f.OpenPackage(f.Package());
-    ASSERT_TRUE(f.form->V.Loaded);
+    ASSERT_TRUE(f.form->Session().Current().Loaded);
     ASSERT_EQ(f.host.progress.size(), 3u); // the package, the files, the windows
     const HeadlessHost::ProgressRecord& reading = f.host.progress[0];
     EXPECT_EQ(reading.max, Package::kReadSteps);

@@ -18,12 +18,12 @@ struct Loaded : ProgramFixture {
 TEST(Pointer, HoverShowsTheHoverLookAndLeavingTheWindowsKeepsIt) {
     Loaded p;
     p.form->ImageBackMouseMove(false, 9, 9);
-    EXPECT_TRUE(PixelsAre(p.form->V.View, 8, 9, 2, 1, {kGreen, kGreen}));
+    EXPECT_TRUE(PixelsAre(p.form->Session().View(), 8, 9, 2, 1, {kGreen, kGreen}));
     p.form->ImageBackMouseMove(false, 400, 400);
-    EXPECT_TRUE(PixelsAre(p.form->V.View, 8, 9, 1, 1, {kGreen}));
+    EXPECT_TRUE(PixelsAre(p.form->Session().View(), 8, 9, 1, 1, {kGreen}));
     // Back on the window but off the button: the normal look returns.
     p.form->ImageBackMouseMove(false, 22, 14);
-    EXPECT_TRUE(PixelsAre(p.form->V.View, 8, 9, 1, 1, {kBlue}));
+    EXPECT_TRUE(PixelsAre(p.form->Session().View(), 8, 9, 1, 1, {kBlue}));
 }
 
 TEST(Pointer, DragMovesTheWindowOverTheBackground) {
@@ -31,23 +31,23 @@ TEST(Pointer, DragMovesTheWindowOverTheBackground) {
     p.form->ImageBackMouseDown(MouseButton::Left, 20, 14);
     p.form->ImageBackMouseMove(true, 120, 114);
     p.form->ImageBackMouseUp(MouseButton::Left, 120, 114);
-    const vWindow& main = p.form->V.Layout.Windows[0];
+    const vWindow& main = p.form->Session().Shown().Layout.Windows[0];
     EXPECT_EQ(main.Left, 105);
     EXPECT_EQ(main.Top, 106);
-    EXPECT_TRUE(PixelsAre(p.form->V.View, 5, 6, 1, 1, {kFuchsia}));
-    EXPECT_TRUE(PixelsAre(p.form->V.View, 104, 106, 2, 1, {kFuchsia, kRed}));
-    EXPECT_EQ(p.form->V.DragWindow, -1);
-    EXPECT_EQ(p.form->V.DragBackground, nullptr);
+    EXPECT_TRUE(PixelsAre(p.form->Session().View(), 5, 6, 1, 1, {kFuchsia}));
+    EXPECT_TRUE(PixelsAre(p.form->Session().View(), 104, 106, 2, 1, {kFuchsia, kRed}));
+    EXPECT_EQ(p.form->Session().Shown().DragWindow, -1);
+    EXPECT_EQ(p.form->Session().Shown().DragBackground, nullptr);
 }
 
 TEST(Pointer, NothingHappensBeforeASkinIsLoaded) {
     ProgramFixture f;
     f.Start();
-    const QImage before = f.form->V.View;
+    const QImage before = f.form->Session().View();
     f.form->ImageBackMouseDown(MouseButton::Left, 10, 10);
     f.form->ImageBackMouseMove(true, 50, 50);
     f.form->ImageBackMouseUp(MouseButton::Left, 50, 50);
-    EXPECT_TRUE(SameImage(f.form->V.View, before));
+    EXPECT_TRUE(SameImage(f.form->Session().View(), before));
     EXPECT_TRUE(f.host.events.empty());
 }
 
@@ -68,9 +68,9 @@ TEST(ShowMenu, HidingAndShowingAWindow) {
     MenuItem& mainItem = p.form->Item("Show1")[0];
     mainItem.Click();
     EXPECT_FALSE(mainItem.Checked());
-    EXPECT_FALSE(p.form->V.Layout.Windows[0].Visible);
-    EXPECT_TRUE(PixelsAre(p.form->V.View, 5, 6, 1, 1, {kFuchsia}));
+    EXPECT_FALSE(p.form->Session().Shown().Layout.Windows[0].Visible);
+    EXPECT_TRUE(PixelsAre(p.form->Session().View(), 5, 6, 1, 1, {kFuchsia}));
     mainItem.Click();
     EXPECT_TRUE(mainItem.Checked());
-    EXPECT_TRUE(PixelsAre(p.form->V.View, 5, 6, 1, 1, {kRed}));
+    EXPECT_TRUE(PixelsAre(p.form->Session().View(), 5, 6, 1, 1, {kRed}));
 }

@@ -72,7 +72,9 @@ struct ProgramFixture {
 
     void Start() {
         form = std::make_unique<TKelvaneForm>(host, Program(), Program() / "kelvane.ini");
-        zoom = std::make_unique<TZoomForm>(host, form->SettingsFile(), form->V.View);
+        const SkinSession& session = form->Session();
+        zoom = std::make_unique<TZoomForm>(
+            host, form->SettingsFile(), [&session]() -> const QImage& { return session.View(); });
         form->ZoomForm = zoom.get();
     }
 

@@ -13,7 +13,7 @@ struct LoadedProgram : ProgramFixture {
         Open(Skin());
     }
     vWindow& Window(const char* name) {
-        for (vWindow& w : form->V.Layout.Windows) {
+        for (vWindow& w : form->Session().Edit().Layout.Windows) {
             if (w.Name == name) {
                 return w;
             }
@@ -36,19 +36,19 @@ TEST(Sets, PresetsComeFromTheWindowLines) {
     // The Show menu follows; the palette fill of Other shows at 0,0 and Main is gone.
     EXPECT_FALSE(p.form->Item("Show1")[0].Checked());
     EXPECT_TRUE(p.form->Item("Show1")[1].Checked());
-    EXPECT_TRUE(PixelsAre(p.form->V.View, 9, 9, 2, 1, {kGrey, kFuchsia}));
+    EXPECT_TRUE(PixelsAre(p.form->Session().View(), 9, 9, 2, 1, {kGrey, kFuchsia}));
 }
 
 TEST(Sets, AnUnsavedSetHidesEveryWindowAndKeepsEntries) {
     LoadedProgram p;
     p.form->Item("N6").Click();
-    for (const vWindow& w : p.form->V.Layout.Windows) {
+    for (const vWindow& w : p.form->Session().Shown().Layout.Windows) {
         EXPECT_FALSE(w.Visible);
         EXPECT_EQ(w.Left, 0);
         EXPECT_EQ(w.Top, 0);
-        EXPECT_EQ(p.form->V.Layout.Sets[0].at(w.Name), WindowDataSet{});
+        EXPECT_EQ(p.form->Session().Shown().Layout.Sets[0].at(w.Name), WindowDataSet{});
     }
-    EXPECT_TRUE(PixelsAre(p.form->V.View, 5, 6, 1, 1, {kFuchsia}));
+    EXPECT_TRUE(PixelsAre(p.form->Session().View(), 5, 6, 1, 1, {kFuchsia}));
 }
 
 TEST(Sets, SavingAPresetIsRefused) {
@@ -63,7 +63,7 @@ TEST(Sets, SaveStoresTheArrangementAndChoosingTheSetRestoresIt) {
     p.form->Item("N4").Click();
     p.Window("Main").Left = 100;
     p.Window("Main").Top = 200;
-    p.form->Item("N8").SetChecked(true);
+    p.form->CheckLayoutSet(2);
     p.form->Item("S2").Click();
     EXPECT_TRUE(p.host.events.empty());
     EXPECT_NE(
@@ -73,12 +73,12 @@ TEST(Sets, SaveStoresTheArrangementAndChoosingTheSetRestoresIt) {
     p.Window("Main").Left = 1;
     p.form->Item("N8").Click();
     EXPECT_EQ(p.Window("Main").Left, 100);
-    EXPECT_TRUE(PixelsAre(p.form->V.View, 100, 200, 1, 1, {kRed}));
+    EXPECT_TRUE(PixelsAre(p.form->Session().View(), 100, 200, 1, 1, {kRed}));
 }
 
 TEST(Sets, SavedSetsSurviveARestart) {
     LoadedProgram p;
-    p.form->Item("N7").SetChecked(true);
+    p.form->CheckLayoutSet(1);
     p.Window("Other").Visible = true;
     p.Window("Other").Left = 30;
     p.form->Item("S2").Click();
@@ -103,16 +103,16 @@ TEST(Sets, SaveKeepsWindowsWhoseNamesDifferInTheSecondByteOfACharacter) {
     ProgramFixture p(layout);
     p.Start();
     p.Open(p.Skin());
-    p.form->Item("N6").SetChecked(true);
-    ASSERT_EQ(p.form->V.Layout.Windows.size(), 2u);
-    p.form->V.Layout.Windows[0].Left = 11;
-    p.form->V.Layout.Windows[1].Left = 22;
+    p.form->CheckLayoutSet(0);
+    ASSERT_EQ(p.form->Session().Shown().Layout.Windows.size(), 2u);
+    p.form->Session().Edit().Layout.Windows[0].Left = 11;
+    p.form->Session().Edit().Layout.Windows[1].Left = 22;
     p.form->Item("S2").Click();
     EXPECT_TRUE(p.host.events.empty());
     p.form->FormClose();
     p.Start();
     p.Open(p.Skin());
-    const LayoutSet& saved = p.form->V.Layout.Sets[0];
+    const LayoutSet& saved = p.form->Session().Shown().Layout.Sets[0];
     ASSERT_EQ(saved.size(), 2u);
     EXPECT_EQ(saved.at(a).Left, 11);
     EXPECT_EQ(saved.at(di).Left, 22);
@@ -124,10 +124,10 @@ TEST(Options, OptionalImagesSwitchRedraws) {
     ProgramFixture f(layout);
     f.Start();
     f.Open(f.Skin());
-    EXPECT_TRUE(PixelsAre(f.form->V.View, 15, 8, 1, 1, {kRed}));
+    EXPECT_TRUE(PixelsAre(f.form->Session().View(), 15, 8, 1, 1, {kRed}));
     f.form->Item("M2").Click();
     EXPECT_TRUE(f.form->Item("M2").Checked());
-    EXPECT_TRUE(PixelsAre(f.form->V.View, 15, 8, 1, 1, {kBlue}));
+    EXPECT_TRUE(PixelsAre(f.form->Session().View(), 15, 8, 1, 1, {kBlue}));
 }
 
 TEST(Options, FileCheckSwitchOnlyToggles) {
@@ -171,7 +171,7 @@ TEST(Background, TilesAJpegFromTheTopLeft) {
     p.host.pictures.push_back(file.string());
     p.form->Item("H1").Click();
     ASSERT_TRUE(p.host.events.empty()) << p.host.events[0].text.toStdString();
-    const QImage& back = p.form->V.BackBitmap;
+    const QImage& back = p.form->Session().Shown().BackBitmap;
     auto white = [&](int x, int y) { return (PixelAt(back, x, y) & 0xFF) > 0x80; };
     for (int x : {0, 100, 700}) {
         for (int y : {0, 50, 550}) {
@@ -184,19 +184,19 @@ TEST(Background, TilesAJpegFromTheTopLeft) {
     EXPECT_TRUE(white(2, 563));
     // The set is applied again: Main is back at 5,6.
     EXPECT_EQ(p.Window("Main").Left, 5);
-    EXPECT_TRUE(PixelsAre(p.form->V.View, 5, 6, 1, 1, {kRed}));
+    EXPECT_TRUE(PixelsAre(p.form->Session().View(), 5, 6, 1, 1, {kRed}));
 }
 
 TEST(Background, AnUnreadablePictureLeavesTheBackground) {
     LoadedProgram p;
     const auto file = p.dir.Write("bad.jpg", "not a picture");
-    const QImage before = p.form->V.BackBitmap;
+    const QImage before = p.form->Session().Shown().BackBitmap;
     p.host.pictures.push_back(file.string());
     p.form->Item("H1").Click();
     ASSERT_EQ(p.host.events.size(), 1u);
     EXPECT_EQ(p.host.events[0].kind, HeadlessHost::Event::Kind::Error);
     EXPECT_TRUE(p.host.events[0].text.contains("bad.jpg"));
-    EXPECT_TRUE(SameImage(p.form->V.BackBitmap, before));
+    EXPECT_TRUE(SameImage(p.form->Session().Shown().BackBitmap, before));
 }
 
 // A picture cut short is refused as a whole: the background does not take its grey rest.
@@ -219,14 +219,14 @@ TEST(Background, APictureCutShortLeavesTheBackground) {
     const std::string bytes = ReadAll(whole);
     ASSERT_GT(bytes.size(), 10000u);
     const auto file = p.dir.Write("cut.jpg", bytes.substr(0, bytes.size() / 2));
-    const QImage before = p.form->V.BackBitmap;
+    const QImage before = p.form->Session().Shown().BackBitmap;
     p.host.pictures.push_back(file.string());
     p.form->Item("H1").Click();
     ASSERT_EQ(p.host.events.size(), 1u);
     EXPECT_EQ(p.host.events[0].kind, HeadlessHost::Event::Kind::Error);
     EXPECT_TRUE(p.host.events[0].text.contains("cut.jpg")) << p.host.events[0].text.toStdString();
     EXPECT_TRUE(p.host.events[0].text.contains("cut short")) << p.host.events[0].text.toStdString();
-    EXPECT_TRUE(SameImage(p.form->V.BackBitmap, before));
+    EXPECT_TRUE(SameImage(p.form->Session().Shown().BackBitmap, before));
 }
 
 TEST(Sets, AFailedSaveKeepsTheArrangementForThisRun) {

@@ -29,7 +29,7 @@ const Writer kWriters[] = {
      [](ProgramFixture& p) {
          p.Start();
          p.Open(p.Skin());
-         p.form->Item("N6").SetChecked(true);
+         p.form->CheckLayoutSet(0);
      },
      [](ProgramFixture& p) { p.form->Item("S2").Click(); }, "\r\nMain=5,6,1\r\n",
      u8"ini Write Error"},

@@ -77,7 +77,7 @@ TEST(Startup, DefaultsWithoutSettingsFile) {
     EXPECT_EQ(form.LanguageName, "Japanese");
     EXPECT_EQ(Names(form.Item("O1")), (std::vector<std::string>{"H1", "N256C1", "M2", "H2"}));
     EXPECT_FALSE(form.FormCanResize());
-    EXPECT_EQ(form.V.BackBitmap.size(), QSize(848, 564));
+    EXPECT_EQ(form.Session().Shown().BackBitmap.size(), QSize(848, 564));
     for (const char* disabled : {"H1", "M2", "Z1", "R1", "Show1", "S1"}) {
         EXPECT_FALSE(form.Item(disabled).Enabled) << disabled;
     }
@@ -94,10 +94,10 @@ TEST(Startup, ClientSizeFromSettingsPlacesTheLabels) {
     EXPECT_EQ(form.Label1.Top, 688);
     EXPECT_EQ(form.Label2.Left, 897);
     EXPECT_EQ(form.Label2.Top, 664);
-    EXPECT_EQ(form.V.View.size(), QSize(1000, 700));
-    EXPECT_EQ(form.V.BackBitmap.size(), QSize(1000, 700));
+    EXPECT_EQ(form.Session().View().size(), QSize(1000, 700));
+    EXPECT_EQ(form.Session().Shown().BackBitmap.size(), QSize(1000, 700));
     EXPECT_TRUE(form.Item("M2").Checked());
-    EXPECT_TRUE(form.V.OptionalShown);
+    EXPECT_TRUE(form.Session().Shown().OptionalShown);
 }
 
 TEST(Startup, AbsurdClientSizesFallBackToTheDefaults) {
@@ -113,7 +113,7 @@ TEST(Closing, WritesTheMainKeysInOrder) {
     TempDir dir;
     HeadlessHost host;
     TKelvaneForm form(host, dir.path(), dir / "kelvane.ini");
-    TZoomForm zoom(host, form.SettingsFile(), form.V.View);
+    TZoomForm zoom(host, form.SettingsFile(), form.Session().View());
     form.ZoomForm = &zoom;
     form.Left = 5;
     form.Top = -3;
@@ -150,7 +150,7 @@ TEST(Closing, WritesBackTheMagnifiersStoredPlaceWhenItWasNeverShown) {
         }
         HeadlessHost host;
         TKelvaneForm form(host, dir.path(), dir / "kelvane.ini");
-        TZoomForm zoom(host, form.SettingsFile(), form.V.View);
+        TZoomForm zoom(host, form.SettingsFile(), form.Session().View());
         zoom.OuterSizeFor = [](QSize client) { return client + QSize(10, 40); };
         form.ZoomForm = &zoom;
         form.FormClose();

@@ -81,12 +81,14 @@ struct TwoVersions : ProgramFixture {
     VersionChanges Compare() {
         Start();
         Open(Skin());
-        EXPECT_TRUE(form->V.Loaded);
+        EXPECT_TRUE(form->Session().Shown().Loaded);
         HeadlessHost quiet;
-        LoadOutcome outcome = form->StageVersion(older.viewer, Old().string(), quiet);
+        LoadOutcome outcome =
+            form->Session().StageVersion(older.viewer, SkinPlace::Folder(Old()), quiet);
         EXPECT_TRUE(outcome.loaded);
         older.load = std::move(outcome.record);
-        return CompareVersions({&form->V, &form->LastLoad()}, {&older.viewer, &older.load});
+        return CompareVersions({&form->Session().Shown(), &form->Session().ShownLoad()},
+                               {&older.viewer, &older.load});
     }
 };
 
@@ -232,18 +234,18 @@ TEST(CompareVersions, AWindowAddedBySettingTxt) {
     f.Start();
     f.Open(f.Skin());
     // The older version's description has no window Other.
-    std::vector<AnsiString> lines = f.form->V.Layout.Lines;
+    std::vector<AnsiString> lines = f.form->Session().Shown().Layout.Lines;
     std::erase_if(lines, [](const AnsiString& l) {
         return l.starts_with(".Other") || l.starts_with("*Other") || l.starts_with("NONFILE,0,0,5");
     });
-    ASSERT_EQ(lines.size() + 3, f.form->V.Layout.Lines.size());
+    ASSERT_EQ(lines.size() + 3, f.form->Session().Shown().Layout.Lines.size());
     Viewer older;
-    older.BackBitmap = f.form->V.BackBitmap;
+    older.BackBitmap = f.form->Session().Shown().BackBitmap;
     LoadRequest request;
     request.programDir = f.Program();
     request.settingsFile = f.Program() / "kelvane.ini";
-    request.msg = &f.form->Msg;
-    request.skin = DiskFolder(f.Old());
+    request.msg = &f.form->Session().Messages();
+    request.place = SkinPlace::Folder(f.Old());
     request.readLayout = true;
     request.layoutLines = &lines;
     request.set = kPresetFried;
@@ -252,10 +254,10 @@ TEST(CompareVersions, AWindowAddedBySettingTxt) {
     ASSERT_TRUE(outcome.loaded);
     // Both in the set that shows Other.
     f.form->Item("N5").Click();
-    ASSERT_TRUE(f.form->V.Layout.Windows[1].Visible);
+    ASSERT_TRUE(f.form->Session().Shown().Layout.Windows[1].Visible);
 
-    const VersionChanges c =
-        CompareVersions({&f.form->V, &f.form->LastLoad()}, {&older, &outcome.record});
+    const VersionChanges c = CompareVersions(
+        {&f.form->Session().Shown(), &f.form->Session().ShownLoad()}, {&older, &outcome.record});
     EXPECT_TRUE(c.files.empty());
     EXPECT_EQ(Described(c.windows),
               (std::vector<std::string>{"added Other 0x0->10x10 pixels 100 in 0,0 10x10"}));
@@ -263,8 +265,8 @@ TEST(CompareVersions, AWindowAddedBySettingTxt) {
     EXPECT_EQ(c.view.count, 100);
     EXPECT_EQ(ChangesSummary(c), "1 window changed, 100 pixels");
     // The other way round it was removed.
-    const VersionChanges back =
-        CompareVersions({&older, &outcome.record}, {&f.form->V, &f.form->LastLoad()});
+    const VersionChanges back = CompareVersions(
+        {&older, &outcome.record}, {&f.form->Session().Shown(), &f.form->Session().ShownLoad()});
     EXPECT_EQ(Described(back.windows),
               (std::vector<std::string>{"removed Other 10x10->0x0 pixels 100 in 0,0 10x10"}));
 }

@@ -1,7 +1,7 @@
 // The hand-out report of a skin in a package: one small archive per finding of a package, each
 // file named as the package names it.
 #include "../app/program_fixture.h"
-#include "app/handout_report.h"
+#include "authoring/handout_report.h"
 #include "base/ansi.h"
 #include "present/report_format.h"
 #include "support/archive_writer.h"
@@ -34,8 +34,8 @@ std::vector<Finding> ReportOfPackage(const std::vector<ArchiveEntry>& extra,
     f.Start();
     f.host.openFiles.push_back((f.dir / "Blue.zip").string());
     f.form->Item("OpenPackage").Click();
-    EXPECT_TRUE(f.form->V.Loaded);
-    return HandOutReport(*f.form);
+    EXPECT_TRUE(f.form->Session().Shown().Loaded);
+    return HandOutReport(f.form->Session());
 }
 
 std::vector<std::string> Lines(const std::vector<Finding>& findings) {
@@ -119,7 +119,7 @@ TEST(PackageReport, JsonGivesThePackageAsTheSkin) {
     f.host.openFiles.push_back(zip.string());
     f.form->Item("OpenPackage").Click();
     const std::string json =
-        ReportJson(zip.string(), f.Program().string(), HandOutReport(*f.form), 32);
+        ReportJson(zip.string(), f.Program().string(), HandOutReport(f.form->Session()), 32);
     EXPECT_NE(json.find("\"skin\": \"" + zip.string() + "\""), std::string::npos) << json;
     EXPECT_NE(json.find("{\"kind\": \"unsafe-name\", \"file\": \"../escape.bmp\", \"line\": null, "
                         "\"reason\": \"\\\"..\\\" climbs out of the package\"}"),
@@ -136,7 +136,7 @@ TEST(PackageReport, FileFindingsNameTheFileInsideThePackage) {
     f.Start();
     f.host.openFiles.push_back((f.dir / "Blue.zip").string());
     f.form->Item("OpenPackage").Click();
-    EXPECT_EQ(Lines(HandOutReport(*f.form)),
+    EXPECT_EQ(Lines(HandOutReport(f.form->Session())),
               (std::vector<std::string>{
                   "missing Skins/Blue/btn_hover.bmp: no such file in the folder",
                   "size Skins/Blue/basic_interface/chip.bmp: 30 x 8 pixels; setting.txt expects "
@@ -159,8 +159,8 @@ TEST(PackageReport, AZipCutShortIsAFindingOfItsOwn) {
         const auto zip = f.dir.Write("Blue.zip", whole.substr(0, length));
         f.host.openFiles.push_back(zip.string());
         f.form->Item("OpenPackage").Click();
-        ASSERT_TRUE(f.form->V.Loaded);
-        const std::vector<Finding> findings = HandOutReport(*f.form);
+        ASSERT_TRUE(f.form->Session().Current().Loaded);
+        const std::vector<Finding> findings = HandOutReport(f.form->Session());
         EXPECT_EQ(Lines(findings), std::vector<std::string>{
                                        "cut-short Blue.zip: the zip is cut short: its end record "
                                        "is missing; unzip and Windows refuse it"});

@@ -1,7 +1,7 @@
 // The hand-out report over small skins on disk: one case per kind of finding, the key-colour
 // rules at their edges, and where a file shows in the view.
 #include "../app/program_fixture.h"
-#include "app/handout_report.h"
+#include "authoring/handout_report.h"
 #include "authoring/key_pixels.h"
 #include "authoring/outlines.h"
 #include "authoring/skin_report.h"
@@ -50,7 +50,7 @@ std::string Utf8Bytes(std::u8string_view text) {
 std::vector<Finding> ReportOf(ProgramFixture& f) {
     f.Start();
     f.Open(f.Skin());
-    return HandOutReport(*f.form);
+    return HandOutReport(f.form->Session());
 }
 
 struct Case {
@@ -204,20 +204,20 @@ TEST(HandOutReport, TheNearDistanceIsChosenAndZeroSwitchesItOff) {
     WriteButton(f, {{{5, 3}, 0xE010F0}});
     f.Start();
     f.Open(f.Skin());
-    EXPECT_EQ(HandOutReport(*f.form, 32).size(), 1u);
-    EXPECT_EQ(HandOutReport(*f.form, 15).size(), 0u);
-    EXPECT_EQ(HandOutReport(*f.form, 0).size(), 0u);
+    EXPECT_EQ(HandOutReport(f.form->Session(), 32).size(), 1u);
+    EXPECT_EQ(HandOutReport(f.form->Session(), 15).size(), 0u);
+    EXPECT_EQ(HandOutReport(f.form->Session(), 0).size(), 0u);
 }
 
 TEST(HandOutReport, TheReportChangesNothingTheLoadMade) {
     ProgramFixture f;
     WriteButton(f, {{{0, 0}, 0xFA01FC}});
     f.Start();
-    f.form->Item("N256C1").SetChecked(true);
+    f.form->SetFileCheck(true);
     f.Open(f.Skin());
-    const QImage view = f.form->V.View.copy();
-    ASSERT_EQ(HandOutReport(*f.form).size(), 1u);
-    EXPECT_EQ(f.form->V.View, view);
+    const QImage view = f.form->Session().View().copy();
+    ASSERT_EQ(HandOutReport(f.form->Session()).size(), 1u);
+    EXPECT_EQ(f.form->Session().View(), view);
     // The file check asked nothing: the pixel is no rule of the check.
     EXPECT_TRUE(f.host.events.empty());
     EXPECT_TRUE(f.form->Item("N256C1").Checked());
@@ -253,7 +253,7 @@ TEST(Outlines, EveryElementThatDrawsTheFileInTheView) {
     WriteButton(f, {{{0, 0}, 0xFA01FC}, {{5, 3}, 0xFA01FC}});
     f.Start();
     f.Open(f.Skin());
-    const Viewer& v = f.form->V;
+    const Viewer& v = f.form->Session().Shown();
     // Main stands at 5,6; the button at 2,2 in it, 6 x 4, with btn_hover as its hover look.
     for (int file : {1, 2}) {
         const std::vector<ElementOutline> outlines = ElementsDrawingFile(v, file);
@@ -284,8 +284,10 @@ TEST(Outlines, ElementsAreCutToTheirWindow) {
     ProgramFixture f(layout);
     f.Start();
     f.Open(f.Skin());
-    EXPECT_EQ(ElementsDrawingFile(f.form->V, 0).front().rect, (Rect{20, 6, 25, 16}));
-    EXPECT_EQ(PointsInView(f.form->V, 0, {{4, 0}, {5, 0}}), (std::vector<Point>{{24, 6}}));
+    EXPECT_EQ(ElementsDrawingFile(f.form->Session().Shown(), 0).front().rect,
+              (Rect{20, 6, 25, 16}));
+    EXPECT_EQ(PointsInView(f.form->Session().Shown(), 0, {{4, 0}, {5, 0}}),
+              (std::vector<Point>{{24, 6}}));
 }
 
 TEST(HandOutReport, FilesAreFoundAsTheLoadFoundThem) {
@@ -319,18 +321,18 @@ TEST(HandOutReport, FilesAreFoundAsTheLoadFoundThem) {
             got.push_back(Describe(finding));
         }
         EXPECT_EQ(got, c.findings);
-        EXPECT_EQ(PixelAt(f.form->V.View, 7, 8), kBlue);
+        EXPECT_EQ(PixelAt(f.form->Session().View(), 7, 8), kBlue);
     }
 }
 
 TEST(HandOutReport, ADrawingErrorThatStopsTheLoadIsALayoutFinding) {
     ProgramFixture f(std::string(kFixtureLayout) + "*Main\r\nNONFILE,0,0,12,0,NONFILE,1,1,\r\n");
     const std::vector<Finding> findings = ReportOf(f);
-    ASSERT_FALSE(f.form->V.Loaded);
+    ASSERT_FALSE(f.form->Session().Shown().Loaded);
     ASSERT_EQ(findings.size(), 1u);
     EXPECT_EQ(findings[0].kind, FindingKind::Layout);
     EXPECT_EQ(findings[0].line, 19);
-    EXPECT_EQ(findings[0].message, DecodeSjis(ModeRangeMessage(f.form->Msg)));
+    EXPECT_EQ(findings[0].message, DecodeSjis(ModeRangeMessage(f.form->Session().Messages())));
     EXPECT_EQ(findings[0].reason, "drawing mode 12 is beyond 11");
 }
 
@@ -380,13 +382,14 @@ TEST(Outlines, AFileWithoutPixelsIsOutlinedWhereItWouldDrawAtItsSizeInSettingTxt
         c.damage(f);
         f.Start();
         f.Open(f.Skin());
-        ASSERT_TRUE(f.form->V.Loaded);
-        const std::vector<ElementOutline> outlines = ElementsDrawingFile(f.form->V, 1);
+        ASSERT_TRUE(f.form->Session().Shown().Loaded);
+        const std::vector<ElementOutline> outlines =
+            ElementsDrawingFile(f.form->Session().Shown(), 1);
         ASSERT_EQ(outlines.size(), 1u);
         // setting.txt gives btn 6 x 4; the button stands at 2,2 in Main at 5,6.
         EXPECT_EQ(outlines[0].rect, (Rect{7, 8, 13, 12}));
         EXPECT_TRUE(outlines[0].absent);
         // Its hover look has its pixels.
-        EXPECT_FALSE(ElementsDrawingFile(f.form->V, 2).front().absent);
+        EXPECT_FALSE(ElementsDrawingFile(f.form->Session().Shown(), 2).front().absent);
     }
 }

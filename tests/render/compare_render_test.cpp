@@ -328,8 +328,8 @@ TEST(RenderSheet, EveryPanelIsTheCompositorsDrawingOfItsLook) {
     form.SetOptionalShown(true);
     host.folders.push_back(skin);
     form.Item("Open1").Click();
-    ASSERT_TRUE(form.V.Loaded);
-    Viewer& v = form.V;
+    ASSERT_TRUE(form.Session().Shown().Loaded);
+    Viewer& v = form.Session().Edit();
     auto expected = [&](size_t w, int element, int look) {
         for (vWindow& other : v.Layout.Windows) {
             other.Visible = false;
@@ -338,9 +338,9 @@ TEST(RenderSheet, EveryPanelIsTheCompositorsDrawingOfItsLook) {
         win.Visible = true;
         win.Left = 100;
         win.Top = 50;
-        RefreshWindow(v, host, form.Msg, int(w));
+        RefreshWindow(v, host, form.Session().Messages(), int(w));
         if (element >= 0) {
-            DrawElementLook(v, host, form.Msg, int(w), element, look);
+            DrawElementLook(v, host, form.Session().Messages(), int(w), element, look);
         }
         return v.View.copy(100, 50, win.Width, win.Height);
     };

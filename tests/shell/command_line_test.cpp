@@ -30,8 +30,8 @@ TEST(CommandLine, OpensTheFolderNamedByItsBytes) {
         char* argv[] = {program.data(), argument.data(), nullptr};
         OpenCommandLineFolder(*f.form, f.host, 2, argv);
         EXPECT_TRUE(f.host.events.empty()) << f.host.events.front().text.toStdString();
-        EXPECT_TRUE(f.form->V.Loaded);
-        EXPECT_EQ(f.form->SkinDir[0], argument + "/");
+        EXPECT_TRUE(f.form->Session().Shown().Loaded);
+        EXPECT_EQ(f.form->Session().Place(), SkinPlace::Folder(argument));
     }
 }
 
@@ -45,7 +45,7 @@ TEST(CommandLine, ANameThatIsNoFolderIsSaidSo) {
     ASSERT_EQ(f.host.events.size(), 1u);
     EXPECT_EQ(f.host.events[0].kind, HeadlessHost::Event::Kind::Error);
     EXPECT_EQ(f.host.events[0].text, QString::fromStdString(argument + " is not a folder"));
-    EXPECT_FALSE(f.form->V.Loaded);
+    EXPECT_FALSE(f.form->Session().Shown().Loaded);
 
     // Without a name nothing happens.
     OpenCommandLineFolder(*f.form, f.host, 1, argv);
@@ -61,7 +61,7 @@ TEST(CommandLine, OpensAPackageAndSaysSoOfOneThatIsNotThere) {
     char* argv[] = {program.data(), argument.data(), nullptr};
     OpenCommandLineFolder(*f.form, f.host, 2, argv);
     EXPECT_TRUE(f.host.events.empty()) << f.host.events.front().text.toStdString();
-    EXPECT_TRUE(f.form->V.Loaded);
+    EXPECT_TRUE(f.form->Session().Shown().Loaded);
     EXPECT_EQ(f.form->Caption, "Blue.zip - Test Layout");
 
     std::string gone = (f.dir / "Gone.zip").string();

@@ -24,7 +24,7 @@ struct Edited : Shell {
         QImage button = ProgramFixture::Solid(6, 4, kBlue);
         button.setPixel(3, 1, 0xFF000000u | kRed);
         WriteBmp(files.Skin() / "btn.bmp", button, Depth(8));
-        EXPECT_EQ(form->ReloadQuietly(false), std::nullopt);
+        EXPECT_EQ(form->Session().ReloadQuietly(false), std::nullopt);
     }
 };
 
@@ -49,7 +49,7 @@ TEST(CompareWiring, TheToolsMenuHoldsTheItemsWithTheirKeys) {
 
 TEST(CompareWiring, ChangedPixelsAreOutlinedOverTheViewAndTheKeyBlinks) {
     Edited s;
-    const QImage current = s.form->V.View.copy();
+    const QImage current = s.form->Session().View().copy();
     QAction* compare = s.ActionOf("CompareWithOpened");
     ASSERT_TRUE(compare->isEnabled());
     compare->trigger();
@@ -58,7 +58,7 @@ TEST(CompareWiring, ChangedPixelsAreOutlinedOverTheViewAndTheKeyBlinks) {
     EXPECT_EQ(overlay->Outlines(), (std::vector<Rect>{{kX, kY, kX + 1, kY + 1}}));
     EXPECT_TRUE(overlay->Marks().empty());
     // The outline shows on the screen only: the view holds the skin's pixels.
-    EXPECT_EQ(s.form->V.View, current);
+    EXPECT_EQ(s.form->Session().View(), current);
     QApplication::processEvents();
     const QImage shown = s.window->Client()->grab().toImage();
     const QPoint corner = s.window->ToClient(kX - 1, kY - 1, 1, 1).topLeft();

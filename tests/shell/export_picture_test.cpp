@@ -30,7 +30,7 @@ struct Demo {
         std::filesystem::copy(Source("data/program"), Program(),
                               std::filesystem::copy_options::recursive);
         form = std::make_unique<TKelvaneForm>(host, Program(), Program() / "kelvane.ini");
-        zoom = std::make_unique<TZoomForm>(host, form->SettingsFile(), form->V.View);
+        zoom = std::make_unique<TZoomForm>(host, form->SettingsFile(), form->Session().View());
         form->ZoomForm = zoom.get();
         form->SetOptionalShown(optional);
         host.folders.push_back(Source("skins/demo").string());
@@ -44,7 +44,7 @@ TEST(ExportPicture, WritesTheSameFileAsKelvaneRenderOut) {
     for (const bool optional : {false, true}) {
         SCOPED_TRACE(optional ? "optional images and texts" : "without them");
         Demo demo(optional);
-        ASSERT_TRUE(demo.form->V.Loaded);
+        ASSERT_TRUE(demo.form->Session().Shown().Loaded);
         const std::filesystem::path exported = demo.dir / "exported.png";
         demo.host.saveFiles.push_back(exported.string());
         demo.form->Item("ExportPicture").Click();
@@ -62,7 +62,7 @@ TEST(ExportPicture, WritesTheSameFileAsKelvaneRenderOut) {
         ASSERT_FALSE(bytes.empty());
         EXPECT_TRUE(bytes == ReadAll(rendered));
         const QImage picture(QString::fromStdString(exported.string()));
-        EXPECT_TRUE(SameImage(picture, demo.form->V.View));
+        EXPECT_TRUE(SameImage(picture, demo.form->Session().View()));
         EXPECT_EQ(picture.dotsPerMeterX(), kViewPictureDotsPerMeter);
     }
 }
@@ -116,7 +116,7 @@ TEST(ExportPicture, InTheViewerTheDialogNamesTheFileAndTheOutlinesStayOut) {
     ASSERT_TRUE(answered);
     const QImage picture(QString::fromStdString(typed.string() + ".png"));
     ASSERT_FALSE(picture.isNull());
-    EXPECT_TRUE(SameImage(picture, s.form->V.View));
+    EXPECT_TRUE(SameImage(picture, s.form->Session().View()));
     // Where the outline lies over the view, the picture holds the skin's own pixel.
-    EXPECT_EQ(PixelAt(picture, 4, 5), PixelAt(s.form->V.View, 4, 5));
+    EXPECT_EQ(PixelAt(picture, 4, 5), PixelAt(s.form->Session().View(), 4, 5));
 }

@@ -59,7 +59,7 @@ void Shell::PointTo(int x, int y) {
 }
 
 uint32_t Shell::Shown(int x, int y) const {
-    return PixelAt(form->V.View, x, y);
+    return PixelAt(form->Session().View(), x, y);
 }
 
 std::string ShippedLanguages() {

@@ -91,7 +91,7 @@ TEST(ShellWiring, ADroppedPackageLoadsAndTheToolsMenuHoldsThePackageCommands) {
     QApplication::sendEvent(s.window.get(), &drop);
     delete mime;
     QApplication::processEvents();
-    ASSERT_TRUE(s.form->V.Loaded);
+    ASSERT_TRUE(s.form->Session().Shown().Loaded);
     EXPECT_EQ(s.window->windowTitle(), "Blue.zip - Test Layout");
     EXPECT_TRUE(make->isEnabled());
 }
@@ -107,9 +107,9 @@ TEST(ShellWiring, ADroppedFolderLoadsAndMouseEventsReachTheView) {
     QApplication::sendEvent(s.window.get(), &drop);
     delete mime;
     // The load runs once the drop has finished.
-    EXPECT_FALSE(s.form->V.Loaded);
+    EXPECT_FALSE(s.form->Session().Shown().Loaded);
     QApplication::processEvents();
-    ASSERT_TRUE(s.form->V.Loaded);
+    ASSERT_TRUE(s.form->Session().Shown().Loaded);
     EXPECT_EQ(s.window->windowTitle(), "Blue - Test Layout");
     EXPECT_TRUE(s.Action(QString::fromUtf8(u8"再読込(&R)"))->isEnabled());
     // The Show menu holds one item per window.
@@ -120,8 +120,8 @@ TEST(ShellWiring, ADroppedFolderLoadsAndMouseEventsReachTheView) {
     QTest::mousePress(s.View(), Qt::LeftButton, {}, QPoint(20, 14));
     QTest::mouseMove(s.View(), QPoint(120, 114));
     QTest::mouseRelease(s.View(), Qt::LeftButton, {}, QPoint(120, 114));
-    EXPECT_EQ(s.form->V.Layout.Windows[0].Left, 105);
-    EXPECT_EQ(s.form->V.Layout.Windows[0].Top, 106);
+    EXPECT_EQ(s.form->Session().Shown().Layout.Windows[0].Left, 105);
+    EXPECT_EQ(s.form->Session().Shown().Layout.Windows[0].Top, 106);
 }
 
 TEST(ShellWiring, TheMagnifierWindowFollowsTheCore) {
@@ -230,7 +230,7 @@ TEST(ShellWiring, ASelectedFindingIsOutlinedOverTheViewNotInIt) {
     button.setPixel(5, 3, 0xFFFA01FC);
     WriteBmp(s.files.Skin() / "btn.bmp", button, Depth(24));
     s.form->WMDropFiles({s.files.Skin().string()});
-    const QImage view = s.form->V.View.copy();
+    const QImage view = s.form->Session().View().copy();
     s.ActionOf("Report1")->trigger();
     QTableWidget* table = s.report->Table();
     const int row = RowOfKind(table, "becomes-key");
@@ -241,7 +241,7 @@ TEST(ShellWiring, ASelectedFindingIsOutlinedOverTheViewNotInIt) {
     EXPECT_EQ(overlay->Outlines(), (std::vector<Rect>{{7, 8, 13, 12}}));
     EXPECT_EQ(overlay->Marks(), (std::vector<Point>{{7, 8}, {12, 11}}));
     // The view's pixels are the skin's alone; the outline shows only on the screen.
-    EXPECT_EQ(s.form->V.View, view);
+    EXPECT_EQ(s.form->Session().View(), view);
     QApplication::processEvents();
     const QImage shown = s.window->Client()->grab().toImage();
     const QPoint corner = s.window->ToClient(6, 7, 1, 1).topLeft();

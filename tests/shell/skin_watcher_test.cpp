@@ -55,7 +55,7 @@ TEST(SkinWatcher, ReportsRenameOverSavesOnceTheWritesSettleAndKeepsWatching) {
 
 TEST(LiveReloadInTheViewer, ASavedBitmapShowsAndAHalfWrittenOneKeepsTheView) {
     AuthorViewer v(kQuickPatience);
-    ASSERT_TRUE(v.form->V.Loaded);
+    ASSERT_TRUE(v.form->Session().Shown().Loaded);
     ASSERT_EQ(v.Shown(6, 7), kRed);
     const std::string whole = BmpBytes(ProgramFixture::Solid(20, 10, kGreen), Depth(24));
 
@@ -138,7 +138,7 @@ TEST(PixelInfoInTheViewer, LongNamesLoseTheirMiddleSoThatTheColoursStillShow) {
     layout.replace(layout.find("*Main\r"), 5, "*" + longName);
     s.files.dir.Write("program/setting.txt", layout);
     s.form->WMDropFiles({s.files.Skin().string()});
-    ASSERT_TRUE(s.form->V.Loaded);
+    ASSERT_TRUE(s.form->Session().Shown().Loaded);
     s.ActionOf("PixelInfo")->trigger();
     QApplication::processEvents();
     s.PointTo(7, 7);

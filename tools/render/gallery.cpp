@@ -1,7 +1,7 @@
 #include "gallery.h"
 
-#include "app/handout_report.h"
 #include "authoring/contact_sheet.h"
+#include "authoring/handout_report.h"
 #include "authoring/skin_report.h"
 #include "base/ansi.h"
 #include "base/limits.h"
@@ -548,15 +548,15 @@ int RunGallery(const GalleryRun& run) {
     return failed == 0 ? 0 : 1;
 }
 
-int RenderGallerySkin(TKelvaneForm& form, HeadlessHost& host, const GallerySkinRequest& request) {
-    std::error_code ec;
-    OpenSkin(form, host, request.skin, fs::is_directory(request.skin, ec));
+int RenderGallerySkin(SkinSession& session, HeadlessHost& host, const GallerySkinRequest& request) {
+    // The parent found the skin; one gone since is a package that cannot be read.
+    OpenSkin(session, host, SkinPlaceOf(request.skin).value_or(SkinPlace::Package(request.skin)));
     GallerySkin page =
         Heading(request.out.filename().string(), fs::path(request.skin).filename().string());
-    const std::vector<Finding> findings = HandOutReport(form, request.nearDistance);
+    const std::vector<Finding> findings = HandOutReport(session, request.nearDistance);
     page.summary = ReportSummary(findings);
     page.findings = GalleryFindings(findings);
-    const std::string program = form.ProgramDir().string();
+    const std::string program = session.ProgramDir().string();
     const auto write = [&](const char* name, const std::string& text) {
         if (!WriteText(request.out / name, text)) {
             std::cerr << "kelvane-render: cannot write " << (request.out / name).string() << "\n";
@@ -587,19 +587,18 @@ int RenderGallerySkin(TKelvaneForm& form, HeadlessHost& host, const GallerySkinR
     if (!write("report.json", ReportJson(request.skin, program, findings, request.nearDistance))) {
         return 2;
     }
-    if (!form.V.Loaded) {
-        const QString stop = StopText(form.LastLoad());
+    if (!session.Current().Loaded) {
+        const QString stop = StopText(session.CurrentLoad());
         return notRendered(stop.isEmpty() ? QString("The skin could not be loaded") : stop);
     }
     if (request.background) {
         const size_t before = host.events.size();
-        host.pictures.push_back(*request.background);
-        form.Item("H1").Click();
+        LayBackground(session, host, *request.background);
         if (host.events.size() != before) {
             return notRendered(QString(host.events.back().text).replace('\n', " / "));
         }
     }
-    const QImage& view = form.V.View;
+    const QImage& view = session.View();
     const QImage thumb = view.width() > kThumbWidth
                              ? view.scaledToWidth(kThumbWidth, Qt::SmoothTransformation)
                              : view;
@@ -608,7 +607,7 @@ int RenderGallerySkin(TKelvaneForm& form, HeadlessHost& host, const GallerySkinR
     }
     ContactSheet sheet;
     try {
-        sheet = MakeContactSheet(form.V);
+        sheet = MakeContactSheet(session.Current());
     } catch (const std::exception& e) {
         return notRendered(QString::fromStdString(e.what()));
     }
@@ -617,14 +616,19 @@ int RenderGallerySkin(TKelvaneForm& form, HeadlessHost& host, const GallerySkinR
         return 2;
     }
     // The optional images on the loaded skin, as the Options menu shows them: no second load.
-    if (!form.Item("M2").Checked()) {
-        form.Item("M2").Click();
+    if (!session.OptionalShown()) {
+        try {
+            session.SetOptionalShown(true);
+            session.ApplyCheckedSet();
+        } catch (const std::exception& e) {
+            host.ShowError(QString::fromStdString(e.what()));
+        }
     }
-    if (!form.V.Loaded) {
+    if (!session.Current().Loaded) {
         return notRendered(
             QString(host.events.empty() ? "" : host.events.back().text).replace('\n', " / "));
     }
-    if (!picture("preview-optional.png", form.V.View)) {
+    if (!picture("preview-optional.png", session.View())) {
         return 2;
     }
     page.rendered = true;

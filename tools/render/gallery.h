@@ -3,8 +3,8 @@
 // that a skin that crashes or hangs its child costs only its own page.
 #pragma once
 
-#include "app/kelvane_form.h"
 #include "base/headless_host.h"
+#include "session/session.h"
 
 #include <filesystem>
 #include <optional>
@@ -44,7 +44,7 @@ struct GallerySkinRequest {
     int nearDistance = 0;
 };
 
-// The child's work, on a form set up with the options: loads the skin once and writes its
+// The child's work, on a session set up with the options: loads the skin once and writes its
 // pictures, sheet, report, page and, last, its summary. 0 when rendered, 1 when it could not be
 // loaded (its page says why), 2 when a file could not be written (said on standard error).
-int RenderGallerySkin(TKelvaneForm& form, HeadlessHost& host, const GallerySkinRequest& request);
+int RenderGallerySkin(SkinSession& session, HeadlessHost& host, const GallerySkinRequest& request);

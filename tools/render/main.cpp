@@ -1,26 +1,25 @@
 // kelvane-render: the viewer's logic without a display. It loads a skin as Open would, prints
 // every message and question, and can write the composed view to a PNG file.
-#include "app/handout_package.h"
-#include "app/handout_report.h"
-#include "app/kelvane_form.h"
+#include "app/program_start.h"
 #include "authoring/compare.h"
 #include "authoring/compare_picture.h"
 #include "authoring/contact_sheet.h"
+#include "authoring/handout_package.h"
+#include "authoring/handout_report.h"
 #include "authoring/pixel_info.h"
 #include "base/headless_host.h"
 #include "base/paths.h"
 #include "compose/text_layer.h"
 #include "gallery.h"
 #include "io/output_file.h"
-#include "io/package.h"
 #include "layout/model.h"
 #include "open_skin.h"
 #include "present/compare_format.h"
 #include "present/report_format.h"
 #include "present/sheet_format.h"
 #include "session/run_inputs.h"
+#include "session/session.h"
 #include "session/settings_location.h"
-#include "zoom/zoom_form.h"
 
 #include <QGuiApplication>
 #include <cstdio>
@@ -55,6 +54,7 @@ struct Options {
     std::optional<std::string> compare;
     // The contact sheet and its map.
     std::optional<std::string> sheet, sheetMap;
+    std::optional<std::string> setName;
     std::optional<int> set; // a layout set's index
     std::optional<bool> optional, check;
     bool answer = true;
@@ -149,9 +149,10 @@ std::optional<std::pair<int, int>> ParsePoint(const std::string& text) {
 }
 
 // One block per point: "probe: X,Y", then the fields that apply, indented.
-void PrintProbe(const TKelvaneForm& form, StoredColours& stored, int x, int y) {
+void PrintProbe(const SkinSession& session, StoredColours& stored, int x, int y) {
     std::cout << "probe: " << x << "," << y << "\n";
-    for (const PixelField& field : DescribePixel(form.V, form.LastLoad(), stored, x, y)) {
+    for (const PixelField& field :
+         DescribePixel(session.Current(), session.CurrentLoad(), stored, x, y)) {
         std::cout << "  " << field.Name << ": " << Printable(field.Value).toStdString() << "\n";
     }
 }
@@ -190,117 +191,176 @@ std::optional<int> CheckGalleryOptions(const Options& opt) {
     return std::nullopt;
 }
 
+// A value that is a whole number of at most three digits, within [low, high].
+std::optional<int> SmallNumber(const std::optional<std::string>& v, int low, int high) {
+    if (!v || v->empty() || v->size() > 3 ||
+        v->find_first_not_of("0123456789") != std::string::npos) {
+        return std::nullopt;
+    }
+    const int n = std::stoi(*v);
+    return n >= low && n <= high ? std::optional(n) : std::nullopt;
+}
+
+// What an option of the command line takes after it.
+enum class Takes {
+    Nothing,
+    // A value stored as given; without one, "needs a value".
+    Value,
+    // A value that `apply` checks, and says what it takes when it is wrong or missing.
+    CheckedValue,
+};
+
+// One option: its name, what it takes, whether a gallery passes it on to its children, and
+// what it does; `apply` returns what is wrong, if anything.
+struct OptionRule {
+    const char* name;
+    Takes takes;
+    bool passedOn;
+    std::function<std::optional<std::string>(Options&, const std::optional<std::string>&)> apply;
+};
+
+// Stores a value as given.
+template <std::optional<std::string> Options::*field>
+std::optional<std::string> Store(Options& opt, const std::optional<std::string>& v) {
+    opt.*field = v;
+    return std::nullopt;
+}
+
+using Value = std::optional<std::string>;
+
+const OptionRule kOptionRules[] = {
+    {"--program-dir", Takes::Value, true, Store<&Options::programDir>},
+    {"--skin", Takes::Value, false, Store<&Options::skin>},
+    {"--set", Takes::Value, true, Store<&Options::setName>},
+    {"--background", Takes::Value, true, Store<&Options::background>},
+    {"--language", Takes::Value, true, Store<&Options::language>},
+    {"--out", Takes::Value, false, Store<&Options::out>},
+    {"--compare", Takes::Value, false, Store<&Options::compare>},
+    {"--sheet", Takes::Value, false, Store<&Options::sheet>},
+    {"--sheet-map", Takes::Value, false, Store<&Options::sheetMap>},
+    {"--pack", Takes::Value, false, Store<&Options::pack>},
+    {"--gallery", Takes::Value, false, Store<&Options::gallery>},
+    {"--gallery-skin", Takes::Value, false, Store<&Options::gallerySkin>},
+    {"--gallery-stamp", Takes::Value, false, Store<&Options::galleryStamp>},
+    {"--optional", Takes::Nothing, false,
+     [](Options& opt, const Value&) {
+         opt.optional = true;
+         return Value();
+     }},
+    {"--no-optional", Takes::Nothing, false,
+     [](Options& opt, const Value&) {
+         opt.optional = false;
+         return Value();
+     }},
+    {"--check", Takes::Nothing, false,
+     [](Options& opt, const Value&) {
+         opt.check = true;
+         return Value();
+     }},
+    {"--no-check", Takes::Nothing, false,
+     [](Options& opt, const Value&) {
+         opt.check = false;
+         return Value();
+     }},
+    {"--report", Takes::Nothing, false,
+     [](Options& opt, const Value&) {
+         opt.report = true;
+         return Value();
+     }},
+    {"--force", Takes::Nothing, false,
+     [](Options& opt, const Value&) {
+         opt.force = true;
+         return Value();
+     }},
+    {"--index-only", Takes::Nothing, false,
+     [](Options& opt, const Value&) {
+         opt.indexOnly = true;
+         return Value();
+     }},
+    {"--answer", Takes::CheckedValue, false,
+     [](Options& opt, const Value& v) {
+         if (!v || (*v != "yes" && *v != "no")) {
+             return Value("--answer takes yes or no");
+         }
+         opt.answer = *v == "yes";
+         return Value();
+     }},
+    {"--probe", Takes::CheckedValue, false,
+     [](Options& opt, const Value& v) {
+         const std::optional<std::pair<int, int>> point = v ? ParsePoint(*v) : std::nullopt;
+         if (!point) {
+             return Value("--probe takes a view point X,Y");
+         }
+         opt.probes.push_back(*point);
+         return Value();
+     }},
+    {"--format", Takes::CheckedValue, false,
+     [](Options& opt, const Value& v) {
+         if (!v || (*v != "text" && *v != "json")) {
+             return Value("--format takes text or json");
+         }
+         opt.json = *v == "json";
+         return Value();
+     }},
+    {"--near", Takes::CheckedValue, false,
+     [](Options& opt, const Value& v) {
+         const std::optional<int> n = SmallNumber(v, 0, 255);
+         if (!n) {
+             return Value("--near takes a distance from 0 to 255");
+         }
+         opt.nearDistance = *n;
+         return Value();
+     }},
+    {"--names", Takes::CheckedValue, false,
+     [](Options& opt, const Value& v) {
+         if (!v || (*v != "sjis" && *v != "utf8")) {
+             return Value("--names takes sjis or utf8");
+         }
+         opt.names = *v == "utf8" ? PackedNames::Utf8 : PackedNames::ShiftJis;
+         return Value();
+     }},
+    {"--jobs", Takes::CheckedValue, false,
+     [](Options& opt, const Value& v) {
+         if (!(opt.jobs = SmallNumber(v, 1, 999))) {
+             return Value("--jobs takes a number from 1 to 999");
+         }
+         return Value();
+     }},
+    {"--shard", Takes::CheckedValue, false,
+     [](Options& opt, const Value& v) {
+         if (!v || !(opt.shard = ParseShard(*v))) {
+             return Value("--shard takes K/N, share K of N, with 1 <= K <= N");
+         }
+         return Value();
+     }},
+};
+
 // Reads the command line into `opt`; returns the exit code when the tool has nothing to run.
 std::optional<int> ParseOptions(int argc, char** argv, Options& opt) {
-    std::optional<std::string> setValue;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        std::optional<std::string>* valued = nullptr;
-        if (arg == "--program-dir") {
-            valued = &opt.programDir;
-        } else if (arg == "--skin") {
-            valued = &opt.skin;
-        } else if (arg == "--set") {
-            valued = &setValue;
-        } else if (arg == "--background") {
-            valued = &opt.background;
-        } else if (arg == "--language") {
-            valued = &opt.language;
-        } else if (arg == "--out") {
-            valued = &opt.out;
-        } else if (arg == "--compare") {
-            valued = &opt.compare;
-        } else if (arg == "--sheet") {
-            valued = &opt.sheet;
-        } else if (arg == "--sheet-map") {
-            valued = &opt.sheetMap;
-        } else if (arg == "--optional" || arg == "--no-optional") {
-            opt.optional = arg == "--optional";
-            continue;
-        } else if (arg == "--check" || arg == "--no-check") {
-            opt.check = arg == "--check";
-            continue;
-        } else if (arg == "--answer") {
-            const auto v = TakeValue(i, argc, argv);
-            if (!v || (*v != "yes" && *v != "no")) {
-                return Usage("--answer takes yes or no");
-            }
-            opt.answer = *v == "yes";
-            continue;
-        } else if (arg == "--probe") {
-            const auto v = TakeValue(i, argc, argv);
-            const std::optional<std::pair<int, int>> point = v ? ParsePoint(*v) : std::nullopt;
-            if (!point) {
-                return Usage("--probe takes a view point X,Y");
-            }
-            opt.probes.push_back(*point);
-            continue;
-        } else if (arg == "--report") {
-            opt.report = true;
-            continue;
-        } else if (arg == "--format") {
-            const auto v = TakeValue(i, argc, argv);
-            if (!v || (*v != "text" && *v != "json")) {
-                return Usage("--format takes text or json");
-            }
-            opt.json = *v == "json";
-            continue;
-        } else if (arg == "--near") {
-            const auto v = TakeValue(i, argc, argv);
-            if (!v || v->empty() || v->size() > 3 ||
-                v->find_first_not_of("0123456789") != std::string::npos || std::stoi(*v) > 255) {
-                return Usage("--near takes a distance from 0 to 255");
-            }
-            opt.nearDistance = std::stoi(*v);
-            continue;
-        } else if (arg == "--pack") {
-            valued = &opt.pack;
-        } else if (arg == "--names") {
-            const auto v = TakeValue(i, argc, argv);
-            if (!v || (*v != "sjis" && *v != "utf8")) {
-                return Usage("--names takes sjis or utf8");
-            }
-            opt.names = *v == "utf8" ? PackedNames::Utf8 : PackedNames::ShiftJis;
-            continue;
-        } else if (arg == "--force") {
-            opt.force = true;
-            continue;
-        } else if (arg == "--gallery") {
-            valued = &opt.gallery;
-        } else if (arg == "--gallery-skin") {
-            valued = &opt.gallerySkin;
-        } else if (arg == "--gallery-stamp") {
-            valued = &opt.galleryStamp;
-        } else if (arg == "--jobs") {
-            const auto v = TakeValue(i, argc, argv);
-            if (!v || v->empty() || v->size() > 3 ||
-                v->find_first_not_of("0123456789") != std::string::npos || std::stoi(*v) < 1) {
-                return Usage("--jobs takes a number from 1 to 999");
-            }
-            opt.jobs = std::stoi(*v);
-            continue;
-        } else if (arg == "--shard") {
-            const auto v = TakeValue(i, argc, argv);
-            if (!v || !(opt.shard = ParseShard(*v))) {
-                return Usage("--shard takes K/N, share K of N, with 1 <= K <= N");
-            }
-            continue;
-        } else if (arg == "--index-only") {
-            opt.indexOnly = true;
-            continue;
-        } else if (arg == "--help" || arg == "-h") {
+        if (arg == "--help" || arg == "-h") {
             std::cout << kUsage;
             return 0;
-        } else {
+        }
+        const OptionRule* rule = nullptr;
+        for (const OptionRule& r : kOptionRules) {
+            if (arg == r.name) {
+                rule = &r;
+            }
+        }
+        if (!rule) {
             return Usage("unknown argument " + arg);
         }
-        *valued = TakeValue(i, argc, argv);
-        if (!*valued) {
+        const Value value = rule->takes == Takes::Nothing ? Value() : TakeValue(i, argc, argv);
+        if (rule->takes == Takes::Value && !value) {
             return Usage(arg + " needs a value");
         }
-        if (arg == "--program-dir" || arg == "--set" || arg == "--background" ||
-            arg == "--language") {
-            opt.passOn.insert(opt.passOn.end(), {arg, **valued});
+        if (const Value problem = rule->apply(opt, value)) {
+            return Usage(*problem);
+        }
+        if (rule->passedOn) {
+            opt.passOn.insert(opt.passOn.end(), {arg, *value});
         }
     }
     if (opt.optional) {
@@ -309,7 +369,7 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& opt) {
     if (opt.nearDistance != kDefaultNearDistance) {
         opt.passOn.insert(opt.passOn.end(), {"--near", std::to_string(opt.nearDistance)});
     }
-    if (setValue && !(opt.set = SetIndex(*setValue))) {
+    if (opt.setName && !(opt.set = SetIndex(*opt.setName))) {
         return Usage("--set takes usual, fried or a number from 1 to 9");
     }
     if (opt.report && !opt.skin) {
@@ -356,11 +416,11 @@ void PrintReport(const Options& opt, const std::filesystem::path& programDir,
 
 // What this run reads, which none of its outputs may replace: the program's files, what the
 // loads read (the skin and, in a comparison, its other version) and the background.
-ProtectedFiles InputsOf(const TKelvaneForm& form, const Options& opt,
+ProtectedFiles InputsOf(const SkinSession& session, const Options& opt,
                         const KeptVersion* other = nullptr) {
     ProtectedFiles inputs;
-    AddProgramFiles(inputs, form.ProgramDir(), form.SettingsFile());
-    AddLoadedFiles(inputs, form.LastLoad(), form.V.Layout.FileList);
+    AddProgramFiles(inputs, session.ProgramDir(), session.SettingsFile());
+    AddLoadedFiles(inputs, session.CurrentLoad(), session.Current().Layout.FileList);
     if (other) {
         AddLoadedFiles(inputs, other->load, other->viewer.Layout.FileList);
     }
@@ -388,11 +448,11 @@ int RefuseInputs(const Options& opt, const ProtectedFiles& inputs) {
 }
 
 // The contact sheet of the loaded skin and its map; false after telling what failed.
-bool WriteSheet(const TKelvaneForm& form, HeadlessHost& host, const Options& opt,
+bool WriteSheet(const SkinSession& session, HeadlessHost& host, const Options& opt,
                 const ProtectedFiles& inputs) {
     ContactSheet sheet;
     try {
-        sheet = MakeContactSheet(form.V);
+        sheet = MakeContactSheet(session.Current());
     } catch (const std::exception& e) {
         host.ShowError(QString::fromStdString(e.what()));
         return false;
@@ -404,7 +464,7 @@ bool WriteSheet(const TKelvaneForm& form, HeadlessHost& host, const Options& opt
     if (const std::optional<OutputFailure> failure =
             opt.sheetMap
                 ? WriteOutput(*opt.sheetMap,
-                              ContactSheetMap(sheet, *opt.skin, form.ProgramDir().string()),
+                              ContactSheetMap(sheet, *opt.skin, session.ProgramDir().string()),
                               &inputs)
                 : std::nullopt) {
         host.ShowError(QString::fromStdString(OutputFailureText(*opt.sheetMap, *failure)));
@@ -414,59 +474,59 @@ bool WriteSheet(const TKelvaneForm& form, HeadlessHost& host, const Options& opt
 }
 
 // The background picture and the PNG of the view, once the skin is loaded.
-int AfterLoad(TKelvaneForm& form, HeadlessHost& host, const Options& opt) {
-    const ProtectedFiles inputs = InputsOf(form, opt);
+int AfterLoad(SkinSession& session, HeadlessHost& host, const Options& opt) {
+    const ProtectedFiles inputs = InputsOf(session, opt);
     if (opt.background) {
         const size_t before = host.events.size();
-        host.pictures.push_back(*opt.background);
-        form.Item("H1").Click();
-        if (host.events.size() != before || !form.V.Loaded) {
+        LayBackground(session, host, *opt.background);
+        if (host.events.size() != before || !session.Current().Loaded) {
             return 1;
         }
     }
     StoredColours stored;
-    stored.Reset(&form.LastLoad(), &form.V.Layout.FileList);
+    stored.Reset(&session.CurrentLoad(), &session.Current().Layout.FileList);
     for (const auto& [x, y] : opt.probes) {
-        PrintProbe(form, stored, x, y);
+        PrintProbe(session, stored, x, y);
     }
     if (opt.out) {
-        if (const std::optional<OutputFailure> failure = WritePng(form.V.View, *opt.out, &inputs)) {
+        if (const std::optional<OutputFailure> failure =
+                WritePng(session.View(), *opt.out, &inputs)) {
             host.ShowError(QString::fromStdString(OutputFailureText(*opt.out, *failure)));
             return 1;
         }
     }
-    if (opt.sheet && !WriteSheet(form, host, opt, inputs)) {
+    if (opt.sheet && !WriteSheet(session, host, opt, inputs)) {
         return 1;
     }
-    return form.V.Loaded ? 0 : 1;
+    return session.Current().Loaded ? 0 : 1;
 }
 
 // The hand-out report of the loaded skin; what goes wrong after the load is no finding and
 // goes to standard error.
-int ReportSkin(TKelvaneForm& form, HeadlessHost& host, const Options& opt) {
-    const std::vector<Finding> findings = HandOutReport(form, opt.nearDistance);
-    PrintReport(opt, form.ProgramDir(), findings);
-    if (!form.V.Loaded) {
+int ReportSkin(SkinSession& session, HeadlessHost& host, const Options& opt) {
+    const std::vector<Finding> findings = HandOutReport(session, opt.nearDistance);
+    PrintReport(opt, session.ProgramDir(), findings);
+    if (!session.Current().Loaded) {
         return 1;
     }
     host.onEvent = [](const HeadlessHost::Event& e) {
         std::cerr << "kelvane-render: " << Printable(e.text).toStdString() << "\n";
     };
-    return AfterLoad(form, host, opt) != 0 || !findings.empty() ? 1 : 0;
+    return AfterLoad(session, host, opt) != 0 || !findings.empty() ? 1 : 0;
 }
 
 // The hand-out package of the loaded skin; refused, with the findings that stop it, while the
 // skin has a problem that keeps it from working, unless forced.
-int PackSkin(TKelvaneForm& form, HeadlessHost& host, const Options& opt) {
+int PackSkin(SkinSession& session, HeadlessHost& host, const Options& opt) {
     HandOutPackageRequest request;
     request.out = *opt.pack;
     request.names = opt.names;
     request.force = opt.force;
-    const ProtectedFiles inputs = InputsOf(form, opt);
+    const ProtectedFiles inputs = InputsOf(session, opt);
     request.inputs = &inputs;
     HandOutPackageResult result;
     try {
-        result = MakeHandOutPackage(form, request);
+        result = MakeHandOutPackage(session, request);
     } catch (const PackageWriteError& e) {
         std::cerr << "kelvane-render: " << e.what() << "\n";
         return 1;
@@ -480,10 +540,10 @@ int PackSkin(TKelvaneForm& form, HeadlessHost& host, const Options& opt) {
     for (const std::string& name : result.written) {
         std::cout << "packed: " << DisplayPath(name).toStdString() << "\n";
     }
-    if (!form.V.Loaded) {
+    if (!session.Current().Loaded) {
         return 1;
     }
-    return AfterLoad(form, host, opt);
+    return AfterLoad(session, host, opt);
 }
 
 // Trouble that ends a comparison: said on standard error, with the status 2.
@@ -509,23 +569,23 @@ std::optional<QString> CutShort(const std::string& skin, const LoadRecord& recor
 // Compares --skin (the newer version, opened as the Open command would) with --compare (the
 // older one, staged with the same program folder, options and background), as diff does:
 // 0 when nothing changed, 1 when something did, 2 for trouble.
-int CompareSkin(TKelvaneForm& form, HeadlessHost& host, const Options& opt, const std::string& skin,
-                bool folder) {
-    if (!IsSkinPlace(*opt.compare)) {
+int CompareSkin(SkinSession& session, HeadlessHost& host, const Options& opt,
+                const SkinPlace& skin) {
+    const std::optional<SkinPlace> older = SkinPlaceOf(*opt.compare);
+    if (!older) {
         return Usage("--compare " + *opt.compare +
                      " is neither a folder nor a package (.zip, .lzh, .lha, .7z)");
     }
-    OpenSkin(form, host, skin, folder);
-    if (!form.V.Loaded) {
-        return Trouble(NotLoaded(*opt.skin, form.LastLoad()));
+    OpenSkin(session, host, skin);
+    if (!session.Current().Loaded) {
+        return Trouble(NotLoaded(*opt.skin, session.CurrentLoad()));
     }
-    if (const std::optional<QString> cut = CutShort(*opt.skin, form.LastLoad())) {
+    if (const std::optional<QString> cut = CutShort(*opt.skin, session.CurrentLoad())) {
         return Trouble(*cut);
     }
     if (opt.background) {
         const size_t before = host.events.size();
-        host.pictures.push_back(*opt.background);
-        form.Item("H1").Click();
+        LayBackground(session, host, *opt.background);
         if (host.events.size() != before) {
             return Trouble(QString(host.events.back().text).replace('\n', " / "));
         }
@@ -534,7 +594,7 @@ int CompareSkin(TKelvaneForm& form, HeadlessHost& host, const Options& opt, cons
     quiet.defaultAnswer = false;
     KeptVersion kept;
     try {
-        LoadOutcome outcome = form.StageVersion(kept.viewer, *opt.compare, quiet);
+        LoadOutcome outcome = session.StageVersion(kept.viewer, *older, quiet);
         if (!outcome.loaded) {
             return Trouble(NotLoaded(*opt.compare, outcome.record));
         }
@@ -542,20 +602,20 @@ int CompareSkin(TKelvaneForm& form, HeadlessHost& host, const Options& opt, cons
             return Trouble(*cut);
         }
         kept.load = std::move(outcome.record);
-        const ProtectedFiles inputs = InputsOf(form, opt, &kept);
+        const ProtectedFiles inputs = InputsOf(session, opt, &kept);
         if (const int refused = RefuseInputs(opt, inputs)) {
             return refused;
         }
-        const VersionChanges changes =
-            CompareVersions({&form.V, &form.LastLoad()}, {&kept.viewer, &kept.load});
+        const VersionChanges changes = CompareVersions({&session.Current(), &session.CurrentLoad()},
+                                                       {&kept.viewer, &kept.load});
         std::cout << (opt.json ? ChangesJson(changes, *opt.skin, *opt.compare,
-                                             form.ProgramDir().string())
+                                             session.ProgramDir().string())
                                : ChangesText(changes));
         std::cout.flush();
         if (opt.out) {
-            const QImage picture =
-                ComparisonPicture(form.V.View, kept.viewer.View, QString::fromStdString(*opt.skin),
-                                  QString::fromStdString(*opt.compare));
+            const QImage picture = ComparisonPicture(session.View(), kept.viewer.View,
+                                                     QString::fromStdString(*opt.skin),
+                                                     QString::fromStdString(*opt.compare));
             if (const std::optional<OutputFailure> failure = WritePng(picture, *opt.out, &inputs)) {
                 return Trouble(QString::fromStdString(OutputFailureText(*opt.out, *failure)));
             }
@@ -568,43 +628,39 @@ int CompareSkin(TKelvaneForm& form, HeadlessHost& host, const Options& opt, cons
 
 // Opens the skin as the Open command (or Open package) would, then lays the background and
 // writes the view.
-int RenderSkin(TKelvaneForm& form, HeadlessHost& host, const Options& opt) {
+int RenderSkin(SkinSession& session, const AnsiString& title, HeadlessHost& host,
+               const Options& opt) {
     // The viewer reloads whatever it has for a dropped item that is neither a folder nor a
     // package; a script that names a wrong one wants to hear so instead.
-    std::error_code ec;
-    const bool folder = std::filesystem::is_directory(*opt.skin, ec);
-    if (!folder &&
-        (!Package::IsPackageName(*opt.skin) || !std::filesystem::is_regular_file(*opt.skin, ec))) {
+    const std::optional<SkinPlace> skin = SkinPlaceOf(*opt.skin);
+    if (!skin) {
         return Usage("--skin " + *opt.skin +
                      " is neither a folder nor a package (.zip, .lzh, .lha, .7z)");
     }
-    std::string skin = *opt.skin;
-    while (skin.size() > 1 && skin.back() == '/') {
-        skin.pop_back();
-    }
     if (opt.compare) {
-        return CompareSkin(form, host, opt, skin, folder);
+        return CompareSkin(session, host, opt, *skin);
     }
-    OpenSkin(form, host, skin, folder);
-    if (const int refused = RefuseInputs(opt, InputsOf(form, opt))) {
+    OpenSkin(session, host, *skin);
+    if (const int refused = RefuseInputs(opt, InputsOf(session, opt))) {
         return refused;
     }
     if (opt.report) {
-        return ReportSkin(form, host, opt);
+        return ReportSkin(session, host, opt);
     }
     if (opt.pack) {
-        return PackSkin(form, host, opt);
+        return PackSkin(session, host, opt);
     }
-    if (const std::optional<LoadStop>& stop = form.LastLoad().stop;
+    if (const std::optional<LoadStop>& stop = session.CurrentLoad().stop;
         stop && stop->kind == LoadStop::Kind::Line && !stop->reason.isEmpty()) {
         std::cout << "reason:\n";
         PrintIndented(stop->reason);
     }
-    std::cout << "caption: " << Printable(form.Caption).toStdString() << "\n";
-    if (!form.V.Loaded) {
+    std::cout << "caption: " << Printable(MainCaption(title, session.Place())).toStdString()
+              << "\n";
+    if (!session.Current().Loaded) {
         return 1;
     }
-    return AfterLoad(form, host, opt);
+    return AfterLoad(session, host, opt);
 }
 
 int Run(const Options& opt) {
@@ -621,10 +677,10 @@ int Run(const Options& opt) {
         };
     }
 
-    std::unique_ptr<TKelvaneForm> form;
+    const std::filesystem::path settingsFile = FindSettingsFile(programDir, false);
+    ProgramStart start;
     try {
-        form =
-            std::make_unique<TKelvaneForm>(host, programDir, FindSettingsFile(programDir, false));
+        start = ReadProgramStart(programDir, settingsFile);
     } catch (const std::exception& e) {
         if (opt.report) {
             Finding stop;
@@ -638,36 +694,36 @@ int Run(const Options& opt) {
         host.ShowError(QString::fromStdString(e.what()));
         return 1;
     }
-    TZoomForm zoom(host, form->SettingsFile(), form->V.View);
-    form->ZoomForm = &zoom;
-
-    if (opt.language && !form->ChooseLanguage(EncodeSjis(QString::fromStdString(*opt.language)))) {
-        return Usage("language.txt of " + programDir.string() + " has no language " +
-                     *opt.language);
+    AnsiString language = start.language;
+    if (opt.language) {
+        language = EncodeSjis(QString::fromStdString(*opt.language));
+        if (!HasLanguage(start.languages, language)) {
+            return Usage("language.txt of " + programDir.string() + " has no language " +
+                         *opt.language);
+        }
     }
+    SkinSession session(host, programDir, settingsFile);
+    session.SetMessages(MessagesIn(start.languages, language));
+    session.StartView(start.width, start.height);
+    session.SetOptionalShown(opt.optional.value_or(start.optionalShown));
+    session.SetFileCheck(opt.check.value_or(start.fileCheck));
     if (opt.set) {
-        form->CheckLayoutSet(*opt.set);
-    }
-    if (opt.optional) {
-        form->SetOptionalShown(*opt.optional);
-    }
-    if (opt.check) {
-        form->SetFileCheck(*opt.check);
+        session.CheckSet(*opt.set);
     }
     if (opt.report || opt.compare || opt.gallerySkin) {
         // The report, the comparison and the gallery ask nothing: they tell everything at once.
-        form->SetFileCheck(false);
+        session.SetFileCheck(false);
     }
     if (opt.gallerySkin) {
-        return RenderGallerySkin(*form, host,
+        return RenderGallerySkin(session, host,
                                  {*opt.gallerySkin, *opt.out, opt.galleryStamp.value_or(""),
                                   opt.background, opt.nearDistance});
     }
     if (!opt.skin) {
-        std::cout << "caption: " << Printable(form->Caption).toStdString() << "\n";
+        std::cout << "caption: " << Printable(MainCaption(start.title, {})).toStdString() << "\n";
         return 0;
     }
-    return RenderSkin(*form, host, opt);
+    return RenderSkin(session, start.title, host, opt);
 }
 
 } // namespace

@@ -1,12 +1,23 @@
 #include "open_skin.h"
 
-void OpenSkin(TKelvaneForm& form, HeadlessHost& host, const std::string& skin, bool folder) {
-    if (folder) {
-        host.folders.push_back(skin);
-        form.Item("Open1").Click();
-    } else {
-        host.openFiles.push_back(skin);
-        form.Item("OpenPackage").Click();
+#include "io/jpeg_reader.h"
+
+#include <exception>
+
+void OpenSkin(SkinSession& session, Host& host, const SkinPlace& place) {
+    session.SetPlace(place);
+    try {
+        session.Load();
+    } catch (const std::exception& e) {
+        host.ShowError(QString::fromStdString(e.what()));
+    }
+}
+
+void LayBackground(SkinSession& session, Host& host, const std::string& file) {
+    try {
+        session.LayBackground(ReadJpeg(file));
+    } catch (const std::exception& e) {
+        host.ShowError(QString::fromStdString(e.what()));
     }
 }
 

@@ -1,14 +1,19 @@
 // How kelvane-render opens a skin, shared by its single runs and the gallery's children.
 #pragma once
 
-#include "app/kelvane_form.h"
-#include "base/headless_host.h"
+#include "base/host.h"
+#include "session/session.h"
 
 #include <QString>
 #include <string>
 
-// Opens the skin as a person would: a folder with Open, a package with Open package.
-void OpenSkin(TKelvaneForm& form, HeadlessHost& host, const std::string& skin, bool folder);
+// Loads the skin at `place` as Open would; what goes wrong is told to `host` as the viewer
+// tells it.
+void OpenSkin(SkinSession& session, Host& host, const SkinPlace& place);
+
+// Lays the JPEG `file` as the background, as the Options menu's background does; what goes wrong
+// is told to `host`.
+void LayBackground(SkinSession& session, Host& host, const std::string& file);
 
 // Why a load stopped, on one line: the viewer's message and what was found; empty when the
 // load did not say.

@@ -1,34 +1,24 @@
-#include "app/live_reload.h"
+#include "authoring/live_reload.h"
 
-#include "app/kelvane_form.h"
 #include "skin/skin_names.h"
 
 #include <algorithm>
 
-namespace {
-
-// The skin folder, without a final separator.
-std::filesystem::path SkinFolder(const TKelvaneForm& form) {
-    return std::filesystem::path(form.SkinDir[0]).parent_path();
+bool LiveReload::Active() const {
+    return session_.LiveReloadOn() && session_.Current().Loaded;
 }
 
-} // namespace
-
-bool LiveReload::Active() {
-    return form_.LiveReloadOn() && form_.V.Loaded;
-}
-
-std::vector<std::filesystem::path> LiveReload::WatchedPaths() {
+std::vector<std::filesystem::path> LiveReload::WatchedPaths() const {
     std::vector<std::filesystem::path> paths;
     if (!Active()) {
         return paths;
     }
-    paths.push_back(form_.ProgramDir() / "setting.txt");
-    paths.push_back(form_.ProgramDir());
-    const std::filesystem::path skin = SkinFolder(form_);
+    paths.push_back(session_.ProgramDir() / "setting.txt");
+    paths.push_back(session_.ProgramDir());
+    const std::filesystem::path skin = session_.Place().Path();
     paths.push_back(skin);
     paths.push_back(skin.parent_path());
-    const LoadRecord& load = form_.LastLoad();
+    const LoadRecord& load = session_.CurrentLoad();
     if (load.package) {
         // Read whole at each load: any change of the package file counts.
         paths.push_back(load.package->Path());
@@ -38,7 +28,7 @@ std::vector<std::filesystem::path> LiveReload::WatchedPaths() {
             paths.push_back(folder.source->DiskPath());
         }
     }
-    for (const FileOfLoad& f : FilesOfLoad(load, form_.V.Layout.FileList)) {
+    for (const FileOfLoad& f : FilesOfLoad(load, session_.Current().Layout.FileList)) {
         const ListedFolder& folder = load.folders[f.slot.list];
         if (f.file.onDisk && folder.source && !folder.source->DiskPath().empty()) {
             paths.push_back(folder.source->DiskPath() / *f.file.onDisk);
@@ -49,13 +39,13 @@ std::vector<std::filesystem::path> LiveReload::WatchedPaths() {
     return paths;
 }
 
-std::array<PathStamp, 4> LiveReload::Stamps() {
-    const std::filesystem::path skin = SkinFolder(form_);
+std::array<PathStamp, 4> LiveReload::Stamps() const {
+    const std::filesystem::path skin = session_.Place().Path();
     const std::array<std::filesystem::path, 3> named = {skin, skin / kBasicInterfaceFolder,
-                                                        form_.ProgramDir() / kImgFolder};
+                                                        session_.ProgramDir() / kImgFolder};
     std::array<PathStamp, 4> stamps;
-    stamps[0] = StampOf(form_.ProgramDir() / "setting.txt");
-    const LoadRecord& load = form_.LastLoad();
+    stamps[0] = StampOf(session_.ProgramDir() / "setting.txt");
+    const LoadRecord& load = session_.CurrentLoad();
     for (size_t list = 0; list < 3; ++list) {
         const ListedFolder& folder = load.folders[list];
         // The folder as the last load found it, in whatever letter case.
@@ -69,13 +59,13 @@ LiveReload::Outcome LiveReload::FilesChanged(const std::vector<std::filesystem::
     if (!Active()) {
         return Outcome::Idle;
     }
-    const std::filesystem::path setting = form_.ProgramDir() / "setting.txt";
-    const std::filesystem::path skin = SkinFolder(form_);
+    const std::filesystem::path setting = session_.ProgramDir() / "setting.txt";
+    const std::filesystem::path skin = session_.Place().Path();
     // Folders watched only for what comes and goes in them: a change there alone (another skin
     // beside this one, the settings file beside setting.txt) matters only when one of the
     // folders the skin is read from came or went.
     const bool onlyAround = std::all_of(changed.begin(), changed.end(), [&](const auto& p) {
-        return p == skin.parent_path() || p == form_.ProgramDir();
+        return p == skin.parent_path() || p == session_.ProgramDir();
     });
     if (onlyAround && !shown_ && !waiting_ && Stamps() == stamps_) {
         return Outcome::Unchanged;
@@ -105,13 +95,24 @@ LiveReload::Outcome LiveReload::CatchUp() {
 }
 
 void LiveReload::Forget() {
+    if (attempting_) {
+        return;
+    }
     waiting_.reset();
     Show(std::nullopt);
 }
 
 LiveReload::Outcome LiveReload::Attempt(bool descriptionChanged, bool patient) {
     stamps_ = Stamps();
-    std::optional<QuietFailure> failure = form_.ReloadQuietly(descriptionChanged);
+    attempting_ = true;
+    std::optional<QuietFailure> failure;
+    try {
+        failure = session_.ReloadQuietly(descriptionChanged);
+    } catch (...) {
+        attempting_ = false;
+        throw;
+    }
+    attempting_ = false;
     if (!failure) {
         waiting_.reset();
         Show(std::nullopt);
@@ -131,8 +132,4 @@ void LiveReload::Show(std::optional<QuietFailure> failure) {
         shown_ = std::move(failure);
         host_.StateChanged(Aspect::StatusLine);
     }
-}
-
-QString LiveReload::Status() const {
-    return shown_ ? QuietFailureText(*shown_, ToolLanguageFor(form_.LanguageName)) : QString();
 }

@@ -3,9 +3,9 @@
 // The program's img folder, files no list names and the litter of file managers stay out.
 #pragma once
 
-#include "app/kelvane_form.h"
 #include "authoring/finding.h"
 #include "io/package_writer.h"
+#include "session/session.h"
 
 #include <filesystem>
 #include <string>
@@ -29,11 +29,11 @@ struct HandOutPackageResult {
     std::vector<std::string> written;
 };
 
-// Makes the hand-out package of the skin the form loaded last, from the files as that load
+// Makes the hand-out package of the skin the session loaded last, from the files as that load
 // found them. Raises PackageWriteError, with a message for people, when there is nothing to
 // pack (no skin was loaded, or its description was not read whole), when `out` is an input (the
 // package the skin is read from, one of its files, setting.txt, language.txt, the settings
 // file, one of `inputs`) or no regular file, when a name cannot be written in the chosen
 // encoding, and when the writing fails; nothing is written then.
-HandOutPackageResult MakeHandOutPackage(const TKelvaneForm& form,
+HandOutPackageResult MakeHandOutPackage(const SkinSession& session,
                                         const HandOutPackageRequest& request);

@@ -5,8 +5,7 @@
 #pragma once
 
 #include "base/paths.h"
-#include "present/tool_lines.h"
-#include "session/skin_session.h"
+#include "session/session.h"
 
 #include <QString>
 #include <array>
@@ -14,12 +13,9 @@
 #include <optional>
 #include <vector>
 
-class TKelvaneForm;
-class Host;
-
 class LiveReload {
 public:
-    LiveReload(TKelvaneForm& form, Host& host) : form_(form), host_(host) {}
+    LiveReload(SkinSession& session, Host& host) : session_(session), host_(host) {}
 
     // What came of a change.
     enum class Outcome {
@@ -30,16 +26,16 @@ public:
         Waiting,   // the last load stays; the load found a save under way and waits for more
     };
 
-    // Whether changes reload the skin now: the option is checked and a skin is loaded.
-    bool Active();
+    // Whether changes reload the skin now: the session's option is on and a skin is loaded.
+    bool Active() const;
 
     // What to watch while active: setting.txt and the program folder that holds it, the skin
     // folder and the folder it lies in (so that a folder renamed away and back, or a file deleted
     // and restored, is noticed), the three folders of the file lists and every bitmap the last
     // load found, or the package file for a skin in a package. Empty while not active.
-    std::vector<std::filesystem::path> WatchedPaths();
+    std::vector<std::filesystem::path> WatchedPaths() const;
 
-    // These files or folders changed: loads the skin again quietly (TKelvaneForm::ReloadQuietly),
+    // These files or folders changed: loads the skin again quietly (SkinSession::ReloadQuietly),
     // reading setting.txt again when it is among them. When the new load fails, the view and
     // everything it was drawn from stay as they were. A failure that looks like a save under way
     // (a file cut short or not there yet) waits: Waiting, and Status keeps what it said, until
@@ -50,26 +46,29 @@ public:
     Outcome WaitEnded();
     // The option was switched on again: loads what changed while it was off.
     Outcome CatchUp();
-    // A load was committed (one the person started, or this one's): what live reload said of
-    // the one before no longer holds.
+    // A load the person started was committed: what live reload said of the one before no
+    // longer holds. One of live reload's own loads changes nothing here: its attempt says what
+    // came of it.
     void Forget();
+    // A load of live reload's own is under way.
+    bool Attempting() const { return attempting_; }
 
     bool Waiting() const { return waiting_.has_value(); }
-    // Why the last live reload failed, for the status line, in the tools' language; empty after
-    // one that worked.
-    QString Status() const;
+    // Why the last live reload failed, for the status line (QuietFailureText); nothing after one
+    // that worked.
     const std::optional<QuietFailure>& Failure() const { return shown_; }
 
 private:
     // The paths whose stamps tell whether the skin may have changed: setting.txt and the
     // folders of the lists.
-    std::array<PathStamp, 4> Stamps();
+    std::array<PathStamp, 4> Stamps() const;
     // Loads again; `patient`: a failure that looks like a save under way waits.
     Outcome Attempt(bool descriptionChanged, bool patient);
     void Show(std::optional<QuietFailure> failure);
 
-    TKelvaneForm& form_;
+    SkinSession& session_;
     Host& host_;
+    bool attempting_ = false;
     std::optional<QuietFailure> shown_;
     std::optional<QuietFailure> waiting_;
     // The stamps at the last attempt.

@@ -1,6 +1,6 @@
-#include "app/handout_package.h"
+#include "authoring/handout_package.h"
 
-#include "app/handout_report.h"
+#include "authoring/handout_report.h"
 #include "base/limits.h"
 #include "base/paths.h"
 #include "io/package.h"
@@ -56,11 +56,11 @@ std::string Encoded(const QString& text, PackedNames names) {
 
 } // namespace
 
-HandOutPackageResult MakeHandOutPackage(const TKelvaneForm& form,
+HandOutPackageResult MakeHandOutPackage(const SkinSession& session,
                                         const HandOutPackageRequest& request) {
-    const LoadRecord& load = form.LastLoad();
-    const FileLists& lists = form.V.Layout.FileList;
-    if (form.V.Layout.ColorChipIndex == -1 || load.files.size() != FileCount(lists)) {
+    const LoadRecord& load = session.CurrentLoad();
+    const FileLists& lists = session.Current().Layout.FileList;
+    if (session.Current().Layout.ColorChipIndex == -1 || load.files.size() != FileCount(lists)) {
         throw PackageWriteError(load.stop ? "the skin did not load (" +
                                                 load.stop->message.simplified().toStdString() +
                                                 "): nothing to pack"
@@ -68,7 +68,7 @@ HandOutPackageResult MakeHandOutPackage(const TKelvaneForm& form,
     }
 
     HandOutPackageResult result;
-    for (Finding& f : HandOutReport(form)) {
+    for (Finding& f : HandOutReport(session)) {
         if (Blocks(f)) {
             result.blocking.push_back(std::move(f));
         }
@@ -80,7 +80,7 @@ HandOutPackageResult MakeHandOutPackage(const TKelvaneForm& form,
 
     // Never written over what it is made from, nor over anything else the run reads.
     ProtectedFiles inputs = request.inputs ? *request.inputs : ProtectedFiles();
-    AddProgramFiles(inputs, form.ProgramDir(), form.SettingsFile());
+    AddProgramFiles(inputs, session.ProgramDir(), session.SettingsFile());
     AddLoadedFiles(inputs, load, lists);
     const QString top = SkinName(load) + "/";
     std::vector<PackedFile> files;

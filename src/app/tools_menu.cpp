@@ -1,0 +1,224 @@
+// The Tools menu's commands: the hand-out report and package, the view's picture, comparing two
+// versions and the contact sheet, each a call of the skin session or of an author tool on it.
+#include "app/kelvane_form.h"
+#include "authoring/contact_sheet.h"
+#include "authoring/handout_package.h"
+#include "io/output_file.h"
+#include "present/tool_texts.h"
+#include "session/run_inputs.h"
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+// The author tools' options.
+
+void TKelvaneForm::Report1Click(MenuItem&) {
+    SetReportShown(!reportShown_);
+}
+
+void TKelvaneForm::SetReportShown(bool shown) {
+    reportShown_ = shown;
+    SyncOptionItems();
+    host_.StateChanged(Aspect::ReportWindow);
+    host_.StateChanged(Aspect::MainMenu);
+}
+
+void TKelvaneForm::SetPixelInfo(bool on) {
+    pixelInfo_ = on;
+    SyncOptionItems();
+    host_.StateChanged(Aspect::MainMenu);
+}
+
+// Skin packages.
+
+void TKelvaneForm::MakePackageClick(MenuItem&) {
+    Guard([&] {
+        const ToolLanguage language = ToolLanguageFor(LanguageName);
+        const std::optional<std::string> out =
+            host_.ChooseSaveFile(ToolTextOf(ToolText::MakePackageTitle, language),
+                                 ToolTextOf(ToolText::ZipFilter, language), SuggestedPackage());
+        if (!out) {
+            return;
+        }
+        HandOutPackageRequest request;
+        request.out = *out;
+        const ProtectedFiles inputs = InputFiles();
+        request.inputs = &inputs;
+        const HandOutPackageResult result = MakeHandOutPackage(session_, request);
+        if (!result.blocking.empty()) {
+            // The report window shows what has to be mended first.
+            SetReportShown(true);
+            host_.ShowMessage(EncodeSjis(
+                ToolTextOf(ToolText::PackageRefused, language).arg(result.blocking.size())));
+            return;
+        }
+        host_.ShowMessage(EncodeSjis(ToolTextOf(ToolText::PackageWritten, language)
+                                         .arg(QString::fromStdString(*out))
+                                         .arg(result.written.size())));
+    });
+}
+
+std::string TKelvaneForm::SuggestedPackage() const {
+    const SkinPlace& place = session_.Place();
+    if (place.IsPackage()) {
+        // Never the package the skin is read from.
+        return (place.Path().parent_path() / (place.Path().stem().string() + "-handout.zip"))
+            .string();
+    }
+    return place.Path().string() + ".zip";
+}
+
+ProtectedFiles TKelvaneForm::InputFiles() const {
+    ProtectedFiles inputs;
+    AddProgramFiles(inputs, session_.ProgramDir(), session_.SettingsFile());
+    AddLoadedFiles(inputs, session_.CurrentLoad(), session_.Current().Layout.FileList);
+    if (session_.Comparing()) {
+        AddLoadedFiles(inputs, session_.OtherLoad(), session_.Other().Layout.FileList);
+    }
+    if (!backgroundFile_.empty()) {
+        inputs.Add(backgroundFile_);
+    }
+    return inputs;
+}
+
+std::filesystem::path TKelvaneForm::BesideSkin() const {
+    return session_.Place().Path().parent_path();
+}
+
+// The view's picture.
+
+void TKelvaneForm::ExportPictureClick(MenuItem&) {
+    Guard([&] {
+        const ToolLanguage language = ToolLanguageFor(LanguageName);
+        // Named after the skin, beside its folder until the person chooses another folder.
+        const std::filesystem::path suggested =
+            (exportDir_.empty() ? BesideSkin() : exportDir_) / (session_.Place().Name() + ".png");
+        const std::optional<std::string> chosen =
+            host_.ChooseSaveFile(ToolTextOf(ToolText::ExportTitle, language),
+                                 ToolTextOf(ToolText::PngFilter, language), suggested.string());
+        if (!chosen) {
+            return;
+        }
+        const std::filesystem::path file = *chosen;
+        exportDir_ = file.parent_path();
+        const ProtectedFiles inputs = InputFiles();
+        if (const std::optional<OutputFailure> failure = WritePng(session_.View(), file, &inputs)) {
+            host_.ShowError(ToolTextOf(ToolText::ExportFailed, language)
+                                .arg(QString::fromStdString(file.string()),
+                                     OutputFailureReason(*failure, language)));
+        }
+    });
+}
+
+// Comparing two versions, and every look of every window.
+
+void TKelvaneForm::ShownVersionChanged(bool viewChanged) {
+    compare_.Update();
+    UpdateComparisonItems();
+    if (viewChanged) {
+        ShowWholeView();
+    }
+}
+
+void TKelvaneForm::UpdateComparisonItems() {
+    const bool loaded = session_.Current().Loaded;
+    Item("CompareWith").Enabled = loaded;
+    Item("CompareWithPackage").Enabled = loaded;
+    Item("CompareWithOpened").Enabled = loaded && session_.Opened().has_value();
+    Item("OtherVersion").Enabled = session_.Comparing();
+    Item("OtherVersion").SetChecked(session_.OtherShown());
+    Item("EndComparison").Enabled = session_.Comparing();
+    Item("ContactSheet").Enabled = loaded;
+}
+
+void TKelvaneForm::CompareWithClick(MenuItem&) {
+    Guard([&] {
+        if (!session_.Current().Loaded) {
+            return;
+        }
+        const ToolLanguage language = ToolLanguageFor(LanguageName);
+        // Other versions of a skin usually lie beside it.
+        if (const std::optional<std::string> path = host_.ChooseFolder(
+                EncodeSjis(ToolTextOf(ToolText::ChooseOtherVersion, language)), BesideSkin())) {
+            CompareWithPlace(SkinPlace::Folder(*path));
+        }
+    });
+}
+
+void TKelvaneForm::CompareWithPackageClick(MenuItem&) {
+    Guard([&] {
+        if (!session_.Current().Loaded) {
+            return;
+        }
+        const ToolLanguage language = ToolLanguageFor(LanguageName);
+        if (const std::optional<std::string> path =
+                host_.ChooseOpenFile(ToolTextOf(ToolText::ChooseOtherPackage, language),
+                                     ToolTextOf(ToolText::PackageFilter, language), BesideSkin())) {
+            CompareWithPlace(SkinPlace::Package(*path));
+        }
+    });
+}
+
+void TKelvaneForm::CompareWithPlace(const SkinPlace& place) {
+    const ToolLanguage language = ToolLanguageFor(LanguageName);
+    const QString name = QString::fromStdString(place.Name());
+    // The place as the dialog gave it must be there as what it is.
+    if (SkinPlaceOf(place.Path()) != place) {
+        host_.ShowError(
+            ToolTextOf(ToolText::CannotCompare, language)
+                .arg(name, QString::fromStdString(place.Path().string() +
+                                                  " is neither a folder nor a package")));
+        return;
+    }
+    if (const std::optional<LoadStop> stop = session_.CompareWith(place, name)) {
+        QString why = stop->message.simplified();
+        if (!stop->reason.isEmpty()) {
+            why += " (" + stop->reason + ")";
+        }
+        host_.ShowError(ToolTextOf(ToolText::CannotCompare, language).arg(name, why));
+    }
+}
+
+void TKelvaneForm::CompareWithOpenedClick(MenuItem&) {
+    Guard([&] {
+        const std::optional<KeptVersion>& opened = session_.Opened();
+        if (!session_.Current().Loaded || !opened) {
+            return;
+        }
+        session_.StartComparison(
+            KeepVersion(opened->viewer, opened->load),
+            ToolTextOf(ToolText::VersionAtOpen, ToolLanguageFor(LanguageName)));
+    });
+}
+
+void TKelvaneForm::OtherVersionClick(MenuItem&) {
+    Guard([&] { session_.ExchangeVersions(); });
+}
+
+void TKelvaneForm::EndComparisonClick(MenuItem&) {
+    Guard([&] { session_.EndComparison(); });
+}
+
+void TKelvaneForm::ContactSheetClick(MenuItem&) {
+    Guard([&] {
+        if (!session_.Current().Loaded) {
+            return;
+        }
+        // Beside the skin folder, not in it, where it would be one more file of the skin.
+        const std::optional<std::string> file = host_.ChooseSaveFile(
+            ToolTextOf(ToolText::ContactSheetTitle, ToolLanguageFor(LanguageName)), "PNG (*.png)",
+            session_.Place().Path().string() + "-sheet.png");
+        if (!file) {
+            return;
+        }
+        const ProtectedFiles inputs = InputFiles();
+        if (const std::optional<OutputFailure> refused = RefusedTarget(*file, &inputs)) {
+            throw std::runtime_error(OutputFailureText(*file, *refused));
+        }
+        const ContactSheet sheet = MakeContactSheet(session_.Shown());
+        if (const std::optional<OutputFailure> failure = WritePng(sheet.image, *file, &inputs)) {
+            throw std::runtime_error(OutputFailureText(*file, *failure));
+        }
+    });
+}

@@ -1,5 +1,6 @@
 #include "base/ansi.h"
 
+#include <QList>
 #include <QStringDecoder>
 #include <cerrno>
 #include <iconv.h>
@@ -84,20 +85,41 @@ QString DisplayName(std::string_view bytes) {
     return utf8.hasError() ? DecodeSjis(bytes) : text;
 }
 
-QString Printable(const QString& text) {
+namespace {
+
+// Whether a character is shown only through what it does to the characters around it.
+bool Hidden(char32_t c) {
+    switch (QChar::category(c)) {
+    case QChar::Other_Control:
+    case QChar::Other_Format:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+QString Printable(const QString& text, Tabs tabs) {
     QString out;
     out.reserve(text.size());
-    for (const QChar c : text) {
-        if (c.category() != QChar::Other_Control) {
-            out += c;
+    for (const char32_t c : text.toUcs4()) { // whole characters, beyond 16 bits too
+        if (!Hidden(c) || (c == '\t' && tabs == Tabs::Kept)) {
+            out += QChar::fromUcs4(c);
         } else if (c == '\n') {
             out += "\\n";
         } else if (c == '\r') {
             out += "\\r";
         } else if (c == '\t') {
             out += "\\t";
+        } else if (c <= 0xFF) {
+            out += "\\x" + QString("%1").arg(uint(c), 2, 16, QChar('0')).toUpper();
+        } else if (c <= 0xFFFF) {
+            out += "\\u" + QString("%1").arg(uint(c), 4, 16, QChar('0')).toUpper();
         } else {
-            out += "\\x" + QString("%1").arg(c.unicode(), 2, 16, QChar('0')).toUpper();
+            out += "\\U" + QString("%1").arg(uint(c), 8, 16, QChar('0')).toUpper();
         }
     }
     return out;

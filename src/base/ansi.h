@@ -26,9 +26,14 @@ QString DecodeSjis(std::string_view bytes);
 // from a zip made on Japanese Windows).
 QString DisplayName(std::string_view bytes);
 
-// The text with its control characters written out ("\n", "\t", "\x1B"), so that a name
-// holding them can neither split a line of output nor drive a terminal.
-QString Printable(const QString& text);
+// The text with its control characters written out ("\n", "\t", "\x1B"), and with them the
+// characters a terminal does not show but obeys: bidirectional controls, line and paragraph
+// separators and the other invisible format characters ("\u202E", "\u2028", "\uFEFF",
+// "\U000E0001"). So a name holding them can neither split a line of output, nor drive a
+// terminal, nor reorder or hide what the line shows. Tabs::Kept leaves tabs as they are, for a
+// line of a file shown as the file holds it.
+enum class Tabs { Escaped, Kept };
+QString Printable(const QString& text, Tabs tabs = Tabs::Escaped);
 
 // Encodes a text in Shift-JIS; characters the code page lacks become "?".
 AnsiString EncodeSjis(const QString& text);

@@ -16,10 +16,6 @@ struct Viewer;
 // The highest drawing mode an element may have; a higher one is a layout error.
 constexpr int kHighestMode = 11;
 
-// The size the scratch image of piece groups has before the first group starts.
-constexpr int kScratchFirstWidth = 21;
-constexpr int kScratchFirstHeight = 20;
-
 // What an element draws, by its mode.
 enum class ModeKind {
     Image,         // 0 to 4, and any negative mode: a skin bitmap

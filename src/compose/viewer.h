@@ -3,7 +3,6 @@
 #pragma once
 
 #include "base/bitmap.h"
-#include "compose/draw_mode.h"
 #include "layout/model.h"
 #include "skin/palette.h"
 #include "skin/skin_file.h"
@@ -13,6 +12,10 @@
 #include <list>
 #include <memory>
 #include <vector>
+
+// The size the scratch image of piece groups has before the first group starts.
+constexpr int kScratchFirstWidth = 21;
+constexpr int kScratchFirstHeight = 20;
 
 struct Viewer {
     LayoutModel Layout;

@@ -95,7 +95,8 @@ std::string ReportText(const std::vector<Finding>& findings) {
         }
         group.push_back(&f);
     }
-    // Names and reasons may hold any character: each line is kept to one line.
+    // Names and reasons may hold any character: each line is kept to one line. A layout error
+    // shows its line of setting.txt as the file holds it, tabs and all.
     QString out;
     for (const std::string& file : order) {
         const std::vector<const Finding*>& group = groups[file];
@@ -105,8 +106,9 @@ std::string ReportText(const std::vector<Finding>& findings) {
         }
         out += "\n";
         for (const Finding* f : group) {
+            const Tabs tabs = f->kind == FindingKind::Layout ? Tabs::Kept : Tabs::Escaped;
             out += "  " + QString::fromUtf8(KindName(f->kind)) + ": " +
-                   Printable(FindingDetails(*f)) + "\n";
+                   Printable(FindingDetails(*f), tabs) + "\n";
         }
     }
     out += ReportSummary(findings) + "\n";

@@ -193,6 +193,9 @@ TEST(RenderCompare, AVersionThatCannotBeLoadedIsTroubleWithItsMessage) {
     };
     const Case cases[] = {
         {"a bad line", std::string(kFixtureLayout) + "-D\r\n", "(unknown section)"},
+        {"a bad line shown as the file holds it, its control written out",
+         std::string(kFixtureLayout) + "-D\tx\x1b[2J\r\n",
+         "18行目 / -D\tx\\x1B[2J (unknown section)"},
         {"a drawing mode out of range",
          std::string(kFixtureLayout) + "*Main\r\nNONFILE,0,0,12,0,NONFILE,1,1,\r\n",
          "(drawing mode 12 is beyond 11)"},

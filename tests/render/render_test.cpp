@@ -67,6 +67,28 @@ TEST(Render, AnErrorThatStopsTheLoadExitsWithOne) {
                        "caption: Blue - Test Layout\n");
 }
 
+// A line of setting.txt in a message is shown as the file holds it, as the viewer's message box
+// shows it: its tab stays a tab, while a control that would drive the terminal is written out.
+TEST(Render, ALayoutErrorShowsItsLineWithItsTabs) {
+    std::string layout = kFixtureLayout;
+    layout += "-D\tx\x1b[2J\r\n";
+    ProgramFixture f(layout);
+    const std::vector<std::string> where = {"--program-dir", f.Program().string(), "--skin",
+                                            f.Skin().string()};
+    const CommandRun run = RunRender(where);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "message:\n  setting.txtｴﾗｰ\n  18行目\n  -D\tx\\x1B[2J\nreason:\n"
+                       "  unknown section\ncaption: Blue - Test Layout\n");
+
+    std::vector<std::string> report = where;
+    report.insert(report.begin(), "--report");
+    const CommandRun found = RunRender(report);
+    EXPECT_EQ(found.status, 1);
+    EXPECT_EQ(found.out, "setting.txt (setting.txt line 18)\n"
+                         "  layout: setting.txtｴﾗｰ / 18行目 / -D\tx\\x1B[2J (unknown section)\n"
+                         "1 problem in 1 file\n");
+}
+
 // The shipped demo: the program's own data and skins, drawn as a person first sees them.
 namespace {
 

@@ -180,6 +180,27 @@ TEST(RenderReport, HostileNamesStayOnTheirLinesAndKeepTheirBytes) {
     EXPECT_NE(run.out.find(R"("file_bytes": "626164fffe2e626d70")"), std::string::npos) << run.out;
 }
 
+// Names whose characters would reorder the line on the terminal, end it without a control, or
+// hide between the letters (U+202E, U+2028, U+200B, U+FEFF in UTF-8) are written out.
+TEST(RenderReport, BidirectionalAndInvisibleCharactersOfANameAreWrittenOut) {
+    ProgramFixture f;
+    const QImage spare = ProgramFixture::Solid(2, 2, kRed);
+    WriteBmp(f.Skin() / "right\xe2\x80\xaepmb.exe.bmp", spare);
+    WriteBmp(f.Skin() / "two\xe2\x80\xa8lines.bmp", spare);
+    WriteBmp(f.Skin() / "zero\xe2\x80\x8bwidth\xef\xbb\xbf.bmp", spare);
+    const CommandRun run =
+        Report({"--program-dir", f.Program().string(), "--skin", f.Skin().string()});
+    EXPECT_EQ(run.status, 1);
+    for (const char* written :
+         {"right\\u202Epmb.exe.bmp\n  unused:", "\ntwo\\u2028lines.bmp\n  unused:",
+          "\nzero\\u200Bwidth\\uFEFF.bmp\n  unused:"}) {
+        EXPECT_NE(run.out.find(written), std::string::npos) << written << "\n" << run.out;
+    }
+    for (const char* raw : {"\xe2\x80\xae", "\xe2\x80\xa8", "\xe2\x80\x8b", "\xef\xbb\xbf"}) {
+        EXPECT_EQ(run.out.find(raw), std::string::npos) << run.out;
+    }
+}
+
 TEST(RenderReport, AControlCharacterInTheSkinFolderStaysOnTheCaptionLine) {
     ProgramFixture f;
     const std::filesystem::path hostile = f.dir / "skins" / "Blue\x1b]0;title\x07";

@@ -85,10 +85,11 @@ int Usage(const std::string& problem) {
     return 2;
 }
 
-// Prints a text as the lines of one entry, each indented by two blanks.
+// Prints a text as the lines of one entry, each indented by two blanks. A message shows a line of
+// setting.txt as the file holds it, tabs and all, as the viewer's message box does.
 void PrintIndented(const QString& text) {
     for (const QString& line : text.split('\n')) {
-        std::cout << "  " << Printable(line).toStdString() << "\n";
+        std::cout << "  " << Printable(line, Tabs::Kept).toStdString() << "\n";
     }
 }
 
@@ -548,7 +549,7 @@ int PackSkin(SkinSession& session, HeadlessHost& host, const Options& opt) {
 
 // Trouble that ends a comparison: said on standard error, with the status 2.
 int Trouble(const QString& problem) {
-    std::cerr << "kelvane-render: " << problem.toStdString() << "\n";
+    std::cerr << "kelvane-render: " << Printable(problem, Tabs::Kept).toStdString() << "\n";
     return 2;
 }
 

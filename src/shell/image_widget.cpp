@@ -1,7 +1,10 @@
 #include "shell/image_widget.h"
 
+#include "base/bitmap.h"
+
 #include <QMouseEvent>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 
 ImageWidget::ImageWidget(const QImage& image, QWidget* parent) : QWidget(parent), image_(image) {
@@ -9,29 +12,73 @@ ImageWidget::ImageWidget(const QImage& image, QWidget* parent) : QWidget(parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
+void ImageWidget::SetScale(int scale) {
+    scale_ = std::max(scale, 1);
+}
+
 void ImageWidget::FitTo(int imageWidth, int imageHeight) {
     const qreal dpr = devicePixelRatioF();
-    setFixedSize(int(std::ceil(imageWidth / dpr)), int(std::ceil(imageHeight / dpr)));
+    setFixedSize(int(std::ceil(qreal(imageWidth) * scale_ / dpr)),
+                 int(std::ceil(qreal(imageHeight) * scale_ / dpr)));
 }
 
 QSize ImageWidget::ImageSize() const {
     const qreal dpr = devicePixelRatioF();
-    return {int(std::lround(width() * dpr)), int(std::lround(height() * dpr))};
+    return {int(std::lround(width() * dpr / scale_)), int(std::lround(height() * dpr / scale_))};
 }
 
 void ImageWidget::UpdateImageRect(int x, int y, int w, int h) {
+    const qreal k = scale_ / devicePixelRatioF();
+    update(QRectF(x * k, y * k, w * k, h * k).toAlignedRect().adjusted(-1, -1, 1, 1));
+}
+
+void ImageWidget::PaintEnlarged(QPainter& painter, const QRect& area) {
     const qreal dpr = devicePixelRatioF();
-    update(QRectF(x / dpr, y / dpr, w / dpr, h / dpr).toAlignedRect().adjusted(-1, -1, 1, 1));
+    const int64_t s = scale_;
+    // The image pixels whose blocks the area's device pixels touch.
+    const int64_t left = std::max<int64_t>(int64_t(std::floor(area.left() * dpr)) / s, 0);
+    const int64_t top = std::max<int64_t>(int64_t(std::floor(area.top() * dpr)) / s, 0);
+    const int64_t right = std::min<int64_t>(
+        (int64_t(std::ceil((area.right() + 1) * dpr)) + s - 1) / s, image_.width());
+    const int64_t bottom = std::min<int64_t>(
+        (int64_t(std::ceil((area.bottom() + 1) * dpr)) + s - 1) / s, image_.height());
+    if (left >= right || top >= bottom) {
+        return;
+    }
+    const QSize size(int((right - left) * s), int((bottom - top) * s));
+    if (enlarged_.width() < size.width() || enlarged_.height() < size.height()) {
+        enlarged_ = QImage(size.expandedTo(enlarged_.size()), image_.format());
+    }
+    // Whole rows, built once per image row and copied for the rest of its block.
+    QImage blocks(enlarged_.bits(), size.width(), size.height(), enlarged_.bytesPerLine(),
+                  enlarged_.format());
+    EnlargeNearest(blocks, image_, {int32_t(left), int32_t(top), int32_t(right), int32_t(bottom)},
+                   int(s));
+    blocks.setDevicePixelRatio(dpr);
+    painter.drawImage(QPointF(left * s / dpr, top * s / dpr), blocks);
 }
 
 void ImageWidget::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
-    painter.fillRect(event->rect(), palette().window());
-    // One image pixel per device pixel: no smoothing, no scaling.
-    QImage shown = image_;
-    shown.setDevicePixelRatio(devicePixelRatioF());
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter.drawImage(QPointF(0, 0), shown);
+    if (scale_ == 1) {
+        painter.fillRect(event->rect(), palette().window());
+        // One image pixel per device pixel: no smoothing, no scaling.
+        QImage shown = image_;
+        shown.setDevicePixelRatio(devicePixelRatioF());
+        painter.drawImage(QPointF(0, 0), shown);
+    } else {
+        // Blocks of device pixels built row by row, never pixel by pixel through the painter;
+        // only what the image leaves of the widget is filled.
+        const qreal k = scale_ / devicePixelRatioF();
+        const QRect covered = QRectF(0, 0, image_.width() * k, image_.height() * k).toRect();
+        for (const QRect& area : event->region()) {
+            if (!covered.contains(area)) {
+                painter.fillRect(area, palette().window());
+            }
+            PaintEnlarged(painter, area);
+        }
+    }
     if (crosshair_) {
         // In image pixels: a box around the block and lines from it to the edges, white under
         // dashed black so that it shows on any colour.
@@ -48,7 +95,7 @@ void ImageWidget::paintEvent(QPaintEvent* event) {
             {midX, 0, midX, c.top() - 3},
             {midX, c.bottom() + 3, midX, size.height() - 1},
         };
-        painter.scale(1 / devicePixelRatioF(), 1 / devicePixelRatioF());
+        painter.scale(scale_ / devicePixelRatioF(), scale_ / devicePixelRatioF());
         for (const QPen& pen : {QPen(Qt::white, 1), QPen(Qt::black, 1, Qt::DashLine)}) {
             painter.setPen(pen);
             painter.drawRect(box);
@@ -76,8 +123,8 @@ void ImageWidget::resizeEvent(QResizeEvent* event) {
 }
 
 QPoint ImageWidget::ToImage(const QPointF& p) const {
-    const qreal dpr = devicePixelRatioF();
-    return {int(std::floor(p.x() * dpr)), int(std::floor(p.y() * dpr))};
+    const qreal k = devicePixelRatioF() / scale_;
+    return {int(std::floor(p.x() * k)), int(std::floor(p.y() * k))};
 }
 
 void ImageWidget::mousePressEvent(QMouseEvent* event) {
@@ -91,6 +138,13 @@ void ImageWidget::mouseMoveEvent(QMouseEvent* event) {
     const QPoint p = ToImage(event->position());
     if (onMove) {
         onMove(event->buttons(), p.x(), p.y());
+    }
+}
+
+void ImageWidget::leaveEvent(QEvent* event) {
+    QWidget::leaveEvent(event);
+    if (onLeave) {
+        onLeave();
     }
 }
 

@@ -1,5 +1,6 @@
-// Shows an image pixel for pixel, also on a screen whose device pixel ratio is not 1, and
-// reports mouse events in image pixels.
+// Shows an image with every image pixel a block of `Scale() x Scale()` device pixels (one device
+// pixel by default), also on a screen whose device pixel ratio is not 1, and reports mouse
+// events in image pixels.
 #pragma once
 
 #include <QImage>
@@ -16,10 +17,15 @@ public:
     std::function<void(Qt::MouseButton, int, int)> onPress;
     std::function<void(Qt::MouseButtons, int, int)> onMove;
     std::function<void(Qt::MouseButton, int, int)> onRelease;
+    // The pointer left the widget.
+    std::function<void()> onLeave;
     // The widget's size changed.
     std::function<void()> onResize;
 
-    // Sizes the widget so that one image pixel is one device pixel.
+    // Device pixels per image pixel, along each side; only the size is kept, FitTo applies it.
+    void SetScale(int scale);
+    int Scale() const { return scale_; }
+    // Sizes the widget so that the image fills it at the scale.
     void FitTo(int imageWidth, int imageHeight);
     // Repaints the rectangle given in image pixels.
     void UpdateImageRect(int x, int y, int w, int h);
@@ -35,11 +41,17 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     QPoint ToImage(const QPointF& p) const;
+    // Paints the image pixels under `area` (widget coordinates) enlarged by the scale.
+    void PaintEnlarged(QPainter& painter, const QRect& area);
 
     const QImage& image_;
+    int scale_ = 1;
+    // The enlarged pixels of the last area painted, kept for the next paint.
+    QImage enlarged_;
     std::optional<QRect> crosshair_;
 };

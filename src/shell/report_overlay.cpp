@@ -3,7 +3,7 @@
 #include <QEvent>
 #include <QPainter>
 
-ReportOverlay::ReportOverlay(QWidget* view, QColor dashes)
+ReportOverlay::ReportOverlay(ImageWidget* view, QColor dashes)
     : QWidget(view->parentWidget()), view_(view), dashes_(dashes) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
@@ -32,9 +32,10 @@ void ReportOverlay::paintEvent(QPaintEvent*) {
         return;
     }
     QPainter painter(this);
-    // Drawn in view pixels, as the view shows its image: one view pixel per device pixel.
-    const qreal dpr = devicePixelRatioF();
-    painter.scale(1 / dpr, 1 / dpr);
+    // Drawn in view pixels, as the view shows its image: each view pixel a block of device
+    // pixels, so that an outline is one view pixel wide at every view size.
+    const qreal k = view_->Scale() / devicePixelRatioF();
+    painter.scale(k, k);
     painter.setRenderHint(QPainter::Antialiasing, false);
     // A solid line under a broken one of another colour shows on any skin: black under dashes
     // (yellow for the report, cyan for a comparison) around what draws the file, white under red

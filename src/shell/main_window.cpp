@@ -99,7 +99,9 @@ MainWindow::MainWindow(TKelvaneForm& form, const QString& startupPicture)
     label2_->setTextFormat(Qt::PlainText);
     label2_->setWordWrap(true);
     startup_ = new QLabel(client_);
-    startArt_ = QImage(startupPicture);
+    if (!startupPicture.isEmpty()) {
+        startArt_ = QImage(startupPicture);
+    }
 
     menus_ = std::make_unique<MenuSync>(menuBar_, form_.MainMenu1);
     viewSize_ = new ViewSize(this);

@@ -40,9 +40,12 @@ void ReportOverlay::paintEvent(QPaintEvent*) {
     // A solid line under a broken one of another colour shows on any skin: black under dashes
     // (yellow for the report, cyan for a comparison) around what draws the file, white under red
     // dots around where a file without pixels would draw.
+    // Enlarged, a line is a view pixel wide: through the middle of the pixels it lies on.
+    const qreal middle = view_->Scale() > 1 ? 0.5 : 0;
     auto outline = [&](const std::vector<Rect>& rects, const QColor& under, const QPen& over) {
         for (const Rect& r : rects) {
-            const QRect box(r.Left - 1, r.Top - 1, r.Right - r.Left + 1, r.Bottom - r.Top + 1);
+            const QRectF box(r.Left - 1 + middle, r.Top - 1 + middle, r.Right - r.Left + 1,
+                             r.Bottom - r.Top + 1);
             painter.setPen(QPen(under, 1));
             painter.drawRect(box);
             painter.setPen(over);

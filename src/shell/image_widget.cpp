@@ -1,7 +1,5 @@
 #include "shell/image_widget.h"
 
-#include "base/bitmap.h"
-
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
@@ -14,6 +12,7 @@ ImageWidget::ImageWidget(const QImage& image, QWidget* parent) : QWidget(parent)
 
 void ImageWidget::SetScale(int scale) {
     scale_ = std::max(scale, 1);
+    update();
 }
 
 void ImageWidget::FitTo(int imageWidth, int imageHeight) {
@@ -32,32 +31,6 @@ void ImageWidget::UpdateImageRect(int x, int y, int w, int h) {
     update(QRectF(x * k, y * k, w * k, h * k).toAlignedRect().adjusted(-1, -1, 1, 1));
 }
 
-void ImageWidget::PaintEnlarged(QPainter& painter, const QRect& area) {
-    const qreal dpr = devicePixelRatioF();
-    const int64_t s = scale_;
-    // The image pixels whose blocks the area's device pixels touch.
-    const int64_t left = std::max<int64_t>(int64_t(std::floor(area.left() * dpr)) / s, 0);
-    const int64_t top = std::max<int64_t>(int64_t(std::floor(area.top() * dpr)) / s, 0);
-    const int64_t right = std::min<int64_t>(
-        (int64_t(std::ceil((area.right() + 1) * dpr)) + s - 1) / s, image_.width());
-    const int64_t bottom = std::min<int64_t>(
-        (int64_t(std::ceil((area.bottom() + 1) * dpr)) + s - 1) / s, image_.height());
-    if (left >= right || top >= bottom) {
-        return;
-    }
-    const QSize size(int((right - left) * s), int((bottom - top) * s));
-    if (enlarged_.width() < size.width() || enlarged_.height() < size.height()) {
-        enlarged_ = QImage(size.expandedTo(enlarged_.size()), image_.format());
-    }
-    // Whole rows, built once per image row and copied for the rest of its block.
-    QImage blocks(enlarged_.bits(), size.width(), size.height(), enlarged_.bytesPerLine(),
-                  enlarged_.format());
-    EnlargeNearest(blocks, image_, {int32_t(left), int32_t(top), int32_t(right), int32_t(bottom)},
-                   int(s));
-    blocks.setDevicePixelRatio(dpr);
-    painter.drawImage(QPointF(left * s / dpr, top * s / dpr), blocks);
-}
-
 void ImageWidget::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
@@ -68,15 +41,28 @@ void ImageWidget::paintEvent(QPaintEvent* event) {
         shown.setDevicePixelRatio(devicePixelRatioF());
         painter.drawImage(QPointF(0, 0), shown);
     } else {
-        // Blocks of device pixels built row by row, never pixel by pixel through the painter;
-        // only what the image leaves of the widget is filled.
-        const qreal k = scale_ / devicePixelRatioF();
-        const QRect covered = QRectF(0, 0, image_.width() * k, image_.height() * k).toRect();
+        // Each image pixel a block of scale x scale device pixels: Qt's nearest-neighbour
+        // scaling of whole rows, with every block starting on a device pixel, so that the
+        // blocks are exact.
+        const qreal dpr = devicePixelRatioF();
+        const int64_t z = scale_;
+        const qreal k = z / dpr;
+        const QRectF covered(0, 0, image_.width() * k, image_.height() * k);
         for (const QRect& area : event->region()) {
             if (!covered.contains(area)) {
                 painter.fillRect(area, palette().window());
             }
-            PaintEnlarged(painter, area);
+            // The image pixels whose blocks the area's device pixels touch.
+            const int64_t left = std::max<int64_t>(int64_t(std::floor(area.left() * dpr)) / z, 0);
+            const int64_t top = std::max<int64_t>(int64_t(std::floor(area.top() * dpr)) / z, 0);
+            const int64_t right = std::min<int64_t>(
+                (int64_t(std::ceil((area.right() + 1) * dpr)) + z - 1) / z, image_.width());
+            const int64_t bottom = std::min<int64_t>(
+                (int64_t(std::ceil((area.bottom() + 1) * dpr)) + z - 1) / z, image_.height());
+            if (left < right && top < bottom) {
+                painter.drawImage(QRectF(left * k, top * k, (right - left) * k, (bottom - top) * k),
+                                  image_, QRectF(left, top, right - left, bottom - top));
+            }
         }
     }
     if (crosshair_) {

@@ -46,12 +46,8 @@ protected:
 
 private:
     QPoint ToImage(const QPointF& p) const;
-    // Paints the image pixels under `area` (widget coordinates) enlarged by the scale.
-    void PaintEnlarged(QPainter& painter, const QRect& area);
 
     const QImage& image_;
     int scale_ = 1;
-    // The enlarged pixels of the last area painted, kept for the next paint.
-    QImage enlarged_;
     std::optional<QRect> crosshair_;
 };

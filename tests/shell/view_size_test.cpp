@@ -68,7 +68,7 @@ TEST(ViewSize, TheDefaultIsTheWholePartOfTheScreensScale) {
 }
 
 TEST(ViewSize, EveryViewPixelIsAnExactBlockOfDevicePixels) {
-    for (const int factor : {2, 3}) {
+    for (const int factor : {2, 3, 4}) {
         SCOPED_TRACE(factor);
         Shell s;
         s.form->WMDropFiles({s.files.Skin().string()});

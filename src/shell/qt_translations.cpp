@@ -3,24 +3,22 @@
 #include <QCoreApplication>
 #include <QLibraryInfo>
 
-bool QtTranslations::Follow(ToolLanguage language) {
+void QtTranslations::Follow(ToolLanguage language) {
     if (language == ToolLanguage::English) {
         if (japanese_) {
             QCoreApplication::removeTranslator(japanese_.get());
             japanese_.reset();
         }
-        return true;
+        return;
     }
     if (japanese_) {
-        return true;
+        return;
     }
     auto translator = std::make_unique<QTranslator>();
-    if (!translator->load("qtbase_ja", QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        return false;
+    if (translator->load("qtbase_ja", QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(translator.get());
+        japanese_ = std::move(translator);
     }
-    QCoreApplication::installTranslator(translator.get());
-    japanese_ = std::move(translator);
-    return true;
 }
 
 QtTranslations::~QtTranslations() {

@@ -10,9 +10,9 @@
 
 class QtTranslations {
 public:
-    // Installs Qt's Japanese texts for Japanese and takes them away for English; false when Qt's
-    // translations are not installed.
-    bool Follow(ToolLanguage language);
+    // Installs Qt's Japanese texts for Japanese and takes them away for English. Without Qt's
+    // translations installed, Qt's texts stay English.
+    void Follow(ToolLanguage language);
     ~QtTranslations();
 
 private:

@@ -22,7 +22,7 @@ public:
     // The widget's size changed.
     std::function<void()> onResize;
 
-    // Device pixels per image pixel, along each side; only the size is kept, FitTo applies it.
+    // Device pixels per image pixel along each side; FitTo gives the widget its size for it.
     void SetScale(int scale);
     int Scale() const { return scale_; }
     // Sizes the widget so that the image fills it at the scale.

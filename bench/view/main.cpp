@@ -11,6 +11,7 @@
 #include "shell/viewer_windows.h"
 #include "support/temp_dir.h"
 
+#include <QApplication>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -31,6 +32,8 @@ void FullRedraw(benchmark::State& state, int factor) {
         state.SkipWithError("the view size was not taken");
         return;
     }
+    // The window takes its new size before the clock starts.
+    QApplication::processEvents();
     HeadlessHost quiet;
     for (auto _ : state) {
         RedrawAllWindows(form.V, quiet, form.Msg);

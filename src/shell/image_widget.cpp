@@ -1,9 +1,14 @@
 #include "shell/image_widget.h"
 
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 ImageWidget::ImageWidget(const QImage& image, QWidget* parent) : QWidget(parent), image_(image) {
     setMouseTracking(true);
@@ -29,6 +34,89 @@ QSize ImageWidget::ImageSize() const {
 void ImageWidget::UpdateImageRect(int x, int y, int w, int h) {
     const qreal k = scale_ / devicePixelRatioF();
     update(QRectF(x * k, y * k, w * k, h * k).toAlignedRect().adjusted(-1, -1, 1, 1));
+}
+
+namespace {
+
+// Writes the words of `s` to d as opaque pixels, each `z` times, the first only `first` times
+// (a block cut at the left), until `count` device pixels are written.
+void SpreadRow(uint32_t* d, const uint32_t* s, int64_t z, int64_t first, int64_t count) {
+    constexpr uint32_t kOpaque = 0xFF000000u;
+    int64_t i = std::min(first, count);
+    std::fill(d, d + i, s[0] | kOpaque);
+    s += i > 0 ? 1 : 0;
+#ifdef __SSE2__
+    if (z == 2) {
+        // Four words become eight in two stores.
+        const __m128i opaque = _mm_set1_epi32(int(kOpaque));
+        for (; i + 8 <= count; i += 8, s += 4) {
+            const __m128i v =
+                _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s)), opaque);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_unpacklo_epi32(v, v));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i + 4), _mm_unpackhi_epi32(v, v));
+        }
+    }
+#endif
+    for (; i + z <= count; i += z, ++s) {
+        std::fill(d + i, d + i + z, *s | kOpaque);
+    }
+    // A block cut at the right.
+    if (i < count) {
+        std::fill(d + i, d + count, *s | kOpaque);
+    }
+}
+
+} // namespace
+
+bool ImageWidget::WriteBlocks(QPainter& painter, const QRect& area, const QRect& pixels) {
+    QPaintEngine* engine = painter.paintEngine();
+    QPaintDevice* device = engine ? engine->paintDevice() : nullptr;
+    if (!device || engine->type() != QPaintEngine::Raster ||
+        device->devType() != QInternal::Image) {
+        return false;
+    }
+    QImage& target = *static_cast<QImage*>(device);
+    const QImage::Format format = target.format();
+    const QTransform t = painter.deviceTransform();
+    const qreal dpr = devicePixelRatioF();
+    if ((format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 &&
+         format != QImage::Format_ARGB32_Premultiplied) ||
+        t.type() > QTransform::TxScale || t.m11() != dpr || t.m22() != dpr ||
+        t.dx() != std::floor(t.dx()) || t.dy() != std::floor(t.dy())) {
+        return false;
+    }
+    const int64_t z = scale_;
+    const int64_t ox = int64_t(t.dx());
+    const int64_t oy = int64_t(t.dy());
+    // The area's device pixels that the image's blocks cover, in the target.
+    const QRect blocks(int(ox + pixels.left() * z), int(oy + pixels.top() * z),
+                       int(pixels.width() * z), int(pixels.height() * z));
+    const QRect device_area = QRectF(ox + area.left() * dpr, oy + area.top() * dpr,
+                                     area.width() * dpr, area.height() * dpr)
+                                  .toAlignedRect()
+                                  .intersected(blocks)
+                                  .intersected(target.rect());
+    if (device_area.isEmpty()) {
+        return true;
+    }
+    const int64_t x0 = device_area.left() - ox;
+    const int64_t count = device_area.width();
+    int64_t lastRow = -1;
+    const uint32_t* previous = nullptr;
+    for (int64_t y = device_area.top(); y <= device_area.bottom(); ++y) {
+        auto* d = reinterpret_cast<uint32_t*>(target.scanLine(int(y))) + device_area.left();
+        const int64_t row = (y - oy) / z;
+        if (row == lastRow) {
+            // The rows of one block are the same.
+            std::memcpy(d, previous, size_t(count) * 4);
+        } else {
+            const auto* s = reinterpret_cast<const uint32_t*>(image_.constScanLine(int(row)));
+            SpreadRow(d, s + x0 / z, z, x0 % z == 0 ? 0 : z - x0 % z, count);
+            lastRow = row;
+            previous = d;
+        }
+    }
+    return true;
 }
 
 void ImageWidget::paintEvent(QPaintEvent* event) {
@@ -59,7 +147,9 @@ void ImageWidget::paintEvent(QPaintEvent* event) {
                 (int64_t(std::ceil((area.right() + 1) * dpr)) + z - 1) / z, image_.width());
             const int64_t bottom = std::min<int64_t>(
                 (int64_t(std::ceil((area.bottom() + 1) * dpr)) + z - 1) / z, image_.height());
-            if (left < right && top < bottom) {
+            if (left < right && top < bottom &&
+                !WriteBlocks(painter, area,
+                             QRect(int(left), int(top), int(right - left), int(bottom - top)))) {
                 painter.drawImage(QRectF(left * k, top * k, (right - left) * k, (bottom - top) * k),
                                   image_, QRectF(left, top, right - left, bottom - top));
             }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QImage>
+#include <QPainter>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -46,6 +47,10 @@ protected:
 
 private:
     QPoint ToImage(const QPointF& p) const;
+    // Writes the blocks of the image's `pixels` under `area` (widget coordinates) straight into
+    // the image the painter paints into, where it paints into one without a transform of its
+    // own: one pass over the device pixels, not Qt's scaled copy. False where it cannot.
+    bool WriteBlocks(QPainter& painter, const QRect& area, const QRect& pixels);
 
     const QImage& image_;
     int scale_ = 1;

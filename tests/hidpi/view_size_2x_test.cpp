@@ -43,13 +43,18 @@ TEST(ViewSize2x, TheSkinHasItsSizeOnA1xScreenInExactBlocks) {
     ASSERT_TRUE(s.form->V.Loaded);
     EXPECT_EQ(s.View()->size(), QSize(848, 564));
     EXPECT_EQ(s.View()->ImageSize(), QSize(848, 564));
-    const QImage shown = s.View()->grab().toImage();
-    ASSERT_EQ(shown.size(), QSize(1696, 1128));
+    // Grabbed, and painted into an image as into the window's.
+    QImage rendered(1696, 1128, QImage::Format_RGB32);
+    rendered.setDevicePixelRatio(2);
+    s.View()->render(&rendered);
     const QImage& view = s.form->V.View;
-    for (int y = 0; y < shown.height(); ++y) {
-        for (int x = 0; x < shown.width(); ++x) {
-            ASSERT_EQ(shown.pixel(x, y) & 0xFFFFFF, PixelAt(view, x / 2, y / 2))
-                << "device pixel " << x << "," << y;
+    for (const QImage& shown : {s.View()->grab().toImage(), rendered}) {
+        ASSERT_EQ(shown.size(), QSize(1696, 1128));
+        for (int y = 0; y < shown.height(); ++y) {
+            for (int x = 0; x < shown.width(); ++x) {
+                ASSERT_EQ(shown.pixel(x, y) & 0xFFFFFF, PixelAt(view, x / 2, y / 2))
+                    << "device pixel " << x << "," << y;
+            }
         }
     }
 }

@@ -78,6 +78,20 @@ TEST(ViewSize, EveryViewPixelIsAnExactBlockOfDevicePixels) {
         EXPECT_EQ(s.View()->size(), QSize(848, 564) * factor);
         EXPECT_EQ(s.View()->ImageSize(), QSize(848, 564));
         EXPECT_EQ(FirstDifference(s.View()->grab().toImage(), s.form->V.View, factor), "");
+        // Painted into an image, as into the window's, the blocks are written straight in; a
+        // part starting inside a block too.
+        QImage rendered(s.View()->size(), QImage::Format_RGB32);
+        s.View()->render(&rendered);
+        EXPECT_EQ(FirstDifference(rendered, s.form->V.View, factor), "");
+        QImage part(41, 31, QImage::Format_ARGB32_Premultiplied);
+        s.View()->render(&part, {}, QRegion(QRect(4, 5, 41, 31)));
+        for (int y = 0; y < part.height(); ++y) {
+            for (int x = 0; x < part.width(); ++x) {
+                ASSERT_EQ(part.pixel(x, y),
+                          0xFF000000u | PixelAt(s.form->V.View, (4 + x) / factor, (5 + y) / factor))
+                    << x << "," << y;
+            }
+        }
         // The pointer over the button lights it: only its rectangle is painted again.
         const uint32_t before = s.Shown(10, 9);
         s.PointTo(10, 9);

@@ -1,9 +1,12 @@
 // A full redraw of the view shown at twice its size against the same at one device pixel per
-// view pixel, on the offscreen platform, with the demo skin: the compositor redraws every window
-// into the view's image, the shell is told that all of it changed and the view widget paints it
-// at once. At 2x the widget enlarges the pixels row by row; the figure says what that costs on
-// top of the redraw. The redraw's progress bar is left out (its host records it), since it is
-// no part of the view and Qt's style draws it at any size.
+// view pixel, on the offscreen platform, with the demo skin. At 2x the view widget writes each
+// view pixel as a 2 x 2 block, row by row; the figures say what that costs on top of the redraw.
+//   BM_FullRedrawAt2x: the redraw as the viewer runs it: the compositor redraws every window
+//     with its progress bar, whose steps paint what is drawn so far, and the view is painted
+//     whole at the end.
+//   BM_ViewRedrawAt2x: the view's own part: the compositor's redraw with nobody watching (no
+//     progress bar, which is no part of the view and which Qt's style draws at any size), then
+//     the whole view painted.
 #include "app/kelvane_form.h"
 #include "base/headless_host.h"
 #include "compose/compositor.h"
@@ -16,7 +19,8 @@
 
 namespace {
 
-void FullRedraw(benchmark::State& state, int factor) {
+// `withProgress`: the redraw reports to the viewer's host, as the viewer's commands do.
+void Redraw(benchmark::State& state, int factor, bool withProgress) {
     const TempDir dir;
     QtHost host;
     TKelvaneForm form(host, KELVANE_PROGRAM_DIR, dir / "kelvane.ini");
@@ -35,21 +39,32 @@ void FullRedraw(benchmark::State& state, int factor) {
     // The window takes its new size before the clock starts.
     QApplication::processEvents();
     HeadlessHost quiet;
+    Host& redrawHost = withProgress ? static_cast<Host&>(host) : quiet;
     for (auto _ : state) {
-        RedrawAllWindows(form.V, quiet, form.Msg);
+        RedrawAllWindows(form.V, redrawHost, form.Msg);
         host.ViewChanged(0, 0, form.V.View.width(), form.V.View.height());
         view->repaint();
     }
 }
 
 void BM_FullRedrawAt2x(benchmark::State& state) {
-    FullRedraw(state, 2);
+    Redraw(state, 2, true);
 }
 BENCHMARK(BM_FullRedrawAt2x)->Unit(benchmark::kMillisecond);
 
 void BM_FullRedrawAt2x_At1xBaseline(benchmark::State& state) {
-    FullRedraw(state, 1);
+    Redraw(state, 1, true);
 }
 BENCHMARK(BM_FullRedrawAt2x_At1xBaseline)->Unit(benchmark::kMillisecond);
+
+void BM_ViewRedrawAt2x(benchmark::State& state) {
+    Redraw(state, 2, false);
+}
+BENCHMARK(BM_ViewRedrawAt2x)->Unit(benchmark::kMillisecond);
+
+void BM_ViewRedrawAt2x_At1xBaseline(benchmark::State& state) {
+    Redraw(state, 1, false);
+}
+BENCHMARK(BM_ViewRedrawAt2x_At1xBaseline)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -76,6 +76,10 @@ bool ImageWidget::WriteBlocks(QPainter& painter, const QRect& area, const QRect&
         return false;
     }
     QImage& target = *static_cast<QImage*>(device);
+    // Writing into an image that shares its pixels would detach it from the painter's buffer.
+    if (!target.isDetached()) {
+        return false;
+    }
     const QImage::Format format = target.format();
     const QTransform t = painter.deviceTransform();
     const qreal dpr = devicePixelRatioF();
@@ -91,20 +95,20 @@ bool ImageWidget::WriteBlocks(QPainter& painter, const QRect& area, const QRect&
     // The area's device pixels that the image's blocks cover, in the target.
     const QRect blocks(int(ox + pixels.left() * z), int(oy + pixels.top() * z),
                        int(pixels.width() * z), int(pixels.height() * z));
-    const QRect device_area = QRectF(ox + area.left() * dpr, oy + area.top() * dpr,
-                                     area.width() * dpr, area.height() * dpr)
-                                  .toAlignedRect()
-                                  .intersected(blocks)
-                                  .intersected(target.rect());
-    if (device_area.isEmpty()) {
+    const QRect deviceArea = QRectF(ox + area.left() * dpr, oy + area.top() * dpr,
+                                    area.width() * dpr, area.height() * dpr)
+                                 .toAlignedRect()
+                                 .intersected(blocks)
+                                 .intersected(target.rect());
+    if (deviceArea.isEmpty()) {
         return true;
     }
-    const int64_t x0 = device_area.left() - ox;
-    const int64_t count = device_area.width();
+    const int64_t x0 = deviceArea.left() - ox;
+    const int64_t count = deviceArea.width();
     int64_t lastRow = -1;
     const uint32_t* previous = nullptr;
-    for (int64_t y = device_area.top(); y <= device_area.bottom(); ++y) {
-        auto* d = reinterpret_cast<uint32_t*>(target.scanLine(int(y))) + device_area.left();
+    for (int64_t y = deviceArea.top(); y <= deviceArea.bottom(); ++y) {
+        auto* d = reinterpret_cast<uint32_t*>(target.scanLine(int(y))) + deviceArea.left();
         const int64_t row = (y - oy) / z;
         if (row == lastRow) {
             // The rows of one block are the same.
@@ -129,9 +133,9 @@ void ImageWidget::paintEvent(QPaintEvent* event) {
         shown.setDevicePixelRatio(devicePixelRatioF());
         painter.drawImage(QPointF(0, 0), shown);
     } else {
-        // Each image pixel a block of scale x scale device pixels: Qt's nearest-neighbour
-        // scaling of whole rows, with every block starting on a device pixel, so that the
-        // blocks are exact.
+        // Each image pixel a block of scale x scale device pixels starting on a device pixel,
+        // written row by row into the window's image, else through Qt's nearest-neighbour
+        // scaling of whole rows: exact blocks either way.
         const qreal dpr = devicePixelRatioF();
         const int64_t z = scale_;
         const qreal k = z / dpr;

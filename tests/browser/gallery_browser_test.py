@@ -154,10 +154,10 @@ def run_checks(driver, site):
     driver.find_element(By.XPATH, "//li[@class='card'][.//span[@class='name'][.='Worse']]/a").click()
     wait_for(lambda: driver.current_url != index)
     check_page_health(driver, "Worse's page")
-    headers = [th.text for th in driver.find_elements(By.CSS_SELECTOR, "table thead th")]
+    headers = [th.text for th in driver.find_elements(By.CSS_SELECTOR, "#findings table thead th")]
     check(headers == ["Kind", "File", "Line", "Details"], f"the findings' columns {headers}")
     rows = [[td.text for td in tr.find_elements(By.TAG_NAME, "td")]
-            for tr in driver.find_elements(By.CSS_SELECTOR, "table tbody tr")]
+            for tr in driver.find_elements(By.CSS_SELECTOR, "#findings table tbody tr")]
     check(len(rows) == 5, f"a row per finding {rows}")
     check(["size", "slot.bmp", "86"] in [row[:3] for row in rows], f"the size row {rows}")
     check(["litter", "desktop.ini", ""] in [row[:3] for row in rows], f"the litter row {rows}")

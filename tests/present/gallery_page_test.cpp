@@ -116,12 +116,12 @@ TEST(GalleryPage, WhatIsNoSummaryIsRefused) {
     };
     for (const std::string& text :
          {std::string(), std::string("{}"), std::string("[]"), std::string("not json"),
-          good.substr(0, good.size() / 2), changed("\"format\": 1", "\"format\": 2"),
+          good.substr(0, good.size() / 2), changed("\"format\": 2", "\"format\": 1"),
           changed("\"rendered\": true", "\"rendered\": 1"),
           changed("\"line\": 86", "\"line\": \"86\""),
           changed("\"name_bytes\": \"42", "\"name_bytes\": \"4"),
           changed("\"findings\": [", "\"findings\": {\"a\": [") + "}",
-          changed("\"format\": 1", "\"format\": \"1\""), changed("\"stamp\"", "\"stamp_\""),
+          changed("\"format\": 2", "\"format\": \"2\""), changed("\"stamp\"", "\"stamp_\""),
           changed("\"findings\"", "\"found\""), changed("\"kind\"", "\"sort\""),
           changed("\"line\": 86", "\"line\": -86"), changed("\"line\": 86", "\"line\": 1e99"),
           changed("\"findings\": [{", "\"findings\": [7, {")}) {

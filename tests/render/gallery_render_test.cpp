@@ -145,9 +145,8 @@ TEST(Gallery, EverySkinGetsItsPicturesReportAndPageAsTheSingleCommandsWriteThem)
                       .status,
                   0);
         EXPECT_TRUE(SameImage(ReadPng(folder / "preview.png"), ReadPng(out))) << name;
-        const QImage thumb = ReadPng(folder / "thumb.png");
-        EXPECT_EQ(thumb.width(), 240) << name;
-        EXPECT_NEAR(thumb.height(), ReadPng(out).height() * 240.0 / ReadPng(out).width(), 1)
+        // The thumbnail is the part of the view the shown window covers: Main at 5,6.
+        EXPECT_TRUE(SameImage(ReadPng(folder / "thumb.png"), ReadPng(out).copy(5, 6, 20, 10)))
             << name;
         EXPECT_NE(ReadText(folder / "index.html").find("<h1>" + name + "</h1>"), std::string::npos);
     }

@@ -10,6 +10,7 @@
 #include "io/text_file.h"
 #include "io/view_picture.h"
 #include "open_skin.h"
+#include "present/gallery_content.h"
 #include "present/gallery_page.h"
 #include "present/report_format.h"
 #include "present/sheet_format.h"
@@ -36,7 +37,6 @@ namespace {
 
 // Changes with what the site's files hold, so that a new program renders every skin again.
 constexpr const char* kGalleryFormat = "kelvane gallery 1";
-constexpr int kThumbWidth = 240;
 // A child that has not ended by then is stopped; its skin could not be rendered.
 constexpr auto kChildTimeout = std::chrono::seconds(120);
 // What of a failed child's standard error its page shows: the end, where the reason is.
@@ -491,6 +491,10 @@ int RunGallery(const GalleryRun& run) {
         if (!WriteText(run.siteDir / "index.html", GalleryIndexPage(cards))) {
             return Trouble("cannot write " + (run.siteDir / "index.html").string());
         }
+        // Last: a site.json tells that the index beside it is complete.
+        if (!WriteText(run.siteDir / "site.json", GallerySiteJson(cards))) {
+            return Trouble("cannot write " + (run.siteDir / "site.json").string());
+        }
     }
     std::cout << "gallery: " << skins.size() << (skins.size() == 1 ? " skin, " : " skins, ")
               << rendered << " rendered, " << unchanged << " unchanged, " << failed << " failed\n";
@@ -505,6 +509,8 @@ int RenderGallerySkin(TKelvaneForm& form, HeadlessHost& host, const GallerySkinR
     const std::vector<Finding> findings = HandOutReport(form, request.nearDistance);
     page.summary = ReportSummary(findings);
     page.findings = GalleryFindings(findings);
+    AddGalleryContent(page, form.LastLoad(), form.V);
+    page.changed = GallerySkinChanged(request.skin);
     const std::string program = form.ProgramDir().string();
     const auto write = [&](const char* name, const std::string& text) {
         if (!WriteText(request.out / name, text)) {
@@ -545,10 +551,7 @@ int RenderGallerySkin(TKelvaneForm& form, HeadlessHost& host, const GallerySkinR
         }
     }
     const QImage& view = form.V.View;
-    const QImage thumb = view.width() > kThumbWidth
-                             ? view.scaledToWidth(kThumbWidth, Qt::SmoothTransformation)
-                             : view;
-    if (!picture("preview.png", view) || !picture("thumb.png", thumb)) {
+    if (!picture("preview.png", view) || !picture("thumb.png", GalleryThumbnail(form.V))) {
         return 2;
     }
     ContactSheet sheet;

@@ -362,3 +362,56 @@ TEST(Gallery, OnATerminalAProgressLineTellsHowFarItIs) {
     EXPECT_NE(run.out.find("\r\x1b[K[2/2] Red"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("gallery: 2 skins, 2 rendered"), std::string::npos) << run.out;
 }
+
+TEST(Gallery, SiteJsonListsEverySkinWithWhatItIsMadeOfAndItsTextFiles) {
+    Collection c;
+    // Blue brings a readme whose bytes are Shift-JIS, as a Japanese author writes it
+    // (説明: "explanation"), and markup that must stay text.
+    const fs::path red = c.Copy("Red");
+    c.dir.Write("skins/Blue/Readme.TXT", "\x90\xe0\x96\xbe <script>x()</script>\r\n");
+    WriteBmp(red / "btn.bmp", ProgramFixture::Solid(7, 4, kBlue), Depth(24));
+    c.dir.Write("skins/Broken.zip", "PK\x03\x04 cut short");
+    ASSERT_EQ(c.Gallery().status, 1);
+
+    const json site = json::parse(ReadText(c.Site() / "site.json"));
+    EXPECT_EQ(site["schema"], "kelvane-gallery-site");
+    EXPECT_EQ(site["version"], 1);
+    // The index holds the same skins, so that it works opened from the disk.
+    EXPECT_EQ(site["skins"], IndexData(c.Site() / "index.html"));
+    ASSERT_EQ(site["skins"].size(), 3u);
+    const json& blue = site["skins"][0];
+    const json& broken = site["skins"][1];
+    const json& redEntry = site["skins"][2];
+    EXPECT_EQ(blue["name"], "Blue");
+    EXPECT_EQ(blue["problems"], 0);
+    EXPECT_EQ(blue["kinds"], json::object());
+    // back, btn, btn_hover and the readme; the chip in basic_interface.
+    EXPECT_EQ(blue["files"], 5);
+    EXPECT_EQ(blue["windows"], 1);
+    EXPECT_EQ(blue["depths"], json({8, 24}));
+    EXPECT_EQ(blue["texts"], 1);
+    EXPECT_EQ(blue["words"], "説明 <script>x()</script>");
+    EXPECT_TRUE(blue["changed"].is_string());
+    EXPECT_EQ(blue["page"], "skins/" + blue["id"].get<std::string>() + "/index.html");
+    EXPECT_EQ(redEntry["kinds"], json({{"size", 1}}));
+    EXPECT_EQ(redEntry["depths"], json({8, 24}));
+    EXPECT_EQ(broken["rendered"], false);
+    EXPECT_TRUE(broken["thumbnail"].is_null());
+
+    const auto summaries = c.Summaries();
+    const json& files = summaries.at("Red").first["files"];
+    ASSERT_EQ(files.size(), 4u);
+    EXPECT_EQ(files[0], json({{"name", "back.bmp"},
+                              {"bytes", fs::file_size(red / "back.bmp")},
+                              {"depth", 24},
+                              {"width", 20},
+                              {"height", 10}}));
+    EXPECT_EQ(files[1]["depth"], 24);
+    EXPECT_EQ(files[1]["width"], 7);
+    EXPECT_EQ(files[3]["name"], "basic_interface/chip.bmp");
+    const std::string page = ReadText(summaries.at("Blue").second / "index.html");
+    EXPECT_NE(page.find("<pre class=\"text\">説明 &lt;script&gt;x()&lt;/script&gt;\r\n</pre>"),
+              std::string::npos)
+        << page;
+    EXPECT_EQ(page.find("<script"), std::string::npos);
+}

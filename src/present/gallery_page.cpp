@@ -224,6 +224,19 @@ constexpr const char* kIndexScript = R"(<script>
           "#" + hash);
     }
   }
+  // The address follows once the typing pauses: browsers refuse a page that rewrites its
+  // address too often. A link followed or a page left takes it at once.
+  var keeping = 0;
+  function keepSoon() {
+    clearTimeout(keeping);
+    keeping = setTimeout(keep, 250);
+  }
+  function keepNow() {
+    clearTimeout(keeping);
+    keep();
+  }
+  document.addEventListener("click", keepNow, true);
+  window.addEventListener("pagehide", keepNow);
   function restore() {
     var state = new URLSearchParams(location.hash.replace(/^#/, ""));
     search.value = state.get("q") || "";
@@ -252,7 +265,7 @@ constexpr const char* kIndexScript = R"(<script>
     }
     shown.textContent = count + " of " + data.length + (data.length === 1 ? " skin" : " skins") +
         " shown";
-    keep();
+    keepSoon();
   }
   search.addEventListener("input", update);
   only.addEventListener("change", update);

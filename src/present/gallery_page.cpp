@@ -92,6 +92,7 @@ a:focus-visible, input:focus-visible, select:focus-visible { outline: 3px solid 
 .muted { color: var(--muted); }
 #cards { list-style: none; padding: 0; margin: 0; display: grid; gap: 1rem;
        grid-template-columns: repeat(auto-fill, minmax(260px, 1fr)); }
+#more { margin: 1rem 0; padding: .4rem 1rem; }
 .card a { display: block; height: 100%; padding: .6rem; color: inherit; text-decoration: none;
        background: #fff; border: 1px solid var(--line); border-radius: 6px; }
 .card a:hover { border-color: #1560d4; }
@@ -121,20 +122,26 @@ pre { white-space: pre-wrap; background: #fff; border: 1px solid var(--line); pa
 // in the page, so that it reads without scripts too. The search, the filter and the order are
 // kept in the page's address (#q=...&only=1&sort=...), so that a view of the index can be
 // shared and comes back with the history.
-constexpr const char* kIndexScript = R"(<script>
+constexpr const char* kIndexScript = R"js(<script>
 (function () {
   "use strict";
   var data = JSON.parse(document.getElementById("skins").textContent);
   var list = document.getElementById("cards");
   var cards = data.map(function (skin) { return document.getElementById("card-" + skin.id); });
-  var shownNow = data.map(function () { return true; });
   var words = data.map(function (skin) { return (skin.name + " " + skin.words).toLowerCase(); });
   var search = document.getElementById("search");
   var only = document.getElementById("problems-only");
   var sort = document.getElementById("sort");
   var shown = document.getElementById("shown");
   var random = document.getElementById("random");
+  var more = document.getElementById("more");
+  // Only so many cards are in the page at a time, the rest a button away: however many skins
+  // the site holds, a key typed lays out no more than these.
+  var pageSize = 120;
+  var limit = pageSize;
+  var order = [];
   var sorted = null;
+  var matching = [];
   function weight(skin) { return skin.rendered ? skin.problems : Infinity; }
   function byName(a, b) {
     var x = data[a].name.toLowerCase(), y = data[b].name.toLowerCase();
@@ -244,40 +251,41 @@ constexpr const char* kIndexScript = R"(<script>
     sort.value = orders.hasOwnProperty(state.get("sort")) ? state.get("sort") : "name";
     sorted = null;
   }
+  function show() {
+    var page = document.createDocumentFragment();
+    for (var k = 0; k < matching.length && k < limit; ++k) {
+      page.appendChild(cards[matching[k]]);
+    }
+    list.replaceChildren(page);
+    more.hidden = matching.length <= limit;
+    more.textContent = "Show more (" + Math.min(limit, matching.length) + " of " +
+        matching.length + " on the page)";
+    shown.textContent = matching.length + " of " + data.length +
+        (data.length === 1 ? " skin" : " skins") + " shown";
+  }
   function update() {
     if (sorted !== sort.value) {
-      var order = data.map(function (skin, i) { return i; });
+      order = data.map(function (skin, i) { return i; });
       order.sort(orders[sort.value] || byName);
-      var cardsInOrder = document.createDocumentFragment();
-      order.forEach(function (i) { cardsInOrder.appendChild(cards[i]); });
-      list.appendChild(cardsInOrder);
       sorted = sort.value;
     }
     var tests = parse(search.value);
-    var count = 0;
-    for (var i = 0; i < data.length; ++i) {
-      var visible = matches(tests, i);
-      if (visible !== shownNow[i]) {
-        cards[i].hidden = !visible;
-        shownNow[i] = visible;
-      }
-      count += visible ? 1 : 0;
-    }
-    shown.textContent = count + " of " + data.length + (data.length === 1 ? " skin" : " skins") +
-        " shown";
+    matching = order.filter(function (i) { return matches(tests, i); });
+    limit = pageSize;
+    show();
     keepSoon();
   }
+  more.addEventListener("click", function () {
+    limit += pageSize;
+    show();
+  });
   search.addEventListener("input", update);
   only.addEventListener("change", update);
   sort.addEventListener("change", update);
-  // A random one of the skins shown (of all, when none is shown), picked as it is followed.
+  // A random one of the skins found (of all, when none is), picked as it is followed.
   if (random) {
     random.addEventListener("click", function () {
-      var pool = [];
-      for (var i = 0; i < data.length; ++i) {
-        if (shownNow[i]) { pool.push(i); }
-      }
-      if (pool.length === 0) { pool = data.map(function (skin, i) { return i; }); }
+      var pool = matching.length > 0 ? matching : order;
       random.href = data[pool[Math.floor(Math.random() * pool.length)]].page;
     });
   }
@@ -299,7 +307,7 @@ constexpr const char* kIndexScript = R"(<script>
   update();
 })();
 </script>
-)";
+)js";
 
 std::map<std::string, size_t> KindCounts(const GallerySkin& skin) {
     std::map<std::string, size_t> counts;
@@ -427,7 +435,7 @@ std::string Card(const GallerySkin& skin) {
                        HtmlEscape(QString::fromStdString(skin.id)) + "\"><a href=\"" +
                        Href(skin, "index.html") + "\"><span class=\"thumb\">";
     if (skin.rendered) {
-        html += "<img src=\"" + Href(skin, "thumb.png") + "\" alt=\"\">";
+        html += "<img src=\"" + Href(skin, "thumb.png") + "\" alt=\"\" loading=\"lazy\">";
     } else {
         html += "<span class=\"muted\">No picture</span>";
     }
@@ -679,8 +687,9 @@ std::string GalleryIndexPage(const std::vector<GallerySkin>& skins) {
     for (const GallerySkin& s : skins) {
         html += Card(s);
     }
-    html +=
-        "</ul>\n<script type=\"application/json\" id=\"skins\">" + ScriptJson(data) + "</script>\n";
+    html += "</ul>\n<button type=\"button\" id=\"more\" hidden></button>\n"
+            "<script type=\"application/json\" id=\"skins\">" +
+            ScriptJson(data) + "</script>\n";
     html += kIndexScript;
     return html + "</body>\n</html>\n";
 }

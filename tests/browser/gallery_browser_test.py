@@ -344,6 +344,31 @@ def run_search_checks(driver, site):
           f"the files with their depths and sizes {rows[:3]}")
 
 
+def run_paging_checks(driver, site):
+    """An index of more skins than a page holds: the first ones, and more at a click."""
+    from selenium.webdriver.common.by import By
+
+    driver.get((site / "index.html").as_uri())
+    check_page_health(driver, "the large index")
+    more = driver.find_element(By.ID, "more")
+    names = visible_names(driver)
+    check(names == [f"Broken-{n:03}.zip" for n in range(120)],
+          f"the first page of cards {names[:3]}... ({len(names)})")
+    check(driver.find_element(By.ID, "shown").text == "130 of 130 skins shown" and
+          more.is_displayed(), "the index tells how many there are and offers more")
+    more.click()
+    check(visible_names(driver) == [f"Broken-{n:03}.zip" for n in range(130)] and
+          not more.is_displayed(), f"a click shows the rest {len(visible_names(driver))}")
+    search = driver.find_element(By.ID, "search")
+    search.send_keys("broken-12")
+    check(visible_names(driver) == [f"Broken-{n:03}.zip" for n in range(120, 130)],
+          f"the search looks beyond the first page {visible_names(driver)}")
+    driver.find_element(By.ID, "random").click()
+    check(wait_for(lambda: "/skins/" in driver.current_url) and
+          driver.find_element(By.TAG_NAME, "h1").text.startswith("Broken-12"),
+          "a random skin is one of those found, beyond the first page")
+
+
 def main():
     if len(sys.argv) != 3:
         print(__doc__, file=sys.stderr)
@@ -376,6 +401,14 @@ def main():
         check(run.stdout == "gallery: 4 skins, 3 rendered, 0 unchanged, 1 failed\n",
               f"the search gallery's last line {run.stdout!r} {run.stderr}")
 
+        many = root / "many-skins"
+        many.mkdir()
+        for n in range(130):
+            (many / f"Broken-{n:03}.zip").write_bytes(b"PK\x03\x04 cut short")
+        many_site = root / "many-site"
+        subprocess.run([render, "--program-dir", str(program), "--gallery", str(many), "--out",
+                        str(many_site), "--jobs", "4"], env=env, capture_output=True, timeout=600)
+
         options = webdriver.ChromeOptions()
         options.binary_location = CHROMIUM
         for argument in ("--headless=new", "--no-sandbox", "--disable-gpu",
@@ -387,6 +420,7 @@ def main():
         try:
             run_checks(driver, site)
             run_search_checks(driver, search_site)
+            run_paging_checks(driver, many_site)
         finally:
             driver.quit()
     if failures:

@@ -309,6 +309,12 @@ constexpr const char* kIndexScript = R"js(<script>
 </script>
 )js";
 
+// ".zip" of "download.zip".
+std::string Extension(const std::string& file) {
+    const size_t dot = file.rfind('.');
+    return dot == std::string::npos ? std::string() : file.substr(dot);
+}
+
 std::map<std::string, size_t> KindCounts(const GallerySkin& skin) {
     std::map<std::string, size_t> counts;
     for (const GalleryFinding& f : skin.findings) {
@@ -371,6 +377,9 @@ ordered_json SiteEntry(const GallerySkin& s) {
         {"optional", s.optional},
         {"texts", s.texts.size()},
         {"changed", IsoTime(s.changed)},
+        {"download",
+         s.download.empty() ? ordered_json() : ordered_json("skins/" + s.id + "/" + s.download)},
+        {"download_bytes", s.download.empty() ? ordered_json() : ordered_json(s.downloadBytes)},
         {"words", SearchText(s)}};
 }
 
@@ -539,7 +548,9 @@ std::string GallerySkinJson(const GallerySkin& skin) {
                             {"texts", texts},
                             {"windows", skin.windows},
                             {"optional", skin.optional},
-                            {"changed", skin.changed}};
+                            {"changed", skin.changed},
+                            {"download", skin.download},
+                            {"download_bytes", skin.downloadBytes}};
     return JsonText(j, 1) + "\n";
 }
 
@@ -573,7 +584,12 @@ std::optional<GallerySkin> ReadGallerySkinJson(std::string_view text) {
     }
     const auto windows = number(j, "windows", 0, INT32_MAX);
     const auto changed = number(j, "changed", 0, INT64_MAX);
-    if (!windows || !changed) {
+    const auto download = textOf(j, "download");
+    const auto downloadBytes = number(j, "download_bytes", 0, INT64_MAX);
+    // The download is a file of the skin's own folder of the site.
+    if (!windows || !changed || !download || !downloadBytes ||
+        download->find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789.") != std::string::npos ||
+        download->starts_with(".")) {
         return std::nullopt;
     }
     const auto id = textOf(j, "id");
@@ -599,6 +615,8 @@ std::optional<GallerySkin> ReadGallerySkinJson(std::string_view text) {
     skin.windows = int(*windows);
     skin.optional = member(j, "optional").get<bool>();
     skin.changed = *changed;
+    skin.download = *download;
+    skin.downloadBytes = *downloadBytes;
     for (const nlohmann::json& f : member(j, "files")) {
         const auto fileName = textOf(f, "name");
         const auto bytes = number(f, "bytes", -1, INT64_MAX);
@@ -703,7 +721,18 @@ std::string GallerySkinPage(const GallerySkin& skin) {
             "</h1>\n";
     if (skin.rendered) {
         html += "<p class=\"summary\">" + SummaryLine(skin) + "</p>\n";
-    } else {
+    }
+    if (!skin.download.empty()) {
+        // Saved under the skin's own name: a package's as it is, a folder's with ".zip".
+        const QString extension = QString::fromStdString(Extension(skin.download));
+        const QString saved =
+            skin.name.endsWith(extension, Qt::CaseInsensitive) ? skin.name : skin.name + extension;
+        html += "<p><a id=\"download\" href=\"" +
+                HtmlEscape(QString::fromStdString(skin.download)) + "\" download=\"" +
+                HtmlEscape(saved) + "\">Download</a> <span class=\"muted\">(" +
+                std::to_string(skin.downloadBytes) + " bytes)</span></p>\n";
+    }
+    if (!skin.rendered) {
         html += "<h2>Could not be rendered</h2>\n<p class=\"failure\">" + HtmlEscape(skin.failure) +
                 "</p>\n";
         if (!skin.log.isEmpty()) {

@@ -72,6 +72,10 @@ struct GallerySkin {
     bool optional = false;
     // When it last changed, in seconds since 1970; 0: unknown.
     int64_t changed = 0;
+    // The file in its folder of the site to download it from, and its size; empty when there
+    // is none.
+    std::string download;
+    int64_t downloadBytes = 0;
     // What it was rendered from (a hash of its files, the program's files and the options);
     // empty when no later run may take it as it is.
     std::string stamp;

@@ -14,6 +14,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import zipfile
 from pathlib import Path
 
 CHROMIUM = "/usr/bin/chromium"
@@ -324,6 +325,16 @@ def run_search_checks(driver, site):
         "return Array.from(document.images).map(function (i) {"
         " return getComputedStyle(i).imageRendering; });")
     check(rendering == ["pixelated"] * 3, f"pictures are shown pixel for pixel {rendering}")
+    # The download: the hand-out zip of the folder, of the size the page gives.
+    link = driver.find_element(By.ID, "download")
+    download = site / "skins" / alpha / link.get_attribute("href").rsplit("/", 1)[-1]
+    size = driver.find_element(By.XPATH, "//a[@id='download']/following-sibling::span").text
+    with zipfile.ZipFile(download) as package:
+        names = package.namelist()
+    check(link.get_attribute("download") == "Alpha.zip" and
+          size == f"({download.stat().st_size} bytes)" and "Alpha/colorchip.bmp" in names and
+          "Alpha/basic_interface/menubar.bmp" in names,
+          f"the page offers the skin's zip, of its size {size} {names[:3]}")
     for file in links:
         driver.get((site / "skins" / alpha / file).as_uri())
         size = driver.execute_script(

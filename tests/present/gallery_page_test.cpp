@@ -103,6 +103,8 @@ TEST(GalleryPage, ASummaryReadsBackAsItWasWritten) {
     rendered.windows = 7;
     rendered.optional = true;
     rendered.changed = 1798000000;
+    rendered.download = "download.lzh";
+    rendered.downloadBytes = 4096;
     GallerySkin failed = Skin("8899aabbccddeeff", "\xff\xfe broken", false);
     failed.failure = "the load stopped <here>";
     failed.log = "kelvane-render: line 1\nline 2";
@@ -119,6 +121,8 @@ TEST(GalleryPage, WhatIsNoSummaryIsRefused) {
     skin.texts = {{"readme.txt", "hello", false}};
     skin.windows = 7;
     skin.optional = true;
+    skin.download = "download.zip";
+    skin.downloadBytes = 4096;
     const std::string good = GallerySkinJson(skin);
     const auto changed = [&](const std::string& from, const std::string& to) {
         std::string text = good;
@@ -126,29 +130,24 @@ TEST(GalleryPage, WhatIsNoSummaryIsRefused) {
         EXPECT_NE(at, std::string::npos) << from;
         return text.replace(at, from.size(), to);
     };
-    for (const std::string& text : {std::string(),
-                                    std::string("{}"),
-                                    std::string("[]"),
-                                    std::string("not json"),
-                                    good.substr(0, good.size() / 2),
-                                    changed("\"format\": 2", "\"format\": 1"),
-                                    changed("\"rendered\": true", "\"rendered\": 1"),
-                                    changed("\"line\": 86", "\"line\": \"86\""),
-                                    changed("\"name_bytes\": \"42", "\"name_bytes\": \"4"),
-                                    changed("\"findings\": [", "\"findings\": {\"a\": [") + "}",
-                                    changed("\"format\": 2", "\"format\": \"2\""),
-                                    changed("\"stamp\"", "\"stamp_\""),
-                                    changed("\"findings\"", "\"found\""),
-                                    changed("\"kind\"", "\"sort\""),
-                                    changed("\"line\": 86", "\"line\": -86"),
-                                    changed("\"line\": 86", "\"line\": 1e99"),
-                                    changed("\"findings\": [{", "\"findings\": [7, {"),
-                                    changed("\"files\"", "\"file\""),
-                                    changed("\"optional\": true", "\"optional\": 1"),
-                                    changed("\"windows\": 7", "\"windows\": -7"),
-                                    changed("\"depth\": 8", "\"depth\": \"8\""),
-                                    changed("\"cut\": false", "\"cut\": 0"),
-                                    changed("\"texts\": [", "\"texts\": [[], ")}) {
+    for (const std::string& text :
+         {std::string(), std::string("{}"), std::string("[]"), std::string("not json"),
+          good.substr(0, good.size() / 2), changed("\"format\": 2", "\"format\": 1"),
+          changed("\"rendered\": true", "\"rendered\": 1"),
+          changed("\"line\": 86", "\"line\": \"86\""),
+          changed("\"name_bytes\": \"42", "\"name_bytes\": \"4"),
+          changed("\"findings\": [", "\"findings\": {\"a\": [") + "}",
+          changed("\"format\": 2", "\"format\": \"2\""), changed("\"stamp\"", "\"stamp_\""),
+          changed("\"findings\"", "\"found\""), changed("\"kind\"", "\"sort\""),
+          changed("\"line\": 86", "\"line\": -86"), changed("\"line\": 86", "\"line\": 1e99"),
+          changed("\"findings\": [{", "\"findings\": [7, {"), changed("\"files\"", "\"file\""),
+          changed("\"optional\": true", "\"optional\": 1"),
+          changed("\"windows\": 7", "\"windows\": -7"), changed("\"depth\": 8", "\"depth\": \"8\""),
+          changed("\"cut\": false", "\"cut\": 0"), changed("\"texts\": [", "\"texts\": [[], "),
+          // A download is a file of the skin's own folder, never a path out of it.
+          changed("\"download.zip\"", "\"../../index.html\""),
+          changed("\"download.zip\"", "\".htaccess\""),
+          changed("\"download_bytes\": 4096", "\"download_bytes\": -1")}) {
         EXPECT_FALSE(ReadGallerySkinJson(text)) << text;
     }
 }

@@ -415,3 +415,50 @@ TEST(Gallery, SiteJsonListsEverySkinWithWhatItIsMadeOfAndItsTextFiles) {
         << page;
     EXPECT_EQ(page.find("<script"), std::string::npos);
 }
+
+TEST(Gallery, EachPageOffersItsSkinForDownloadUnlessToldNotTo) {
+    Collection c;
+    const fs::path zip = WriteArchive(c.Skins() / "Packed.ZIP", FolderEntries(c.Skin(), "Packed/"));
+    // Litter stays out of a folder's download, as out of the hand-out package.
+    c.dir.Write("skins/Blue/Thumbs.db", "litter");
+    ASSERT_EQ(c.Gallery().status, 0);
+    auto summaries = c.Summaries();
+    const auto& [blue, blueFolder] = summaries.at("Blue");
+    const auto& [packed, packedFolder] = summaries.at("Packed.ZIP");
+    // A package is offered as it is.
+    EXPECT_EQ(packed["download"], "download.zip");
+    EXPECT_EQ(ReadText(packedFolder / "download.zip"), ReadText(zip));
+    EXPECT_EQ(packed["download_bytes"], fs::file_size(zip));
+    // A folder as its hand-out zip, which loads as the same skin.
+    EXPECT_EQ(blue["download"], "download.zip");
+    EXPECT_EQ(blue["download_bytes"], fs::file_size(blueFolder / "download.zip"));
+    const fs::path view = c.dir / "download-view.png";
+    ASSERT_EQ(RunRender({"--program-dir", c.Program().string(), "--skin",
+                         (blueFolder / "download.zip").string(), "--out", view.string()})
+                  .status,
+              0);
+    EXPECT_TRUE(SameImage(ReadPng(view), ReadPng(blueFolder / "preview.png")));
+    EXPECT_EQ(ReadText(blueFolder / "download.zip").find("Thumbs.db"), std::string::npos);
+    const std::string page = ReadText(blueFolder / "index.html");
+    EXPECT_NE(page.find("<a id=\"download\" href=\"download.zip\" download=\"Blue.zip\">"),
+              std::string::npos)
+        << page;
+    EXPECT_NE(ReadText(packedFolder / "index.html").find("download=\"Packed.ZIP\""),
+              std::string::npos);
+    const json site = json::parse(ReadText(c.Site() / "site.json"));
+    EXPECT_EQ(site["skins"][0]["download"],
+              "skins/" + blueFolder.filename().string() + "/download.zip");
+
+    // A download lost from the site is made again; without downloads, every page changes.
+    fs::remove(blueFolder / "download.zip");
+    EXPECT_EQ(c.Gallery().out, Line(2, 1, 1, 0));
+    EXPECT_TRUE(fs::exists(blueFolder / "download.zip"));
+    EXPECT_EQ(c.Gallery({"--no-downloads"}).out, Line(2, 2, 0, 0));
+    summaries = c.Summaries();
+    for (const auto& [name, summary] : summaries) {
+        EXPECT_EQ(summary.first["download"], "") << name;
+        EXPECT_FALSE(fs::exists(summary.second / "download.zip")) << name;
+        EXPECT_EQ(ReadText(summary.second / "index.html").find("Download"), std::string::npos);
+    }
+    EXPECT_EQ(RunRender({"--skin", c.Skin().string(), "--no-downloads"}).status, 2);
+}

@@ -1,5 +1,6 @@
 #include "gallery.h"
 
+#include "app/handout_package.h"
 #include "app/handout_report.h"
 #include "authoring/contact_sheet.h"
 #include "authoring/skin_report.h"
@@ -224,6 +225,10 @@ std::optional<GallerySkin> Unchanged(const fs::path& folder, const std::string& 
             return std::nullopt;
         }
     }
+    std::error_code ec;
+    if (!summary->download.empty() && !fs::is_regular_file(folder / summary->download, ec)) {
+        return std::nullopt;
+    }
     return summary;
 }
 
@@ -343,6 +348,33 @@ void RemoveGone(const fs::path& skinsFolder, const std::set<std::string>& ids) {
 int Trouble(const std::string& problem) {
     std::cerr << "kelvane-render: " << Printable(DisplayName(problem)).toStdString() << "\n";
     return 2;
+}
+
+// What the skin's page offers for download, in its folder of the site: a copy of its package,
+// or the hand-out zip of a folder (written even while the report finds problems, so that
+// every skin can be looked at). False when it cannot be made; the page then offers none.
+bool WriteDownload(const TKelvaneForm& form, const GallerySkinRequest& request, GallerySkin& page) {
+    std::error_code ec;
+    std::string extension = ".zip";
+    if (!fs::is_directory(request.skin, ec)) {
+        extension = fs::path(request.skin).extension().string();
+        std::transform(extension.begin(), extension.end(), extension.begin(),
+                       [](unsigned char c) { return char(std::tolower(c)); });
+    }
+    const fs::path out = request.out / ("download" + extension);
+    try {
+        if (extension == ".zip" && fs::is_directory(request.skin, ec)) {
+            MakeHandOutPackage(form, {out, PackedNames::ShiftJis, true});
+        } else if (!WriteText(out, ReadFileBytes(request.skin, limits::kMaxPackageFileBytes))) {
+            return false;
+        }
+    } catch (const std::runtime_error& e) {
+        std::cerr << "kelvane-render: no download: " << e.what() << "\n";
+        return false;
+    }
+    page.download = out.filename().string();
+    page.downloadBytes = int64_t(fs::file_size(out, ec));
+    return !ec;
 }
 
 bool WriteFailure(const fs::path& folder, const GallerySkin& skin) {
@@ -574,6 +606,12 @@ int RenderGallerySkin(TKelvaneForm& form, HeadlessHost& host, const GallerySkinR
     }
     if (!picture("preview-optional.png", form.V.View)) {
         return 2;
+    }
+    for (const char* extension : {".zip", ".lzh", ".lha", ".7z"}) {
+        fs::remove(request.out / (std::string("download") + extension), ec);
+    }
+    if (request.downloads && !WriteDownload(form, request, page)) {
+        page.download.clear();
     }
     page.rendered = true;
     page.stamp = request.stamp;

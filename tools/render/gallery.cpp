@@ -352,29 +352,26 @@ int Trouble(const std::string& problem) {
 
 // What the skin's page offers for download, in its folder of the site: a copy of its package,
 // or the hand-out zip of a folder (written even while the report finds problems, so that
-// every skin can be looked at). False when it cannot be made; the page then offers none.
-bool WriteDownload(const TKelvaneForm& form, const GallerySkinRequest& request, GallerySkin& page) {
+// every skin can be looked at). Nothing when it cannot be made; the page then offers none.
+std::optional<std::string> WriteDownload(const TKelvaneForm& form,
+                                         const GallerySkinRequest& request) {
     std::error_code ec;
-    std::string extension = ".zip";
-    if (!fs::is_directory(request.skin, ec)) {
-        extension = fs::path(request.skin).extension().string();
-        std::transform(extension.begin(), extension.end(), extension.begin(),
-                       [](unsigned char c) { return char(std::tolower(c)); });
-    }
+    const bool folder = fs::is_directory(request.skin, ec);
+    std::string extension = folder ? ".zip" : fs::path(request.skin).extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
     const fs::path out = request.out / ("download" + extension);
     try {
-        if (extension == ".zip" && fs::is_directory(request.skin, ec)) {
+        if (folder) {
             MakeHandOutPackage(form, {out, PackedNames::ShiftJis, true});
         } else if (!WriteText(out, ReadFileBytes(request.skin, limits::kMaxPackageFileBytes))) {
-            return false;
+            return std::nullopt;
         }
     } catch (const std::runtime_error& e) {
         std::cerr << "kelvane-render: no download: " << e.what() << "\n";
-        return false;
+        return std::nullopt;
     }
-    page.download = out.filename().string();
-    page.downloadBytes = int64_t(fs::file_size(out, ec));
-    return !ec;
+    return out.filename().string();
 }
 
 bool WriteFailure(const fs::path& folder, const GallerySkin& skin) {
@@ -610,8 +607,12 @@ int RenderGallerySkin(TKelvaneForm& form, HeadlessHost& host, const GallerySkinR
     for (const char* extension : {".zip", ".lzh", ".lha", ".7z"}) {
         fs::remove(request.out / (std::string("download") + extension), ec);
     }
-    if (request.downloads && !WriteDownload(form, request, page)) {
-        page.download.clear();
+    if (const auto download = request.downloads ? WriteDownload(form, request) : std::nullopt) {
+        const uintmax_t bytes = fs::file_size(request.out / *download, ec);
+        if (!ec) {
+            page.download = *download;
+            page.downloadBytes = int64_t(bytes);
+        }
     }
     page.rendered = true;
     page.stamp = request.stamp;

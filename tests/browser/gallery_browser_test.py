@@ -234,6 +234,8 @@ def run_search_checks(driver, site):
              ("depth>8", ["Alpha", "Beta", "Gamma"]),
              ("has:optional", ["Alpha", "Beta"]),
              ("has:text", ["Alpha"]),
+             ("has:litter", ["Beta"]),
+             ("has:problems", ["Beta", "Broken.zip", "Gamma"]),
              ("windows>3", ["Alpha", "Beta", "Gamma"]),
              ("windows>10", []),
              ("files<44", ["Broken.zip", "Gamma"]),

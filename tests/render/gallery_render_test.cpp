@@ -369,6 +369,8 @@ TEST(Gallery, SiteJsonListsEverySkinWithWhatItIsMadeOfAndItsTextFiles) {
     // (説明: "explanation"), and markup that must stay text.
     const fs::path red = c.Copy("Red");
     c.dir.Write("skins/Blue/Readme.TXT", "\x90\xe0\x96\xbe <script>x()</script>\r\n");
+    // A text too long to show whole.
+    c.dir.Write("skins/Blue/long.txt", std::string(20000, 'a'));
     WriteBmp(red / "btn.bmp", ProgramFixture::Solid(7, 4, kBlue), Depth(24));
     c.dir.Write("skins/Broken.zip", "PK\x03\x04 cut short");
     ASSERT_EQ(c.Gallery().status, 1);
@@ -385,12 +387,12 @@ TEST(Gallery, SiteJsonListsEverySkinWithWhatItIsMadeOfAndItsTextFiles) {
     EXPECT_EQ(blue["name"], "Blue");
     EXPECT_EQ(blue["problems"], 0);
     EXPECT_EQ(blue["kinds"], json::object());
-    // back, btn, btn_hover and the readme; the chip in basic_interface.
-    EXPECT_EQ(blue["files"], 5);
+    // back, btn, btn_hover and the two texts; the chip in basic_interface.
+    EXPECT_EQ(blue["files"], 6);
     EXPECT_EQ(blue["windows"], 1);
     EXPECT_EQ(blue["depths"], json({8, 24}));
-    EXPECT_EQ(blue["texts"], 1);
-    EXPECT_EQ(blue["words"], "説明 <script>x()</script>");
+    EXPECT_EQ(blue["texts"], 2);
+    EXPECT_EQ(blue["words"].get<std::string>().substr(0, 32), "説明 <script>x()</script> aaaa");
     EXPECT_TRUE(blue["changed"].is_string());
     EXPECT_EQ(blue["page"], "skins/" + blue["id"].get<std::string>() + "/index.html");
     EXPECT_EQ(redEntry["kinds"], json({{"size", 1}}));
@@ -399,6 +401,14 @@ TEST(Gallery, SiteJsonListsEverySkinWithWhatItIsMadeOfAndItsTextFiles) {
     EXPECT_TRUE(broken["thumbnail"].is_null());
 
     const auto summaries = c.Summaries();
+    const json& texts = summaries.at("Blue").first["texts"];
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(
+        texts[0],
+        json({{"name", "Readme.TXT"}, {"text", "説明 <script>x()</script>\r\n"}, {"cut", false}}));
+    EXPECT_EQ(texts[1]["name"], "long.txt");
+    EXPECT_EQ(texts[1]["text"], std::string(16384, 'a'));
+    EXPECT_EQ(texts[1]["cut"], true);
     const json& files = summaries.at("Red").first["files"];
     ASSERT_EQ(files.size(), 4u);
     EXPECT_EQ(files[0], json({{"name", "back.bmp"},

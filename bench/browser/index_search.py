@@ -44,7 +44,8 @@ def summary(name, rng):
                        "width": 16, "height": 16} for i in range(files)],
             "texts": [{"name": "readme.txt", "text": readme, "cut": False}] if readme else [],
             "windows": rng.randint(4, 20), "optional": rng.random() < 0.5,
-            "changed": 1700000000 + rng.randint(0, 10 ** 8)}
+            "changed": 1700000000 + rng.randint(0, 10 ** 8), "download": "download.zip",
+            "download_bytes": 100000}
 
 
 def make_site(root, render, count):

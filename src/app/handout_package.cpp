@@ -132,7 +132,7 @@ HandOutPackageResult MakeHandOutPackage(const TKelvaneForm& form,
         packedFile.data.assign(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     }
     CheckOut(request.out, inputs);
-    WriteZip(request.out, files, request.names);
+    WriteZip(request.out, files, request.names, request.time);
     for (PackedFile& f : files) {
         result.written.push_back(std::move(f.name));
     }

@@ -7,7 +7,9 @@
 #include "authoring/finding.h"
 #include "io/package_writer.h"
 
+#include <ctime>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,8 @@ struct HandOutPackageRequest {
     PackedNames names = PackedNames::ShiftJis;
     // Write it even while the hand-out report finds files that keep the skin from working.
     bool force = false;
+    // The date of every file in it; now when none is given.
+    std::optional<std::time_t> time;
 };
 
 struct HandOutPackageResult {

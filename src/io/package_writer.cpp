@@ -52,7 +52,7 @@ mode_t NewFileMode() {
 }
 
 void WriteAll(archive* a, int fd, const std::filesystem::path& out,
-              const std::vector<PackedFile>& files, PackedNames names) {
+              const std::vector<PackedFile>& files, PackedNames names, std::time_t time) {
     const NameLocale locale(names);
     const auto fail = [&](const std::string& what) {
         const char* why = archive_error_string(a);
@@ -64,14 +64,13 @@ void WriteAll(archive* a, int fd, const std::filesystem::path& out,
         archive_write_open_fd(a, fd) != ARCHIVE_OK) {
         fail("no zip writer");
     }
-    const std::time_t now = std::time(nullptr);
     for (const PackedFile& file : files) {
         const std::unique_ptr<archive_entry, EntryFree> entry(archive_entry_new());
         archive_entry_set_pathname(entry.get(), file.name.c_str());
         archive_entry_set_filetype(entry.get(), AE_IFREG);
         archive_entry_set_perm(entry.get(), 0644);
         archive_entry_set_size(entry.get(), la_int64_t(file.data.size()));
-        archive_entry_set_mtime(entry.get(), now, 0);
+        archive_entry_set_mtime(entry.get(), time, 0);
         if (archive_write_header(a, entry.get()) < ARCHIVE_WARN) {
             fail(file.name);
         }
@@ -93,7 +92,7 @@ void WriteAll(archive* a, int fd, const std::filesystem::path& out,
 } // namespace
 
 void WriteZip(const std::filesystem::path& out, const std::vector<PackedFile>& files,
-              PackedNames names) {
+              PackedNames names, std::optional<std::time_t> time) {
     const std::filesystem::path dir = out.has_parent_path() ? out.parent_path() : ".";
     std::string pattern = (dir / ("." + out.filename().string() + ".XXXXXX")).string();
     const int fd = mkstemp(pattern.data());
@@ -105,7 +104,7 @@ void WriteZip(const std::filesystem::path& out, const std::vector<PackedFile>& f
         if (!a) {
             throw std::bad_alloc();
         }
-        WriteAll(a.get(), fd, out, files, names);
+        WriteAll(a.get(), fd, out, files, names, time.value_or(std::time(nullptr)));
         if (fchmod(fd, NewFileMode()) != 0 || fsync(fd) != 0) {
             throw PackageWriteError("cannot write " + out.string() + ": " + std::strerror(errno));
         }

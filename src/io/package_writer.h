@@ -2,7 +2,9 @@
 // bytes, through a temporary file beside the package that replaces it only once whole.
 #pragma once
 
+#include <ctime>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -24,7 +26,8 @@ enum class PackedNames {
     Utf8,     // with the UTF-8 flag
 };
 
-// Writes `files` in this order to the zip `out`. Nothing is left behind when it fails: the
-// temporary file is removed and a file already at `out` stays as it was.
+// Writes `files` in this order to the zip `out`, each dated `time` (now when none is given).
+// Nothing is left behind when it fails: the temporary file is removed and a file already at
+// `out` stays as it was.
 void WriteZip(const std::filesystem::path& out, const std::vector<PackedFile>& files,
-              PackedNames names);
+              PackedNames names, std::optional<std::time_t> time = std::nullopt);

@@ -352,9 +352,10 @@ int Trouble(const std::string& problem) {
 
 // What the skin's page offers for download, in its folder of the site: a copy of its package,
 // or the hand-out zip of a folder (written even while the report finds problems, so that
-// every skin can be looked at). Nothing when it cannot be made; the page then offers none.
+// every skin can be looked at), its files dated when the skin last changed, so that the same
+// skin gives the same zip. Nothing when it cannot be made; the page then offers none.
 std::optional<std::string> WriteDownload(const TKelvaneForm& form,
-                                         const GallerySkinRequest& request) {
+                                         const GallerySkinRequest& request, int64_t changed) {
     std::error_code ec;
     const bool folder = fs::is_directory(request.skin, ec);
     std::string extension = folder ? ".zip" : fs::path(request.skin).extension().string();
@@ -363,7 +364,9 @@ std::optional<std::string> WriteDownload(const TKelvaneForm& form,
     const fs::path out = request.out / ("download" + extension);
     try {
         if (folder) {
-            MakeHandOutPackage(form, {out, PackedNames::ShiftJis, true});
+            MakeHandOutPackage(form,
+                               {out, PackedNames::ShiftJis, true,
+                                changed > 0 ? std::optional(std::time_t(changed)) : std::nullopt});
         } else if (!WriteText(out, ReadFileBytes(request.skin, limits::kMaxPackageFileBytes))) {
             return std::nullopt;
         }
@@ -607,7 +610,8 @@ int RenderGallerySkin(TKelvaneForm& form, HeadlessHost& host, const GallerySkinR
     for (const char* extension : {".zip", ".lzh", ".lha", ".7z"}) {
         fs::remove(request.out / (std::string("download") + extension), ec);
     }
-    if (const auto download = request.downloads ? WriteDownload(form, request) : std::nullopt) {
+    if (const auto download =
+            request.downloads ? WriteDownload(form, request, page.changed) : std::nullopt) {
         const uintmax_t bytes = fs::file_size(request.out / *download, ec);
         if (!ec) {
             page.download = *download;

@@ -45,7 +45,7 @@ constexpr const char* kUsage =
     "                      [--sheet FILE.png [--sheet-map FILE.json]]\n"
     "       kelvane-render --gallery SKINS_DIR --out SITE_DIR [--jobs N]\n"
     "                      [--shard K/N|--index-only] [--program-dir DIR] [--set ...]\n"
-    "                      [--optional|--no-optional]\n"
+    "                      [--optional|--no-optional] [--no-downloads]\n"
     "                      [--background FILE] [--language NAME] [--near N]\n";
 
 struct Options {
@@ -73,6 +73,8 @@ struct Options {
     std::optional<int> jobs;
     std::optional<std::pair<int, int>> shard;
     bool indexOnly = false;
+    // Whether the gallery's pages offer each skin for download.
+    bool downloads = true;
     // One skin of a gallery, in a child of the gallery's run, and the stamp it keeps.
     std::optional<std::string> gallerySkin, galleryStamp;
     // The options as given that a gallery passes on to its children.
@@ -161,9 +163,10 @@ void PrintProbe(const SkinSession& session, StoredColours& stored, int x, int y)
 // The gallery's options go with nothing that works on one skin.
 std::optional<int> CheckGalleryOptions(const Options& opt) {
     if (!opt.gallery) {
-        for (const auto& [given, name] : {std::pair(opt.jobs.has_value(), "--jobs"),
-                                          std::pair(opt.shard.has_value(), "--shard"),
-                                          std::pair(opt.indexOnly, "--index-only")}) {
+        for (const auto& [given, name] :
+             {std::pair(opt.jobs.has_value(), "--jobs"),
+              std::pair(opt.shard.has_value(), "--shard"), std::pair(opt.indexOnly, "--index-only"),
+              std::pair(!opt.downloads && !opt.gallerySkin, "--no-downloads")}) {
             if (given) {
                 return Usage(std::string(name) + " needs --gallery");
             }
@@ -276,6 +279,12 @@ const OptionRule kOptionRules[] = {
     {"--index-only", Takes::Nothing, false,
      [](Options& opt, const Value&) {
          opt.indexOnly = true;
+         return Value();
+     }},
+    {"--no-downloads", Takes::Nothing, false,
+     [](Options& opt, const Value&) {
+         opt.downloads = false;
+         opt.passOn.push_back("--no-downloads");
          return Value();
      }},
     {"--answer", Takes::CheckedValue, false,
@@ -718,7 +727,7 @@ int Run(const Options& opt) {
     if (opt.gallerySkin) {
         return RenderGallerySkin(session, host,
                                  {*opt.gallerySkin, *opt.out, opt.galleryStamp.value_or(""),
-                                  opt.background, opt.nearDistance});
+                                  opt.background, opt.nearDistance, opt.downloads});
     }
     if (!opt.skin) {
         std::cout << "caption: " << Printable(MainCaption(start.title, {})).toStdString() << "\n";

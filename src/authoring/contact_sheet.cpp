@@ -22,22 +22,6 @@ struct Drawn {
     QString label;
 };
 
-// The looks an element has: a hover look when its Arg1 names a file, a pressed one when its Arg2
-// does. Only image elements have looks, and an optional image only while those are shown.
-std::vector<int> LooksOf(const Viewer& viewer, const Data& e) {
-    if (e.Mode > 4 || (e.Mode == 4 && !viewer.OptionalShown)) {
-        return {};
-    }
-    std::vector<int> looks;
-    if (e.Arg1 >= 0) {
-        looks.push_back(kLookHover);
-    }
-    if (e.Arg2 >= 0) {
-        looks.push_back(kLookPressed);
-    }
-    return looks;
-}
-
 } // namespace
 
 const char* LookName(int look) {
@@ -72,7 +56,7 @@ ContactSheet MakeContactSheet(const Viewer& loaded) {
         normal.windowName = DecodeSjis(win.Name);
         drawn.push_back({normal, DrawWindowAlone(work, quiet, BuiltInMessages(), int(w)), {}});
         for (size_t e = 0; e < win.DataList.size(); ++e) {
-            for (const int look : LooksOf(loaded, win.DataList[e])) {
+            for (const int look : ElementLooks(win.DataList[e], loaded.OptionalShown)) {
                 SheetPanel panel = normal;
                 panel.element = int(e);
                 panel.line = e < win.DataLines.size() ? win.DataLines[e] : 0;

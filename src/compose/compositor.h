@@ -8,6 +8,8 @@
 #include "compose/draw_mode.h"
 #include "compose/viewer.h"
 
+#include <vector>
+
 // The element argument that selects every element of a window.
 constexpr int kAllElements = -2;
 // The state argument that, together with kAllElements and restore on, selects the full rebuild.
@@ -16,6 +18,28 @@ constexpr int kFullRebuild = -2;
 constexpr int kLookNormal = 0;
 constexpr int kLookHover = 1;
 constexpr int kLookPressed = 2;
+
+// The image an element is drawn from in `look`: its File, Arg1 or Arg2.
+constexpr int32_t LookSource(const Data& e, int look) {
+    return look == kLookHover ? e.Arg1 : look == kLookPressed ? e.Arg2 : e.File;
+}
+
+// The looks an element has besides its normal one: a hover look when its Arg1 names a file, a
+// pressed one when its Arg2 does. Only image elements have looks, and an optional image only
+// while those are shown.
+inline std::vector<int> ElementLooks(const Data& e, bool optionalShown) {
+    if (KindOfMode(e.Mode) != ModeKind::Image || !ModeShown(e.Mode, optionalShown)) {
+        return {};
+    }
+    std::vector<int> looks;
+    if (e.Arg1 >= 0) {
+        looks.push_back(kLookHover);
+    }
+    if (e.Arg2 >= 0) {
+        looks.push_back(kLookPressed);
+    }
+    return looks;
+}
 
 // The elements one DrawWindow call draws, in their order, and the image each is drawn from.
 // `snapshotPoint()` is called where the call keeps the buffer for after it; `draw(i, e, src)`
@@ -35,12 +59,7 @@ int64_t WalkDrawCall(Elements& elements, int64_t element, int state, bool option
                 state = kLookHover;
             }
         }
-        int32_t src = e.File;
-        if (target && state == kLookHover) {
-            src = e.Arg1;
-        } else if (target && state == kLookPressed) {
-            src = e.Arg2;
-        }
+        const int32_t src = target ? LookSource(e, state) : e.File;
         const ModeKind kind = KindOfMode(e.Mode);
         if (!ModeShown(e.Mode, optionalShown) || (kind == ModeKind::Image && src == NONFILE)) {
             continue;

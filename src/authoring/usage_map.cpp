@@ -12,7 +12,7 @@ namespace {
 
 // Space around the map and between it and the legend.
 constexpr int kMargin = 8;
-constexpr int kLongestSide = 512;
+constexpr int kLongestSide = 256;
 constexpr int kMostScale = 16;
 // The outline of a rectangle: black outside, white inside, so that it shows on any bitmap.
 constexpr uint32_t kOutlineOuter = 0x000000;

@@ -9,7 +9,7 @@
 #include <QImage>
 #include <QString>
 
-// The whole factor a bitmap of w x h pixels is magnified by on its map: 1 for a bitmap of 512
+// The whole factor a bitmap of w x h pixels is magnified by on its map: 1 for a bitmap of 256
 // pixels or more on its longer side, at most 16.
 int UsageMapScale(int width, int height);
 

@@ -113,13 +113,16 @@ TEST(RenderUsage, JsonOfEveryFileFollowsItsSchemaAndEachMapIsWritten) {
     EXPECT_EQ(chip["rectangles"][0]["shown"], false);
     EXPECT_EQ(usage["files"][4]["rectangles"].size(), 0u);
 
-    // A map per file, beside its folder's; a 32-pixel wide colorchip magnified 16 times.
+    // A map per file, beside its folder's; a 32-pixel wide colorchip magnified 8 times.
     for (const char* png :
          {"back.png", "btn.png", "btn_hover.png", "basic_interface/chip.png", "img/logo.png"}) {
         EXPECT_TRUE(IsFile(maps / png)) << png;
     }
-    EXPECT_EQ(QImage(QString::fromStdString((maps / "basic_interface/chip.png").string())).width(),
-              8 + 32 * 16 + 8);
+    const QImage chipMap(QString::fromStdString((maps / "basic_interface/chip.png").string()));
+    ASSERT_GE(chipMap.width(), 8 + 32 * 8);
+    // The palette cell's centre as it is, inside its frame; a pixel nothing reads, dimmed.
+    EXPECT_EQ(chipMap.pixel(8 + 14 * 8 + 3, 8 + 2 * 8 + 3) & 0xFFFFFF, kGrey);
+    EXPECT_EQ(chipMap.pixel(8 + 4, 8 + 4) & 0xFFFFFF, 0x9F9F9Fu);
 }
 
 TEST(RenderUsage, OneMapWithOutAndTheWrongUses) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <unordered_map>
 #include <vector>
@@ -26,22 +27,45 @@ const uint32_t* Row(const QImage& image, int y) {
     return reinterpret_cast<const uint32_t*>(image.constScanLine(y));
 }
 
-// The image's colours in the order they first appear, and each colour's index; false when
-// there are more than 256.
-bool Palette(const QImage& image, std::vector<uint32_t>& colours,
-             std::unordered_map<uint32_t, uint8_t>& index) {
+// Looks colours up in a palette; a run of one colour, as flat pictures are made of, costs one
+// look-up.
+class PaletteIndex {
+public:
+    // The colour's index, added at the end when new; nothing when the palette is full.
+    std::optional<uint8_t> Find(uint32_t colour) {
+        if (colour == last_ && !colours.empty()) {
+            return lastIndex_;
+        }
+        auto it = index_.find(colour);
+        if (it == index_.end()) {
+            if (colours.size() == kMostPaletteColours) {
+                return std::nullopt;
+            }
+            it = index_.emplace(colour, uint8_t(colours.size())).first;
+            colours.push_back(colour);
+        }
+        last_ = colour;
+        lastIndex_ = it->second;
+        return lastIndex_;
+    }
+
+    std::vector<uint32_t> colours;
+
+private:
+    std::unordered_map<uint32_t, uint8_t> index_;
+    uint32_t last_ = 0;
+    uint8_t lastIndex_ = 0;
+};
+
+// The image's colours in the order they first appear; false when there are more than 256.
+bool Palette(const QImage& image, PaletteIndex& palette) {
+    const int width = image.width();
     for (int y = 0; y < image.height(); ++y) {
         const uint32_t* row = Row(image, y);
-        for (int x = 0; x < image.width(); ++x) {
-            const uint32_t c = row[x] & 0xFFFFFF;
-            if (index.contains(c)) {
-                continue;
-            }
-            if (colours.size() == kMostPaletteColours) {
+        for (int x = 0; x < width; ++x) {
+            if (!palette.Find(row[x] & 0xFFFFFF)) {
                 return false;
             }
-            index.emplace(c, uint8_t(colours.size()));
-            colours.push_back(c);
         }
     }
     return true;
@@ -50,24 +74,23 @@ bool Palette(const QImage& image, std::vector<uint32_t>& colours,
 } // namespace
 
 bool FitsEightBits(const QImage& image) {
-    std::vector<uint32_t> colours;
-    std::unordered_map<uint32_t, uint8_t> index;
-    return Palette(image, colours, index);
+    PaletteIndex palette;
+    return Palette(image, palette);
 }
 
 std::string SkinBmpBytes(const QImage& image, int bitsPerPixel) {
     if (bitsPerPixel != 8 && bitsPerPixel != 24) {
         throw std::invalid_argument("a skin bitmap has 8 or 24 bits per pixel");
     }
-    std::vector<uint32_t> colours;
-    std::unordered_map<uint32_t, uint8_t> index;
-    if (bitsPerPixel == 8 && !Palette(image, colours, index)) {
+    PaletteIndex palette;
+    if (bitsPerPixel == 8 && !Palette(image, palette)) {
         throw std::invalid_argument("more than 256 colours for an 8-bit file");
     }
     const size_t width = size_t(std::max(0, image.width()));
     const size_t height = size_t(std::max(0, image.height()));
     const size_t rowBytes = (width * size_t(bitsPerPixel) / 8 + 3) / 4 * 4;
-    const size_t paletteBytes = bitsPerPixel == 8 ? colours.size() * 4 : 0;
+    const std::vector<uint32_t>& colours = palette.colours;
+    const size_t paletteBytes = colours.size() * 4;
     const size_t pixelOffset = kFileHeaderBytes + kInfoHeaderBytes + paletteBytes;
     const size_t fileBytes = pixelOffset + rowBytes * height;
 
@@ -91,20 +114,21 @@ std::string SkinBmpBytes(const QImage& image, int bitsPerPixel) {
     for (const uint32_t c : colours) {
         Put32(out, c); // blue, green, red, then a zero byte
     }
+    const size_t pixelStart = out.size();
+    out.resize(fileBytes, '\0');
     for (size_t y = height; y-- > 0;) {
         const uint32_t* row = Row(image, int(y));
-        const size_t start = out.size();
+        char* to = out.data() + pixelStart + (height - 1 - y) * rowBytes;
         for (size_t x = 0; x < width; ++x) {
             const uint32_t c = row[x] & 0xFFFFFF;
             if (bitsPerPixel == 8) {
-                out.push_back(char(index.at(c)));
+                *to++ = char(*palette.Find(c));
             } else {
-                out.push_back(char(c & 0xFF));
-                out.push_back(char((c >> 8) & 0xFF));
-                out.push_back(char(c >> 16));
+                *to++ = char(c & 0xFF);
+                *to++ = char((c >> 8) & 0xFF);
+                *to++ = char(c >> 16);
             }
         }
-        out.append(rowBytes - (out.size() - start), '\0');
     }
     return out;
 }

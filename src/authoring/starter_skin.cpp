@@ -36,17 +36,19 @@ bool IsPoint(const UsedRect& used) {
            used.reader == UsageReader::ChipText;
 }
 
-QImage Picture(const BitmapUsage& usage, bool colorChip) {
+// The picture of one file; its rectangle n takes colour `first` + n, the colorchip's cells the
+// colours after its rectangles'.
+QImage Picture(const BitmapUsage& usage, bool colorChip, int first) {
     QImage image = NewBitmap(std::max(usage.width, 1), std::max(usage.height, 1), kFuchsia);
     for (const UsedRect& used : usage.rects) {
-        if (!IsPoint(used)) {
-            FillRect(image, used.rect, StarterColour(used.number));
+        if (!IsPoint(used) && !RepeatsAnEarlierRect(usage, used)) {
+            FillRect(image, used.rect, StarterColour(first + used.number));
         }
     }
     if (colorChip) {
-        const int first = int(usage.rects.size()) + 1;
+        const int cells = first + int(usage.rects.size()) + 1;
         for (int cell = 0; cell < kPaletteSize; ++cell) {
-            FillRect(image, PaletteCell(cell), StarterColour(first + cell));
+            FillRect(image, PaletteCell(cell), StarterColour(cells + cell));
         }
         // A pixel sampled for a fill or a text colour keeps its own colour, unless it is the
         // point a palette colour is read at.
@@ -57,7 +59,7 @@ QImage Picture(const BitmapUsage& usage, bool colorChip) {
                 centre = centre || PaletteCellCentre(cell) == at;
             }
             if (IsPoint(used) && used.reader != UsageReader::PaletteCell && !centre) {
-                FillRect(image, used.rect, StarterColour(used.number));
+                FillRect(image, used.rect, StarterColour(first + used.number));
             }
         }
     }
@@ -65,8 +67,8 @@ QImage Picture(const BitmapUsage& usage, bool colorChip) {
     for (const UsedRect& used : usage.rects) {
         const QString number = QString::number(used.number);
         const Rect& r = used.rect;
-        if (!IsPoint(used) && LabelWidth(number) + 2 <= r.Right - r.Left &&
-            labelHeight <= r.Bottom - r.Top) {
+        if (!IsPoint(used) && !RepeatsAnEarlierRect(usage, used) &&
+            LabelWidth(number) + 2 <= r.Right - r.Left && labelHeight <= r.Bottom - r.Top) {
             DrawLabel(image, r.Left + 1, r.Top, r.Right - r.Left - 1, number);
         }
     }
@@ -92,12 +94,16 @@ StarterSkin MakeStarterSkin(const LayoutModel& layout) {
     skin.load.folders[kImgList].name = "img";
     const size_t count =
         layout.FileList[kSkinList].size() + layout.FileList[kBasicInterfaceList].size();
+    // Colours are counted through the whole skin: no two rectangles of it look the same.
+    int first = 0;
     for (size_t index = 0; index < count; ++index) {
         BitmapUsage usage = UsageOfBitmap(skin.viewer, skin.load, int(index));
+        const bool colorChip = int(index) == layout.ColorChipIndex;
         StarterFile file;
         file.relative = std::filesystem::path(
             FileLabel(skin.load, layout.FileList, int64_t(index)).toStdString());
-        file.image = Picture(usage, int(index) == layout.ColorChipIndex);
+        file.image = Picture(usage, colorChip, first);
+        first += int(usage.rects.size()) + (colorChip ? kPaletteSize : 0);
         file.bitsPerPixel = FitsEightBits(file.image) ? 8 : 24;
         file.bytes = SkinBmpBytes(file.image, file.bitsPerPixel);
         skin.usages.push_back(std::move(usage));

@@ -1,5 +1,6 @@
 // A starter skin from the layout description alone: every file of the skin's two lists at the
-// size the layout requires, each used rectangle in a flat colour of its own and labelled with
+// size the layout requires, each used rectangle in a flat colour of its own (no two alike in the
+// whole skin) and labelled with
 // its number where it fits, fuchsia where the game shows nothing, and the colorchip's 16 palette
 // cells laid out where the load samples them. Painted over, it becomes a real skin.
 #pragma once

@@ -188,6 +188,13 @@ BitmapUsage UsageOfBitmap(const Viewer& viewer, const LoadRecord& load, int file
     return usage;
 }
 
+bool RepeatsAnEarlierRect(const BitmapUsage& usage, const UsedRect& used) {
+    const auto end = usage.rects.begin() +
+                     std::clamp<ptrdiff_t>(used.number - 1, 0, ptrdiff_t(usage.rects.size()));
+    return std::any_of(usage.rects.begin(), end,
+                       [&](const UsedRect& earlier) { return earlier.rect == used.rect; });
+}
+
 std::vector<uint16_t> UseCounts(const BitmapUsage& usage) {
     std::vector<uint16_t> counts(size_t(usage.width) * size_t(usage.height), 0);
     for (const UsedRect& used : usage.rects) {

@@ -63,5 +63,9 @@ struct BitmapUsage {
 // every look it has, optional ones included (each says so).
 BitmapUsage UsageOfBitmap(const Viewer& viewer, const LoadRecord& load, int fileIndex);
 
+// Whether a rectangle before `used` in `usage` holds exactly its pixels: pictures number and
+// colour such a rectangle as that one, and the legend says who else reads it.
+bool RepeatsAnEarlierRect(const BitmapUsage& usage, const UsedRect& used);
+
 // For each pixel of the bitmap, row by row, how many rectangles of `usage` hold it.
 std::vector<uint16_t> UseCounts(const BitmapUsage& usage);

@@ -127,8 +127,7 @@ QImage UsageMapPicture(const Viewer& viewer, const QImage* bitmap, const BitmapU
     // they fit, else just right of it. A rectangle that an earlier one equals keeps that one's
     // number alone: the legend says which others read it.
     for (const UsedRect& used : usage.rects) {
-        if (std::any_of(usage.rects.begin(), usage.rects.begin() + (used.number - 1),
-                        [&](const UsedRect& earlier) { return earlier.rect == used.rect; })) {
+        if (RepeatsAnEarlierRect(usage, used)) {
             continue;
         }
         const QString number = QString::number(used.number);

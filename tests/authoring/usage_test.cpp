@@ -251,7 +251,8 @@ TEST(StarterSkin, ColoursAreDistinctStableAndFarFromTheKey) {
     }
 }
 
-// Every used rectangle in its own colour, fuchsia where nothing reads, the colorchip's 16 cells
+// Every used rectangle in its own colour, counted through the whole skin, fuchsia where nothing
+// reads, the colorchip's 16 cells
 // laid out where the load samples them; 8 bits while the colours fit a palette.
 TEST(StarterSkin, FilesFromTheLayoutAlone) {
     LayoutModel layout;
@@ -262,8 +263,8 @@ TEST(StarterSkin, FilesFromTheLayoutAlone) {
     w.Name = "Main";
     w.Width = 4;
     w.Height = 4;
-    w.DataList = {Image(0, 0, 0), Fill(8, 0, 0, 2, 2, 1, 1)};
-    w.DataLines = {10, 11};
+    w.DataList = {Image(0, 0, 0), Fill(8, 0, 0, 2, 2, 1, 1), Image(0, 0, 0)};
+    w.DataLines = {10, 11, 12};
     layout.Windows = {w};
 
     const StarterSkin skin = MakeStarterSkin(layout);
@@ -273,15 +274,19 @@ TEST(StarterSkin, FilesFromTheLayoutAlone) {
     const QImage& back = skin.files[0].image;
     EXPECT_EQ(back.size(), QSize(6, 4));
     EXPECT_EQ(PixelAt(back, 5, 0), kFuchsia);
+    // The second read of the same pixels keeps the first one's colour.
     EXPECT_EQ(PixelAt(back, 3, 3), StarterColour(1));
+    EXPECT_TRUE(RepeatsAnEarlierRect(skin.usages[0], skin.usages[0].rects[1]));
+    EXPECT_FALSE(RepeatsAnEarlierRect(skin.usages[0], skin.usages[0].rects[0]));
     EXPECT_EQ(skin.files[0].bitsPerPixel, 8);
 
+    // The colours go on counting from the first file's.
     const QImage& chip = skin.files[1].image;
-    EXPECT_EQ(PixelAt(chip, 1, 1), StarterColour(1));
+    EXPECT_EQ(PixelAt(chip, 1, 1), StarterColour(3));
     for (int cell = 0; cell < 16; ++cell) {
         const ChipPoint p = PaletteCellCentre(cell);
-        EXPECT_EQ(PixelAt(chip, p.X - 2, p.Y + 1), StarterColour(2 + cell)) << cell;
-        EXPECT_EQ(PixelAt(chip, p.X, p.Y), StarterColour(2 + cell)) << cell;
+        EXPECT_EQ(PixelAt(chip, p.X - 2, p.Y + 1), StarterColour(4 + cell)) << cell;
+        EXPECT_EQ(PixelAt(chip, p.X, p.Y), StarterColour(4 + cell)) << cell;
     }
     EXPECT_EQ(skin.files[1].bytes.substr(0, 2), "BM");
 }

@@ -649,7 +649,8 @@ int Run(const Options& opt) {
         form->SetFileCheck(*opt.check);
     }
     if (opt.report || opt.compare || opt.gallerySkin || opt.usage || opt.usageAll) {
-        // The report, the comparison and the gallery ask nothing: they tell everything at once.
+        // The report, the comparison, the usage and the gallery ask nothing: they tell everything
+        // at once.
         form->SetFileCheck(false);
     }
     if (opt.gallerySkin) {

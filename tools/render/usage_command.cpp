@@ -18,6 +18,12 @@
 
 namespace {
 
+// What USAGE.txt begins with, for the author who opens the starter skin's folder.
+constexpr const char* kUsageHeading =
+    "Each bitmap of this starter skin shows every rectangle that setting.txt reads from it, in a\n"
+    "flat colour of its own and numbered where the number fits; fuchsia is where the game shows\n"
+    "nothing. Below, for each file, what each number is. Paint over them.\n\n";
+
 void Problem(const QString& text) {
     std::cerr << "kelvane-render: " << Printable(text).toStdString() << "\n";
 }
@@ -193,7 +199,8 @@ int WriteTemplate(const std::filesystem::path& programDir, const std::filesystem
         std::filesystem::create_directories(outDir);
         const std::filesystem::path usageFile = outDir / "USAGE.txt";
         if (const std::optional<QString> why =
-                WriteOutputFile(usageFile, UsageText(skin.viewer, skin.load, skin.usages))) {
+                WriteOutputFile(usageFile, std::string(kUsageHeading) +
+                                               UsageText(skin.viewer, skin.load, skin.usages))) {
             Problem("cannot write " + QString::fromStdString(usageFile.string()) + ": " + *why);
             return 1;
         }

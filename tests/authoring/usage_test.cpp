@@ -1,14 +1,21 @@
 // The usage of a skin bitmap: which rectangles each element reads, in which look and for what,
 // cut to what its window can show; the map drawn from it; the starter skin made from it.
+#include "app/kelvane_form.h"
 #include "authoring/contact_sheet.h"
 #include "authoring/starter_skin.h"
 #include "authoring/usage.h"
 #include "authoring/usage_map.h"
+#include "base/headless_host.h"
 #include "compose/compositor.h"
+#include "compose/provenance.h"
 #include "skin/quantise.h"
+#include "support/temp_dir.h"
 #include "support/viewer_fixture.h"
+#include "zoom/zoom_form.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <map>
 #include <set>
 #include <string>
 
@@ -289,4 +296,46 @@ TEST(StarterSkin, FilesFromTheLayoutAlone) {
         EXPECT_EQ(PixelAt(chip, p.X, p.Y), StarterColour(4 + cell)) << cell;
     }
     EXPECT_EQ(skin.files[1].bytes.substr(0, 2), "BM");
+}
+
+// The usage and the pixel provenance follow the same drawing rules: wherever the demo skin's view
+// shows a pixel of a skin file (an image's, a palette cell's, a colorchip pixel's), the usage of
+// that file holds it in a rectangle of the same window and element.
+TEST(Usage, HoldsEveryFilePixelTheViewShows) {
+    TempDir dir;
+    HeadlessHost host;
+    TKelvaneForm form(host, std::filesystem::path(KELVANE_SOURCE_DIR) / "data" / "program",
+                      dir / "kelvane.ini");
+    TZoomForm zoom(host, form.SettingsFile(), form.V.View);
+    form.ZoomForm = &zoom;
+    form.SetOptionalShown(true);
+    host.folders.push_back((std::filesystem::path(KELVANE_SOURCE_DIR) / "skins" / "demo").string());
+    form.Item("Open1").Click();
+    ASSERT_TRUE(form.V.Loaded);
+
+    std::map<int32_t, BitmapUsage> usages;
+    int checked = 0;
+    for (int y = 0; y < form.V.View.height(); y += 5) {
+        for (int x = 0; x < form.V.View.width(); x += 5) {
+            const std::optional<PixelOrigin> origin = FindPixelOrigin(form.V, x, y);
+            if (!origin || origin->File < 0 || origin->Element < 0) {
+                continue;
+            }
+            if (!usages.contains(origin->File)) {
+                usages[origin->File] = UsageOfBitmap(form.V, form.LastLoad(), origin->File);
+            }
+            const BitmapUsage& usage = usages[origin->File];
+            const bool held =
+                std::any_of(usage.rects.begin(), usage.rects.end(), [&](const UsedRect& u) {
+                    return u.window == origin->Window && u.element == origin->Element &&
+                           u.look == kLookNormal && u.rect.Left <= origin->SourceX &&
+                           origin->SourceX < u.rect.Right && u.rect.Top <= origin->SourceY &&
+                           origin->SourceY < u.rect.Bottom;
+                });
+            EXPECT_TRUE(held) << "view " << x << "," << y << ": file " << origin->File << " at "
+                              << origin->SourceX << "," << origin->SourceY;
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 3000);
 }

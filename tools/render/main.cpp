@@ -578,7 +578,9 @@ int RenderSkin(TKelvaneForm& form, HeadlessHost& host, const Options& opt) {
     }
     OpenSkin(form, host, skin, folder);
     if (opt.usage || opt.usageAll) {
-        return PrintUsage(form, {*opt.skin, opt.usage, opt.usageAll, opt.out, opt.json});
+        return PrintUsage(
+            form.V, form.LastLoad(),
+            {*opt.skin, form.ProgramDir(), opt.usage, opt.usageAll, opt.out, opt.json});
     }
     if (opt.report) {
         return ReportSkin(form, host, opt);

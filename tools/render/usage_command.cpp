@@ -61,14 +61,15 @@ int FileCount(const FileLists& lists) {
 
 // The file indexes that `given` names: its label as the report shows it, or its name in
 // setting.txt with or without ".bmp", in any letter case.
-std::vector<int> FilesNamed(const TKelvaneForm& form, const std::string& given) {
+std::vector<int> FilesNamed(const Viewer& viewer, const LoadRecord& load,
+                            const std::string& given) {
     const QString name = QString::fromStdString(given);
-    const FileLists& lists = form.V.Layout.FileList;
+    const FileLists& lists = viewer.Layout.FileList;
     std::vector<int> found;
     for (int index = 0; index < FileCount(lists); ++index) {
         const FileSlot slot = *SlotOfFile(lists, index);
         const QString listed = DecodeSjis(lists[slot.list][slot.entry].Name);
-        if (FileLabel(form.LastLoad(), lists, index).compare(name, Qt::CaseInsensitive) == 0 ||
+        if (FileLabel(load, lists, index).compare(name, Qt::CaseInsensitive) == 0 ||
             listed.compare(name, Qt::CaseInsensitive) == 0 ||
             (listed + ".bmp").compare(name, Qt::CaseInsensitive) == 0) {
             found.push_back(index);
@@ -99,24 +100,24 @@ std::filesystem::path MapPath(const std::filesystem::path& dir, const QString& l
     return out;
 }
 
-std::optional<QString> WriteMap(const TKelvaneForm& form, const BitmapUsage& usage,
+std::optional<QString> WriteMap(const Viewer& viewer, const BitmapUsage& usage,
                                 const std::filesystem::path& file) {
-    const QImage map = UsageMapPicture(form.V, SkinBitmap(form.V, usage.fileIndex), usage);
+    const QImage map = UsageMapPicture(viewer, SkinBitmap(viewer, usage.fileIndex), usage);
     return WriteViewPicture(map, file);
 }
 
 } // namespace
 
-int PrintUsage(const TKelvaneForm& form, const UsageRequest& request) {
-    if (!form.V.Loaded) {
-        const QString stop = StopText(form.LastLoad());
+int PrintUsage(const Viewer& viewer, const LoadRecord& load, const UsageRequest& request) {
+    if (!viewer.Loaded) {
+        const QString stop = StopText(load);
         Problem("cannot load " + QString::fromStdString(request.skin) +
                 (stop.isEmpty() ? "" : ": " + stop));
         return 1;
     }
     std::vector<int> files;
     if (request.file) {
-        files = FilesNamed(form, *request.file);
+        files = FilesNamed(viewer, load, *request.file);
         if (files.size() != 1) {
             Problem(QString::fromStdString(*request.file) +
                     (files.empty() ? " is no file of setting.txt's lists"
@@ -125,17 +126,17 @@ int PrintUsage(const TKelvaneForm& form, const UsageRequest& request) {
             return 2;
         }
     } else {
-        for (int index = 0; index < FileCount(form.V.Layout.FileList); ++index) {
+        for (int index = 0; index < FileCount(viewer.Layout.FileList); ++index) {
             files.push_back(index);
         }
     }
     std::vector<BitmapUsage> usages;
     for (const int index : files) {
-        usages.push_back(UsageOfBitmap(form.V, form.LastLoad(), index));
+        usages.push_back(UsageOfBitmap(viewer, load, index));
     }
-    std::cout << (request.json ? UsageJson(form.V, form.LastLoad(), usages, request.skin,
-                                           form.ProgramDir().string())
-                               : UsageText(form.V, form.LastLoad(), usages));
+    std::cout << (request.json
+                      ? UsageJson(viewer, load, usages, request.skin, request.programDir.string())
+                      : UsageText(viewer, load, usages));
     std::cout.flush();
 
     int status = 0;
@@ -144,14 +145,14 @@ int PrintUsage(const TKelvaneForm& form, const UsageRequest& request) {
         if (request.out) {
             target = *request.out;
         } else if (request.allDir) {
-            target = MapPath(*request.allDir,
-                             FileLabel(form.LastLoad(), form.V.Layout.FileList, usage.fileIndex));
+            target =
+                MapPath(*request.allDir, FileLabel(load, viewer.Layout.FileList, usage.fileIndex));
             std::error_code ec;
             std::filesystem::create_directories(target.parent_path(), ec);
         } else {
             continue;
         }
-        if (const std::optional<QString> why = WriteMap(form, usage, target)) {
+        if (const std::optional<QString> why = WriteMap(viewer, usage, target)) {
             Problem("cannot write " + QString::fromStdString(target.string()) + ": " + *why);
             status = 1;
         }

@@ -159,6 +159,13 @@ BitmapUsage UsageOfBitmap(const Viewer& viewer, const LoadRecord& load, int file
             w = std::max(w, r.reachX);
             h = std::max(h, r.reachY);
         }
+        // The load samples every palette colour, used or not: a colorchip holds the whole grid
+        // of palette cells.
+        if (fileIndex == viewer.Layout.ColorChipIndex) {
+            const ChipPoint last = PaletteCellCentre(kPaletteSize - 1);
+            w = std::max<int64_t>(w, last.X + 2);
+            h = std::max<int64_t>(h, last.Y + 2);
+        }
         size = w > 0 && h > 0 ? QSize(Clamp32(w), Clamp32(h)) : QSize();
     }
     usage.width = std::max(0, size.width());

@@ -212,6 +212,14 @@ TEST(Usage, TheSizeComesFromTheFileThenFromTheLayout) {
     EXPECT_EQ(std::pair(sized.width, sized.height), std::pair(3, 2));
     EXPECT_TRUE(sized.sizeFromLayout);
 
+    // A colorchip without a size holds at least the grid of palette cells.
+    v.Layout.ColorChipIndex = 1;
+    const BitmapUsage chip = UsageOfBitmap(v, load, 1);
+    EXPECT_EQ(std::pair(chip.width, chip.height), std::pair(3, 2));
+    v.Layout.FileList[kSkinList][1] = {"sized", 0, 0};
+    const BitmapUsage sizelessChip = UsageOfBitmap(v, load, 1);
+    EXPECT_EQ(std::pair(sizelessChip.width, sizelessChip.height), std::pair(32, 8));
+
     const BitmapUsage unsized = UsageOfBitmap(v, load, 2);
     EXPECT_TRUE(unsized.sizeFromLayout);
     EXPECT_EQ(Grid(unsized), (std::vector<std::string>{

@@ -25,8 +25,11 @@ void Redraw(benchmark::State& state, int factor, bool withProgress) {
     QtHost host;
     TKelvaneForm form(host, KELVANE_PROGRAM_DIR, dir / "kelvane.ini");
     const ViewerWindows windows(form, host, QString());
-    form.WMDropFiles({(std::filesystem::path(KELVANE_SOURCE_DIR) / "skins" / "demo").string()});
-    if (!form.Session().Current().Loaded) {
+    SkinSession& session = form.Session();
+    session.SetPlace(
+        SkinPlace::Folder(std::filesystem::path(KELVANE_SOURCE_DIR) / "skins" / "demo"));
+    session.Load();
+    if (!session.Current().Loaded) {
         state.SkipWithError("the demo skin did not load");
         return;
     }
@@ -41,8 +44,8 @@ void Redraw(benchmark::State& state, int factor, bool withProgress) {
     HeadlessHost quiet;
     Host& redrawHost = withProgress ? static_cast<Host&>(host) : quiet;
     for (auto _ : state) {
-        RedrawAllWindows(form.Session().Edit(), redrawHost, form.Session().Messages());
-        host.ViewChanged(0, 0, form.Session().View().width(), form.Session().View().height());
+        RedrawAllWindows(session.Edit(), redrawHost, session.Messages());
+        host.ViewChanged(0, 0, session.View().width(), session.View().height());
         view->repaint();
     }
 }

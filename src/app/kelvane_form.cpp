@@ -69,13 +69,13 @@ TKelvaneForm::TKelvaneForm(Host& host, std::filesystem::path programDir,
     Label1 = {"Mirelda", 745, 552, 103, 12};
     Label2 = {"", 745, 528, 103, 23};
     BuildMenu();
-    Creating = true;
+    creating_ = true;
 
     const ProgramStart start = ReadProgramStart(ProgramDir(), SettingsFile());
-    TitleText = start.title;
-    Caption = MainCaption(TitleText, {});
-    LangTable = start.languages;
-    LanguageName = start.language;
+    titleText_ = start.title;
+    Caption = MainCaption(titleText_, {});
+    langTable_ = start.languages;
+    languageName_ = start.language;
     if (start.languageFile) {
         AddLanguageItems();
     }
@@ -83,8 +83,8 @@ TKelvaneForm::TKelvaneForm(Host& host, std::filesystem::path programDir,
     Left = start.left;
     ClientWidth = start.width;
     ClientHeight = start.height;
-    OpenDir1 = start.openDir1;
-    OpenDir2 = start.openDir2;
+    openDir1_ = start.openDir1;
+    openDir2_ = start.openDir2;
     session_.SetOptionalShown(start.optionalShown);
     session_.SetFileCheck(start.fileCheck);
     session_.SetLiveReload(start.liveReload);
@@ -93,7 +93,7 @@ TKelvaneForm::TKelvaneForm(Host& host, std::filesystem::path programDir,
 
     ReapplyLanguage();
     ApplyToolTexts();
-    Creating = false;
+    creating_ = false;
 
     Label1.Left = ClientWidth - 103;
     Label1.Top = ClientHeight - 12;
@@ -183,7 +183,7 @@ void TKelvaneForm::BuildMenu() {
 }
 
 void TKelvaneForm::ApplyToolTexts() {
-    const ToolLanguage language = ToolLanguageFor(LanguageName);
+    const ToolLanguage language = ToolLanguageFor(languageName_);
     for (const ToolItem& tool : kToolItems) {
         Item(tool.name).Caption = EncodeSjis(ToolTextOf(tool.text, language));
     }
@@ -231,7 +231,7 @@ void TKelvaneForm::SyncOptionItems() {
 
 void TKelvaneForm::SetSkinPlace(SkinPlace place) {
     // Another skin: the next whole load is the version at open.
-    Caption = MainCaption(TitleText, place);
+    Caption = MainCaption(titleText_, place);
     Label2.Caption = QString::fromStdString(place.Name());
     session_.SetPlace(std::move(place));
     host_.StateChanged(Aspect::MainCaption);
@@ -239,7 +239,7 @@ void TKelvaneForm::SetSkinPlace(SkinPlace place) {
 }
 
 void TKelvaneForm::BrowseSkinFolder(int which) {
-    std::string& openDir = which == 1 ? OpenDir1 : OpenDir2;
+    std::string& openDir = which == 1 ? openDir1_ : openDir2_;
     const std::optional<std::string> path =
         host_.ChooseFolder(session_.Messages()[kMsgChooseSkinFolder], openDir);
     if (!path) {
@@ -251,15 +251,15 @@ void TKelvaneForm::BrowseSkinFolder(int which) {
 }
 
 void TKelvaneForm::BrowsePackage() {
-    const ToolLanguage language = ToolLanguageFor(LanguageName);
+    const ToolLanguage language = ToolLanguageFor(languageName_);
     const std::optional<std::string> path =
         host_.ChooseOpenFile(ToolTextOf(ToolText::OpenPackageTitle, language),
-                             ToolTextOf(ToolText::PackageFilter, language), OpenDir1);
+                             ToolTextOf(ToolText::PackageFilter, language), openDir1_);
     if (!path) {
         return;
     }
     // Open's start folder remembers a package as it remembers a folder.
-    OpenDir1 = *path;
+    openDir1_ = *path;
     SetSkinPlace(SkinPlace::Package(*path));
     LoadSkin();
 }
@@ -479,7 +479,7 @@ void TKelvaneForm::OnMouse(const std::function<void()>& handler, int x, int y) {
 void TKelvaneForm::AddLanguageItems() {
     MenuItem& options = Item("O1");
     options.Add("", "-");
-    for (const AnsiString& section : LangTable.Sections) {
+    for (const AnsiString& section : langTable_.Sections) {
         MenuItem& item = options.Add("", section);
         item.RadioItem = true;
         item.OnClick = [this](MenuItem& i) { NLangSetClick(i); };
@@ -497,22 +497,22 @@ MenuItem* TKelvaneForm::LanguageItem(const AnsiString& name) {
 }
 
 void TKelvaneForm::ReapplyLanguage() {
-    if (MenuItem* item = LanguageItem(LanguageName)) {
+    if (MenuItem* item = LanguageItem(languageName_)) {
         NLangSetClick(*item);
     }
 }
 
 void TKelvaneForm::NLangSetClick(MenuItem& item) {
     item.SetChecked(true);
-    LanguageName = item.Caption;
-    auto text = [&](int entry) { return LanguageText(LangTable, LanguageName, entry); };
+    languageName_ = item.Caption;
+    auto text = [&](int entry) { return LanguageText(langTable_, languageName_, entry); };
     Label1.Caption = DecodeSjis(text(kProgramNameEntry));
     ApplicationTitle = Label1.Caption;
     for (size_t i = 0; i < std::size(kMainMenuEntries); ++i) {
         Item(kMainMenuEntries[i]).Caption = text(kFirstMainMenuEntry + int(i));
     }
-    session_.SetMessages(MessagesIn(LangTable, LanguageName));
-    if (!Creating && ZoomForm) {
+    session_.SetMessages(MessagesIn(langTable_, languageName_));
+    if (!creating_ && ZoomForm) {
         ZoomForm->Caption = DecodeSjis(text(kZoomCaptionEntry));
         for (size_t i = 0; i < std::size(kZoomMenuEntries); ++i) {
             ZoomForm->Item(kZoomMenuEntries[i]).Caption = text(kFirstZoomMenuEntry + int(i));
@@ -538,8 +538,8 @@ void TKelvaneForm::FormClose() {
         ini.WriteInteger(kMain, "Left", Left);
         ini.WriteInteger(kMain, "Width", ClientWidth);
         ini.WriteInteger(kMain, "Height", ClientHeight);
-        ini.WriteString(kMain, "OpenDir1", OpenDir1);
-        ini.WriteString(kMain, "OpenDir2", OpenDir2);
+        ini.WriteString(kMain, "OpenDir1", openDir1_);
+        ini.WriteString(kMain, "OpenDir2", openDir2_);
         ini.WriteBool(kMain, "Text", session_.OptionalShown());
         ini.WriteBool(kMain, "Check", session_.FileCheck());
         const QSize zoomSize =
@@ -549,7 +549,7 @@ void TKelvaneForm::FormClose() {
         ini.WriteInteger(kMain, "ZLeft", ZoomForm ? ZoomForm->Left : TZoomForm::kDefaultLeft);
         ini.WriteInteger(kMain, "ZWidth", zoomSize.width());
         ini.WriteInteger(kMain, "ZHeight", zoomSize.height());
-        ini.WriteString(kMain, "Language", LanguageName);
+        ini.WriteString(kMain, "Language", languageName_);
         // The options for skin authors are written once they differ from their defaults, so
         // that the file of someone who never changed them holds the viewer's own keys only.
         auto writeOption = [&](const char* key, bool value, bool def) {

@@ -113,7 +113,7 @@ void AuthorTools::PointerAt(int x, int y) {
 void AuthorTools::ShowStatus() {
     const bool reloadOn = form_.LiveReloadOn();
     const bool pixelOn = form_.PixelInfoOn();
-    const ToolLanguage language = ToolLanguageFor(form_.LanguageName);
+    const ToolLanguage language = ToolLanguageFor(form_.LanguageName());
     const bool comparing = form_.Comparison().Active();
     main_.ReserveStatusLines(reloadOn, comparing, pixelOn);
     zoom_.ShowPixelPanel(pixelOn);

@@ -59,6 +59,13 @@ constexpr bool HasPressedLook(const Data& e) {
     return KindOfMode(e.Mode) == ModeKind::Image && e.Arg2 != NONFILE;
 }
 
+// Whether the window's buffer is kept at element `e`, to be put back before what a hover or a
+// press draws over it: an Arg2 of BUFFEREXPORT, on an element without a hover look or on the
+// one a look is drawn of (`target`).
+constexpr bool IsSnapshotPoint(const Data& e, bool target) {
+    return e.Arg2 == BUFFEREXPORT && (e.Arg1 == NONFILE || target);
+}
+
 // Whether a press shows a look of the element's own: an Arg2 of BUFFEREXPORT makes the element
 // a snapshot point, and a press on it shows its hover look.
 constexpr bool HasOwnPressedLook(const Data& e) {

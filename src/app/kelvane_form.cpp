@@ -2,13 +2,11 @@
 
 #include "compose/arrangement.h"
 #include "io/ini_file.h"
-#include "io/jpeg_reader.h"
 #include "present/tool_texts.h"
 #include "session/run_inputs.h"
 #include "zoom/zoom_form.h"
 
 #include <filesystem>
-#include <iterator>
 #include <stdexcept>
 #include <string>
 
@@ -16,9 +14,6 @@ namespace {
 
 // The settings' section of the main window.
 constexpr const char* kMain = "Main";
-
-// The Options menu's items before the languages: H1, N256C1, M2, H2 and the separator.
-constexpr size_t kFirstLanguageItem = 5;
 
 // The Tools menu's items and their texts.
 struct ToolItem {
@@ -338,92 +333,11 @@ void TKelvaneForm::EnableLoadedCommands() {
     host_.StateChanged(Aspect::Labels);
 }
 
-// Layout sets.
-
-void TKelvaneForm::CheckLayoutSet(int set) {
-    MenuItem& s1 = Item("S1");
-    for (size_t i = 2; i < s1.Count(); ++i) {
-        if (s1[i].Tag == set) {
-            session_.CheckSet(set);
-            s1[i].SetChecked(true);
-            return;
-        }
-    }
-    throw std::logic_error("no Set-menu item for set " + std::to_string(set));
-}
-
-void TKelvaneForm::NSetClick(MenuItem& item) {
-    Guard([&] { ApplySet(item); });
-}
-
-void TKelvaneForm::ApplySet(MenuItem& item) {
-    item.SetChecked(true);
-    session_.ApplySet(item.Tag);
-    SyncShowMenu(Item("Show1"), session_.Current().Layout.Windows);
-}
-
-void TKelvaneForm::S2Click(MenuItem&) {
-    Guard([&] {
-        if (!session_.SaveCheckedSet()) {
-            host_.ShowMessage(session_.Messages()[kMsgCannotSaveThere]);
-        }
-    });
-}
-
 // Show menu.
 
 void TKelvaneForm::NShowWindowClick(MenuItem& item) {
     // The Show menu's items are the current version's windows.
     Guard([&] { session_.ToggleWindow(item); });
-}
-
-// Background picture and options.
-
-void TKelvaneForm::H1Click(MenuItem&) {
-    Guard([&] {
-        const std::optional<std::string> file =
-            host_.ChoosePicture(Sjis(u8"JPEGイメージ(*.jpg,*.jpeg)|*.jpg;*.jpeg"));
-        if (!file) {
-            return;
-        }
-        session_.LayBackground(ReadJpeg(*file));
-        backgroundFile_ = *file;
-        SyncShowMenu(Item("Show1"), session_.Current().Layout.Windows);
-    });
-}
-
-void TKelvaneForm::N256C1Click(MenuItem&) {
-    SetFileCheck(!session_.FileCheck());
-    host_.StateChanged(Aspect::MainMenu);
-}
-
-void TKelvaneForm::M2Click(MenuItem&) {
-    Guard([&] {
-        session_.SetOptionalShown(!session_.OptionalShown());
-        session_.ApplyCheckedSet();
-        SyncShowMenu(Item("Show1"), session_.Current().Layout.Windows);
-    });
-}
-
-void TKelvaneForm::SetOptionalShown(bool shown) {
-    session_.SetOptionalShown(shown);
-    SyncOptionItems();
-}
-
-void TKelvaneForm::SetFileCheck(bool on) {
-    session_.SetFileCheck(on);
-    SyncOptionItems();
-}
-
-void TKelvaneForm::H2Click(MenuItem&) {
-    Guard([&] {
-        QString text = Label2.Caption;
-        const MsgTable& msg = session_.Messages();
-        if (host_.InputQuery(msg[kMsgDisplayTextCaption], msg[kMsgDisplayTextPrompt], text)) {
-            Label2.Caption = text;
-            host_.StateChanged(Aspect::Labels);
-        }
-    });
 }
 
 // Magnifier.
@@ -472,57 +386,6 @@ void TKelvaneForm::OnMouse(const std::function<void()>& handler, int x, int y) {
             }
         },
         false);
-}
-
-// Language.
-
-void TKelvaneForm::AddLanguageItems() {
-    MenuItem& options = Item("O1");
-    options.Add("", "-");
-    for (const AnsiString& section : langTable_.Sections) {
-        MenuItem& item = options.Add("", section);
-        item.RadioItem = true;
-        item.OnClick = [this](MenuItem& i) { NLangSetClick(i); };
-    }
-}
-
-MenuItem* TKelvaneForm::LanguageItem(const AnsiString& name) {
-    MenuItem& options = Item("O1");
-    for (size_t i = kFirstLanguageItem; i < options.Count(); ++i) {
-        if (options[i].Caption == name) {
-            return &options[i];
-        }
-    }
-    return nullptr;
-}
-
-void TKelvaneForm::ReapplyLanguage() {
-    if (MenuItem* item = LanguageItem(languageName_)) {
-        NLangSetClick(*item);
-    }
-}
-
-void TKelvaneForm::NLangSetClick(MenuItem& item) {
-    item.SetChecked(true);
-    languageName_ = item.Caption;
-    auto text = [&](int entry) { return LanguageText(langTable_, languageName_, entry); };
-    Label1.Caption = DecodeSjis(text(kProgramNameEntry));
-    ApplicationTitle = Label1.Caption;
-    for (size_t i = 0; i < std::size(kMainMenuEntries); ++i) {
-        Item(kMainMenuEntries[i]).Caption = text(kFirstMainMenuEntry + int(i));
-    }
-    session_.SetMessages(MessagesIn(langTable_, languageName_));
-    if (!creating_ && ZoomForm) {
-        ZoomForm->Caption = DecodeSjis(text(kZoomCaptionEntry));
-        for (size_t i = 0; i < std::size(kZoomMenuEntries); ++i) {
-            ZoomForm->Item(kZoomMenuEntries[i]).Caption = text(kFirstZoomMenuEntry + int(i));
-        }
-        host_.StateChanged(Aspect::ZoomCaption);
-    }
-    ApplyToolTexts();
-    host_.StateChanged(Aspect::MainCaption);
-    host_.StateChanged(Aspect::Labels);
-    host_.StateChanged(Aspect::MainMenu);
 }
 
 // Closing.

@@ -19,6 +19,7 @@ AuthorTools::AuthorTools(TKelvaneForm& form, Host& host, MainWindow& main, ZoomW
     QObject::connect(&patience_, &QTimer::timeout, &patience_,
                      [this] { Handle([this] { return reload_.WaitEnded(); }); });
     main_.onPointer = [this](int x, int y) { PointerAt(x, y); };
+    main_.onPointerLeft = [this] { PointerLeft(); };
     compareOverlay_ = new ReportOverlay(main_.View(), Qt::cyan);
     ResetStored();
     Handle([] { return LiveReload::Outcome::Idle; });
@@ -108,6 +109,10 @@ void AuthorTools::PointerAt(int x, int y) {
     if (form_.PixelInfoOn()) {
         ShowStatus();
     }
+}
+
+void AuthorTools::PointerLeft() {
+    PointerAt(-1, -1);
 }
 
 void AuthorTools::ShowStatus() {

@@ -33,6 +33,8 @@ public:
     void StateChanged(Aspect aspect);
     // The pointer is over view point (x, y).
     void PointerAt(int x, int y);
+    // The pointer left the view: pixel info tells of no pixel.
+    void PointerLeft();
     // The outlines of a comparison's changed pixels.
     ReportOverlay* ComparisonOverlay() const { return compareOverlay_; }
 
@@ -61,7 +63,7 @@ private:
     bool armedOption_ = false;
     // A step of live reload is under way.
     bool handling_ = false;
-    // The last point of the pointer on the view; none before it first came.
+    // The last point of the pointer on the view; none before it first came or after it left.
     int x_ = -1;
     int y_ = -1;
 };

@@ -58,7 +58,7 @@ QString Field(const QTableWidgetItem* item) {
 
 } // namespace
 
-ReportWindow::ReportWindow(TKelvaneForm& form, QWidget* view)
+ReportWindow::ReportWindow(TKelvaneForm& form, ImageWidget* view)
     : QWidget(view->window(), Qt::Window), form_(form) {
     auto* layout = new QVBoxLayout(this);
     summary_ = new QLabel(this);

@@ -72,7 +72,7 @@ void AuthorTools::StateChanged(Aspect aspect) {
         break;
     case Aspect::MainMenu:
         if (!Settled()) {
-            // A load's own menus: its announcement, which follows, sees to it.
+            // A step's own menus, or a load's before its announcement: what follows sees to it.
             break;
         }
         if (form_.LiveReloadOn() != armedOption_) {

@@ -90,7 +90,7 @@ private:
         }
         UsedRect used = Base(window, w, i, kLookNormal);
         if (kind == ModeKind::PaletteFill) {
-            if (e.Arg1 >= 0 && e.Arg1 < kPaletteSize) {
+            if (NamesPaletteCell(e)) {
                 used.reader = UsageReader::PaletteCell;
                 used.paletteIndex = e.Arg1;
                 PointRead(used, PaletteCellCentre(e.Arg1));

@@ -51,7 +51,7 @@ int64_t WalkDrawCall(Elements& elements, int64_t element, int state, bool option
     for (size_t i = 0; i < elements.size(); ++i) {
         auto& e = elements[i];
         const bool target = int64_t(i) == element;
-        if (e.Arg2 == BUFFEREXPORT && (e.Arg1 == NONFILE || target)) {
+        if (IsSnapshotPoint(e, target)) {
             snapshotPoint();
             snapshotTaken = true;
             if (target && state == kLookPressed) {

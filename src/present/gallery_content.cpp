@@ -113,7 +113,8 @@ void AddGalleryContent(GallerySkin& skin, const LoadRecord& record, const Viewer
         for (const Data& element : window.DataList) {
             // An optional image of the skin's own files, read as a bitmap.
             const std::optional<FileSlot> slot =
-                element.Mode == 4 ? SlotOfFile(viewer.Layout.FileList, element.File) : std::nullopt;
+                IsOptionalImage(element.Mode) ? SlotOfFile(viewer.Layout.FileList, element.File)
+                                              : std::nullopt;
             if (slot && slot->list != kImgList && size_t(element.File) < record.files.size() &&
                 record.files[size_t(element.File)].onDisk &&
                 record.files[size_t(element.File)].unreadable.empty()) {

@@ -239,7 +239,7 @@ void MainWindow::FitMenuBar() {
 }
 
 void MainWindow::ShowStartPicture() {
-    const ToolLanguage language = ToolLanguageFor(form_.LanguageName);
+    const ToolLanguage language = ToolLanguageFor(form_.LanguageName());
     const QString menuPath = PlainCaption(DecodeSjis(form_.Item("File1").Caption)) + " > " +
                              PlainCaption(DecodeSjis(form_.Item("Open1").Caption)) + "   (" +
                              QString::fromStdString(form_.Item("Open1").Shortcut) + ")";
@@ -255,7 +255,7 @@ void MainWindow::ShowStartPicture() {
 }
 
 void MainWindow::ApplyToolTexts() {
-    const ToolLanguage language = ToolLanguageFor(form_.LanguageName);
+    const ToolLanguage language = ToolLanguageFor(form_.LanguageName());
     viewSize_->ApplyTexts(language);
     qtTexts_.Follow(language);
     ShowStartPicture();

@@ -108,7 +108,7 @@ void ReportWindow::ShowState(Aspect aspect) {
 }
 
 void ReportWindow::ApplyTexts() {
-    const ToolLanguage language = ToolLanguageFor(form_.LanguageName);
+    const ToolLanguage language = ToolLanguageFor(form_.LanguageName());
     auto text = [language](ToolText t) { return ToolTextOf(t, language); };
     setWindowTitle(text(ToolText::ReportTitle));
     table_->setHorizontalHeaderLabels({text(ToolText::ColumnFile), text(ToolText::ColumnLine),

@@ -25,7 +25,7 @@ QAction* SizeItem(Shell& s, int factor) {
 
 QAction* StepItem(Shell& s, ToolText text) {
     for (QAction* a : s.window->Size()->Menu()->actions()) {
-        if (a->text() == ToolTextOf(text, ToolLanguageFor(s.form->LanguageName))) {
+        if (a->text() == ToolTextOf(text, ToolLanguageFor(s.form->LanguageName()))) {
             return a;
         }
     }
@@ -231,14 +231,14 @@ TEST(QtTexts, TheStandardDialogsSpeakTheToolsLanguage) {
     // Qt's own words, as its buttons and the file dialogs use them.
     auto cancel = [] { return QCoreApplication::translate("QPlatformTheme", "Cancel"); };
     auto open = [] { return QCoreApplication::translate("QFileDialog", "Open"); };
-    ASSERT_EQ(s.form->LanguageName, "English");
+    ASSERT_EQ(s.form->LanguageName(), "English");
     EXPECT_EQ(cancel(), "Cancel");
     s.Action("Japanese")->trigger();
     EXPECT_EQ(cancel(), QString::fromUtf8(u8"キャンセル"));
     EXPECT_NE(open(), "Open");
     EXPECT_EQ(s.window->Size()->Menu()->title(), QString::fromUtf8(u8"表示サイズ(&Z)"));
     s.Action("English")->trigger();
-    EXPECT_EQ(s.form->LanguageName, "English");
+    EXPECT_EQ(s.form->LanguageName(), "English");
     EXPECT_EQ(cancel(), "Cancel");
     EXPECT_EQ(open(), "Open");
     EXPECT_EQ(s.window->Size()->Menu()->title(), "View si&ze");

@@ -214,15 +214,26 @@ std::string ZipEndProblem(std::span<const uint8_t> bytes) {
     constexpr uint32_t kEndSignature = 0x06054B50, kCentralSignature = 0x02014B50;
     constexpr uint32_t kZip64Locator = 0x07064B50, kZip64End = 0x06064B50;
     // The end record lies last, after a comment of at most 65 535 bytes that it gives the size of.
-    std::optional<size_t> end;
+    // Bytes beyond the comment (a file padded on its way) cannot come from a cut, and unzip reads
+    // past them: an end record whose comment is whole counts where none ends the file exactly.
+    std::optional<size_t> end, padded;
     for (size_t back = kEndRecord; back <= std::min<size_t>(bytes.size(), kEndRecord + 0xFFFF);
          ++back) {
         const size_t at = bytes.size() - back;
-        if (SignatureAt(bytes, at, kEndSignature, kEndRecord) &&
-            at + kEndRecord + LittleEndian(bytes, at + 20, 2) == bytes.size()) {
+        if (!SignatureAt(bytes, at, kEndSignature, kEndRecord)) {
+            continue;
+        }
+        const size_t recordEnd = at + kEndRecord + LittleEndian(bytes, at + 20, 2);
+        if (recordEnd == bytes.size()) {
             end = at;
             break;
         }
+        if (recordEnd < bytes.size() && !padded) {
+            padded = at;
+        }
+    }
+    if (!end) {
+        end = padded;
     }
     if (!end) {
         return "its end record is missing";

@@ -543,9 +543,10 @@ std::optional<std::span<const uint8_t>> PackedData(std::span<const uint8_t> zip,
 // refused as before. Anything out of the ordinary (a directory that does not agree with the
 // listing, encryption, another method, data that does not inflate to exactly its size or fails
 // its CRC) returns false having set no node: the reading through libarchive then tells what is
-// wrong in its own words.
+// wrong in its own words. The walk is the last pass of `progress`, stepped as it goes, as it
+// takes as long as the others in a package of many entries.
 bool InflateZipEntries(std::span<const uint8_t> zip, const std::vector<PackageEntry>& entries,
-                       const std::vector<Node*>& wanted, uint8_t* block) {
+                       const std::vector<Node*>& wanted, uint8_t* block, ReadProgress& progress) {
     const std::optional<std::vector<ZipRecord>> records = ZipDirectory(zip);
     if (!records || records->size() != entries.size()) {
         return false;
@@ -573,6 +574,7 @@ bool InflateZipEntries(std::span<const uint8_t> zip, const std::vector<PackageEn
     size_t used = 0;
     archive_entry* header = nullptr;
     for (size_t i = 0; i < entries.size(); ++i) {
+        progress.Pass(2, r.A(), zip.size());
         const int rc = archive_read_next_header(r.A(), &header);
         if (rc == ARCHIVE_EOF || rc < ARCHIVE_WARN) {
             return false;
@@ -802,7 +804,8 @@ void Package::Read(std::span<const uint8_t> bytes, const std::function<void()>& 
         }
     }
     unpacked_ = ByteBlock(blockBytes);
-    if (zip && !fromFront && InflateZipEntries(bytes, entries_, wanted, unpacked_.Data())) {
+    if (zip && !fromFront &&
+        InflateZipEntries(bytes, entries_, wanted, unpacked_.Data(), progress)) {
         progress.To(kReadSteps);
         return;
     }

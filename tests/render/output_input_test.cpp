@@ -36,6 +36,8 @@ struct Inputs : ProgramFixture {
         Solid(8, 8, kGreen).save(QString::fromStdString((dir / "bg.jpg").string()), "JPEG");
         std::filesystem::create_hard_link(Skin() / "basic_interface" / "chip.bmp", dir / "hard");
         std::filesystem::create_symlink(Program() / "setting.txt", dir / "soft");
+        std::filesystem::create_symlink(std::string(KELVANE_PROGRAM_DIR) + "/kelvane-render",
+                                        dir / "program-link");
     }
     std::filesystem::path Old() const { return dir / "skins" / "Old"; }
 };
@@ -64,6 +66,8 @@ TEST(OutputOntoInput, KelvaneRenderRefusesItWithStatus2AndWritesNothing) {
         {"the skin's package", {"--skin", "@/Blue.zip", "--sheet", "@/Blue.zip"}},
         {"a hard link to a basic_interface file", {"--skin", "@/skins/Blue", "--sheet", "@/hard"}},
         {"a symbolic link to setting.txt", {"--skin", "@/skins/Blue", "--out", "@/soft"}},
+        {"a symbolic link to the program itself",
+         {"--skin", "@/skins/Blue", "--out", "@/program-link"}},
         {"a skin file beside the report",
          {"--skin", "@/skins/Blue", "--report", "--out", "@/skins/Blue/btn_hover.bmp"}},
     };

@@ -35,6 +35,8 @@ struct Inputs : ProgramFixture {
         Solid(8, 8, kGreen).save(QString::fromStdString((dir / "bg.jpg").string()), "JPEG");
         std::filesystem::create_hard_link(Skin() / "basic_interface" / "chip.bmp", dir / "hard");
         std::filesystem::create_symlink(Program() / "setting.txt", dir / "soft");
+        std::filesystem::create_symlink(std::string(KELVANE_PROGRAM_DIR) + "/kelvane-render",
+                                        dir / "program-link");
     }
     std::filesystem::path Old() const { return dir / "skins" / "Old"; }
 };

@@ -27,6 +27,8 @@ TEST(OutputOntoInput, KelvaneRenderRefusesItWithStatus2AndWritesNothing) {
         {"the skin's package", {"--skin", "@/Blue.zip", "--sheet", "@/Blue.zip"}},
         {"a hard link to a basic_interface file", {"--skin", "@/skins/Blue", "--sheet", "@/hard"}},
         {"a symbolic link to setting.txt", {"--skin", "@/skins/Blue", "--out", "@/soft"}},
+        {"a symbolic link to the program itself",
+         {"--skin", "@/skins/Blue", "--out", "@/program-link"}},
         {"a skin file beside the report",
          {"--skin", "@/skins/Blue", "--report", "--out", "@/skins/Blue/btn_hover.bmp"}},
     };

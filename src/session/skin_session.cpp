@@ -2,6 +2,7 @@
 
 #include "base/ansi.h"
 #include "base/bitmap.h"
+#include "base/limits.h"
 #include "compose/arrangement.h"
 #include "compose/compositor.h"
 #include "io/package.h"
@@ -140,6 +141,19 @@ std::array<ListedFolder, 3> ListSkinFolders(std::shared_ptr<const FileSource> sk
 
 std::vector<QImage> NewWindowBuffers(const WindowList& windows,
                                      const std::filesystem::path& settingTxt) {
+    int64_t pixels = 0;
+    for (const vWindow& window : windows) {
+        // A window beyond one bitmap's limit is told by its name below.
+        if (window.Width > 0 && window.Height > 0 &&
+            int64_t(window.Width) * window.Height <= limits::kMaxBitmapPixels) {
+            pixels += int64_t(window.Width) * window.Height;
+        }
+    }
+    if (pixels > limits::kMaxWindowPixels) {
+        throw BitmapSizeError(settingTxt.string() + ": its windows hold " + std::to_string(pixels) +
+                              " pixels together, more than this program accepts (" +
+                              std::to_string(limits::kMaxWindowPixels) + ")");
+    }
     std::vector<QImage> buffers;
     buffers.reserve(windows.size());
     // A layout's buffers are made together and dropped together.

@@ -124,7 +124,7 @@ RepairResult RepairSkin(const SkinSession& session, const RepairRequest& request
     std::error_code ec;
     if (std::filesystem::exists(out, ec)) {
         if (!request.force) {
-            throw RepairError(out.string() + " exists; --force writes into it");
+            throw RepairError(out.string() + " is there already");
         }
         if (!zip && !std::filesystem::is_directory(out, ec)) {
             throw RepairError(out.string() + " is not a folder");

@@ -42,7 +42,7 @@ TEST(Fix, WritesTheCopyAndSaysWhatItRepaired) {
     std::filesystem::remove(out / "btn.bmp");
     const CommandRun again = f.Fix(out);
     EXPECT_EQ(again.status, 1);
-    EXPECT_NE(again.err.find("exists; --force writes into it: nothing was written"),
+    EXPECT_NE(again.err.find("is there already: nothing was written (--force writes into it)"),
               std::string::npos)
         << again.err;
     EXPECT_FALSE(std::filesystem::exists(out / "btn.bmp"));

@@ -649,8 +649,13 @@ int FixSkin(SkinSession& session, const Options& opt) {
         std::cout << (opt.json ? RepairJson(result, *opt.skin, *opt.fix)
                                : RepairText(result, *opt.fix));
     } catch (const RepairError& e) {
+        std::error_code ec;
         std::cerr << "kelvane-render: " << Printable(DisplayName(e.what())).toStdString()
-                  << ": nothing was written\n";
+                  << ": nothing was written"
+                  << (!opt.force && std::filesystem::exists(*opt.fix, ec)
+                          ? " (--force writes into it)"
+                          : "")
+                  << "\n";
         return 1;
     }
     return 0;

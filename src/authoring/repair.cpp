@@ -1,6 +1,7 @@
 #include "authoring/repair.h"
 
 #include "authoring/handout_report.h"
+#include "authoring/skin_report.h"
 #include "base/ansi.h"
 #include "base/bitmap.h"
 #include "base/limits.h"
@@ -57,13 +58,6 @@ QString LostBeyondColours(std::span<const uint8_t> file, const BmpHeader& h) {
 std::string CopyName(size_t list, const QString& name) {
     return ((list == kBasicInterfaceList ? QString(kBasicInterfaceFolder) + "/" : QString()) + name)
         .toStdString();
-}
-
-// Files that file managers and zip tools leave behind.
-bool IsLitter(const std::string& name) {
-    const QString folded = DisplayName(name).toCaseFolded();
-    return folded == "thumbs.db" || folded == "desktop.ini" || folded == ".ds_store" ||
-           folded == "__macosx" || name.starts_with("._");
 }
 
 QString DepthReason(const QString& lost, int bits) {

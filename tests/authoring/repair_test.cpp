@@ -155,6 +155,8 @@ struct BrokenSkin : ProgramFixture {
         dir.Write("skins/Blue/._back.bmp", "x");
         dir.Write("skins/Blue/__MACOSX/._btn.bmp", "x");
         dir.Write("skins/Blue/readme.txt", "painted here");
+        // Lands on back.bmp when unpacked on Windows.
+        dir.Write("skins/Blue/BACK.BMP", "an older back");
     }
     // The fixture's colorchip as it wrote it.
     QImage ReadChip() const { return Decoded(ReadAll(Skin() / "basic_interface" / "chip.bmp")); }
@@ -175,11 +177,11 @@ TEST(Repair, MendsWhatItCanAndLeavesTheSkinAsItWas) {
     const std::filesystem::path out = f.dir / "Blue-repaired";
 
     const RepairResult result = f.RepairInto(out);
-    EXPECT_EQ(Lines(result),
-              (std::vector<std::string>{
-                  "converted back.bmp 16>24", "converted btn.bmp 4>8", "renamed BTN_Hover.bmp",
-                  "converted BTN_Hover.bmp 1>8", "converted basic_interface/chip.bmp 32>24",
-                  "left-out ._back.bmp", "left-out Thumbs.db", "left-out __MACOSX/"}));
+    EXPECT_EQ(Lines(result), (std::vector<std::string>{
+                                 "converted back.bmp 16>24", "converted btn.bmp 4>8",
+                                 "renamed BTN_Hover.bmp", "converted BTN_Hover.bmp 1>8",
+                                 "converted basic_interface/chip.bmp 32>24", "left-out ._back.bmp",
+                                 "left-out BACK.BMP", "left-out Thumbs.db", "left-out __MACOSX/"}));
     EXPECT_EQ(Snapshot(f.Skin()), before);
 
     const auto copy = Snapshot(out);
@@ -252,6 +254,10 @@ TEST(Repair, SnapsNearKeyPixelsOnlyWhenAsked) {
 TEST(Repair, NeverWritesOverWhatIsThereUnlessForcedNorIntoTheSkin) {
     BrokenSkin f;
     f.Start();
+    RepairRequest nothing;
+    nothing.out = f.dir / "before";
+    EXPECT_THROW(RepairSkin(f.form->Session(), nothing), RepairError);
+    EXPECT_FALSE(std::filesystem::exists(nothing.out));
     f.Open(f.Skin());
     const auto before = Snapshot(f.Skin());
     std::filesystem::create_directories(f.dir / "there");
@@ -272,13 +278,11 @@ TEST(Repair, NeverWritesOverWhatIsThereUnlessForcedNorIntoTheSkin) {
     EXPECT_EQ(Snapshot(f.Skin()), before);
 }
 
-// A package whose names collide on Windows, with litter: the zip made of it holds each listed
-// file once under its listed name, and opens with nothing to report.
+// A package whose names collide on Windows (BACK.BMP and back.bmp), with litter: the zip made of it
+// holds each listed file once under its listed name, and opens with nothing to report.
 TEST(Repair, GivesAPackagesFilesTheirListedNames) {
     BrokenSkin f;
     std::vector<ArchiveEntry> entries = FolderEntries(f.Skin(), "Blue/");
-    entries.push_back(
-        {"Blue/BACK.bmp", ReadAll(f.Skin() / "back.bmp"), ArchiveEntry::Type::File, false});
     entries.push_back({"/tmp/evil.bmp", "x", ArchiveEntry::Type::File, false});
     WriteArchive(f.dir / "Blue.zip", entries);
     const std::string packed = ReadAll(f.dir / "Blue.zip");
@@ -297,7 +301,7 @@ TEST(Repair, GivesAPackagesFilesTheirListedNames) {
         }
     }
     EXPECT_EQ(kinds, (std::vector<std::string>{"/tmp/evil.bmp unsafe-name",
-                                               "Blue/back.bmp collision", "Blue/__MACOSX/ litter",
+                                               "Blue/BACK.BMP collision", "Blue/__MACOSX/ litter",
                                                "Blue/._back.bmp litter", "Blue/Thumbs.db litter"}));
     EXPECT_EQ(ReadAll(f.dir / "Blue.zip"), packed);
 

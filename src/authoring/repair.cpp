@@ -118,10 +118,10 @@ RepairResult RepairSkin(const SkinSession& session, const RepairRequest& request
     std::error_code ec;
     if (std::filesystem::exists(out, ec)) {
         if (!request.force) {
-            throw RepairError(out.string() + " is there already");
+            throw RepairError(out.string() + " is there already: nothing was written");
         }
         if (!zip && !std::filesystem::is_directory(out, ec)) {
-            throw RepairError(out.string() + " is not a folder");
+            throw RepairError(out.string() + " is not a folder: nothing was written");
         }
         // Never into the skin, whose files it is made from, nor into the program's folders.
         std::vector<std::filesystem::path> read = {session.ProgramDir()};
@@ -133,8 +133,8 @@ RepairResult RepairSkin(const SkinSession& session, const RepairRequest& request
         }
         for (const std::filesystem::path& folder : read) {
             if (std::filesystem::equivalent(out, folder, ec)) {
-                throw RepairError(out.string() + " holds what the copy is made from: the copy " +
-                                  "goes elsewhere");
+                throw RepairError(out.string() + " holds what the copy is made from: nothing " +
+                                  "was written");
             }
         }
     }
@@ -292,7 +292,7 @@ RepairResult RepairSkin(const SkinSession& session, const RepairRequest& request
         try {
             WriteZip(out, files, PackedNames::Utf8, &inputs);
         } catch (const PackageWriteError& e) {
-            throw RepairError(e.what());
+            throw RepairError(std::string(e.what()) + ": nothing was written");
         }
     } else {
         std::filesystem::create_directories(out, ec);
@@ -300,7 +300,9 @@ RepairResult RepairSkin(const SkinSession& session, const RepairRequest& request
             const std::filesystem::path target = out / f.name;
             std::filesystem::create_directories(target.parent_path(), ec);
             if (const std::optional<OutputFailure> failure = WriteOutput(target, f.data, &inputs)) {
-                throw RepairError(OutputFailureText(target.string(), *failure));
+                // The files before it stay: the author sees what was written, and why not all.
+                throw RepairError(OutputFailureText(target.string(), *failure) + ": the copy in " +
+                                  out.string() + " is incomplete");
             }
         }
     }

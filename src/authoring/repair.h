@@ -64,7 +64,8 @@ struct RepairResult {
     std::vector<std::string> written;
 };
 
-// The copy could not be made; the message says why, for people.
+// The copy could not be made; the message says why, for people, and whether anything was
+// written.
 class RepairError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;

@@ -28,7 +28,7 @@ const Entry kEntries[] = {
     {ToolText::ChooseRepairedCopy, u8"Where the repaired copy goes (a new folder, or a name ending in .zip)", u8"修復した複製の保存先（新しいフォルダ、または .zip で終わる名前）"},
     {ToolText::RepairedCopyFilter, u8"Folder or zip (*)", u8"フォルダまたは zip (*)"},
     {ToolText::RepairDone, u8"%1\n\nCompare the repaired copy with the skin?", u8"%1\n\n修復した複製をスキンと比較しますか?"},
-    {ToolText::CannotRepair, u8"No repaired copy was written: %1", u8"修復した複製は作成されませんでした: %1"},
+    {ToolText::CannotRepair, u8"Cannot write the repaired copy: %1", u8"修復した複製を作成できません: %1"},
     {ToolText::ReloadFailed, u8"Live reload failed: %1", u8"自動再読込に失敗: %1"},
     {ToolText::SkinFolderGone, u8"the skin folder is gone", u8"スキンフォルダがありません"},
     {ToolText::FolderGone, u8"the %1 folder is gone", u8"%1 フォルダがありません"},

@@ -651,7 +651,6 @@ int FixSkin(SkinSession& session, const Options& opt) {
     } catch (const RepairError& e) {
         std::error_code ec;
         std::cerr << "kelvane-render: " << Printable(DisplayName(e.what())).toStdString()
-                  << ": nothing was written"
                   << (!opt.force && std::filesystem::exists(*opt.fix, ec)
                           ? " (--force writes into it)"
                           : "")

@@ -5,7 +5,6 @@
 #include "base/ansi.h"
 #include "base/bitmap.h"
 #include "base/limits.h"
-#include "base/paths.h"
 #include "io/package_writer.h"
 #include "session/run_inputs.h"
 #include "skin/bmp_decoder.h"

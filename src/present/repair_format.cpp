@@ -1,7 +1,6 @@
 #include "present/repair_format.h"
 
 #include "base/ansi.h"
-#include "base/paths.h"
 #include "present/json.h"
 
 namespace {

@@ -235,9 +235,13 @@ QString ReportWindow::SelectedText() const {
 
 void ReportWindow::RepairInto() {
     const ToolLanguage language = ToolLanguageFor(form_.LanguageName);
-    const std::filesystem::path skin = form_.Session().Place().Path();
+    // Beside the skin, a folder for a folder and a zip for a package.
+    const SkinPlace& place = form_.Session().Place();
+    const std::filesystem::path suggested =
+        place.Path().parent_path() /
+        (place.Path().stem().string() + "-repaired" + (place.IsPackage() ? ".zip" : ""));
     QFileDialog dialog(this, ToolTextOf(ToolText::ChooseRepairedCopy, language),
-                       QString::fromStdString(skin.string() + "-repaired"),
+                       QString::fromStdString(suggested.string()),
                        ToolTextOf(ToolText::RepairedCopyFilter, language));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {

@@ -3,15 +3,19 @@
 #include "authoring/handout_report.h"
 #include "authoring/key_pixels.h"
 #include "authoring/outlines.h"
+#include "authoring/repair.h"
 #include "authoring/skin_report.h"
+#include "present/repair_format.h"
 #include "present/report_format.h"
 #include "present/tool_texts.h"
 
 #include <QAction>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QMessageBox>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <set>
@@ -74,6 +78,9 @@ ReportWindow::ReportWindow(TKelvaneForm& form, ImageWidget* view)
     table_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     table_->setWordWrap(false);
     layout->addWidget(table_);
+    repair_ = new QPushButton(this);
+    layout->addWidget(repair_, 0, Qt::AlignRight);
+    connect(repair_, &QPushButton::clicked, this, [this] { RepairInto(); });
     resize(720, 320);
     overlay_ = new ReportOverlay(view);
     connect(table_, &QTableWidget::itemSelectionChanged, this, [this] { SelectionChanged(); });
@@ -113,6 +120,7 @@ void ReportWindow::ApplyTexts() {
     setWindowTitle(text(ToolText::ReportTitle));
     table_->setHorizontalHeaderLabels({text(ToolText::ColumnFile), text(ToolText::ColumnLine),
                                        text(ToolText::ColumnKind), text(ToolText::ColumnDetails)});
+    repair_->setText(text(ToolText::RepairInto));
     summary_->setText(form_.LoadCount() == 0 ? text(ToolText::NoSkinLoaded)
                                              : ReportSummaryIn(findings_, language));
 }
@@ -124,6 +132,7 @@ void ReportWindow::Refresh() {
         chosen.emplace(s.finding->kind, s.finding->file.value_or(QString()));
     }
     findings_ = HandOutReport(form_.Session());
+    repair_->setEnabled(form_.Session().Current().Loaded);
     selected_.clear();
     overlay_->Show({}, {}, {});
     ApplyTexts();
@@ -222,6 +231,40 @@ QString ReportWindow::SelectedText() const {
         lines << cells.join('\t');
     }
     return lines.join('\n') + '\n';
+}
+
+void ReportWindow::RepairInto() {
+    const ToolLanguage language = ToolLanguageFor(form_.LanguageName);
+    // Beside the skin, a folder for a folder and a zip for a package.
+    const SkinPlace& place = form_.Session().Place();
+    const std::filesystem::path suggested =
+        place.Path().parent_path() /
+        (place.Path().stem().string() + "-repaired" + (place.IsPackage() ? ".zip" : ""));
+    QFileDialog dialog(this, ToolTextOf(ToolText::ChooseRepairedCopy, language),
+                       QString::fromStdString(suggested.string()),
+                       ToolTextOf(ToolText::RepairedCopyFilter, language));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return;
+    }
+    RepairRequest request;
+    request.out = dialog.selectedFiles().front().toStdString();
+    // The dialog asked before it let a file be replaced; a folder that is there stays as it is.
+    request.force = std::filesystem::is_regular_file(request.out);
+    try {
+        const RepairResult result = RepairSkin(form_.Session(), request);
+        const QString summary =
+            QString::fromStdString(RepairText(result, request.out.string())).trimmed();
+        if (QMessageBox::question(this, windowTitle(),
+                                  ToolTextOf(ToolText::RepairDone, language).arg(summary)) ==
+            QMessageBox::Yes) {
+            form_.CompareWithPlace(*SkinPlaceOf(request.out));
+        }
+    } catch (const RepairError& e) {
+        QMessageBox::warning(
+            this, windowTitle(),
+            ToolTextOf(ToolText::CannotRepair, language).arg(DisplayName(e.what())));
+    }
 }
 
 void ReportWindow::ViewChanged() {

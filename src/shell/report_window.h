@@ -11,6 +11,7 @@
 #include "shell/report_overlay.h"
 
 #include <QLabel>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QWidget>
 #include <vector>
@@ -31,6 +32,7 @@ public:
     QLabel* Summary() const { return summary_; }
     QTableWidget* Table() const { return table_; }
     ReportOverlay* Overlay() const { return overlay_; }
+    QPushButton* RepairButton() const { return repair_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -43,11 +45,14 @@ private:
     void ApplyTexts();
     void SelectionChanged();
     void ShowOutlines();
+    // Writes a repaired copy of the skin where the author says, then offers to compare it.
+    void RepairInto();
 
     TKelvaneForm& form_;
     QLabel* summary_;
     QTableWidget* table_;
     ReportOverlay* overlay_;
+    QPushButton* repair_;
     std::vector<Finding> findings_;
     // The selected findings, each with its pixels in the file's own coordinates.
     struct Selected {

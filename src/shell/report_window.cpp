@@ -234,7 +234,7 @@ QString ReportWindow::SelectedText() const {
 }
 
 void ReportWindow::RepairInto() {
-    const ToolLanguage language = ToolLanguageFor(form_.LanguageName);
+    const ToolLanguage language = ToolLanguageFor(form_.LanguageName());
     // Beside the skin, a folder for a folder and a zip for a package.
     const SkinPlace& place = form_.Session().Place();
     const std::filesystem::path suggested =

@@ -108,10 +108,10 @@ void LoadFiles(Viewer& next, const LoadRequest& request, Host& host, LoadOutcome
     try {
         const int chip = next.Layout.ColorChipIndex;
         if (chip < 0 || size_t(chip) >= next.SkinFiles.size() ||
-            !next.SkinFiles[size_t(chip)].Bitmap) {
+            !next.SkinFiles[size_t(chip)].Bitmap()) {
             throw std::out_of_range("the colorchip names no loaded file");
         }
-        next.ColorChip = SampleColorChip(*next.SkinFiles[size_t(chip)].Bitmap);
+        next.ColorChip = SampleColorChip(*next.SkinFiles[size_t(chip)].Bitmap());
         next.Loaded = true;
         outcome.commandsEnabled = true;
         next.BadMode = {};

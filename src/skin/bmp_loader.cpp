@@ -3,31 +3,92 @@
 #include "base/limits.h"
 #include "skin/bmp_decoder.h"
 
+#include <cstring>
 #include <new>
 #include <span>
 #include <string>
 
+namespace {
+
+// The bytes that the decoding of a bitmap reads, kept until it has read them: a copy on the
+// load's byte arena, or the file's own bytes while `keeper` holds them.
+class KeptBytes {
+public:
+    KeptBytes(std::span<const uint8_t> bytes, std::shared_ptr<const void> keeper)
+        : bytes_(bytes), keeper_(std::move(keeper)) {}
+    KeptBytes(std::span<const uint8_t> bytes, std::shared_ptr<BitmapArena> arena, void* block)
+        : bytes_(bytes), arena_(std::move(arena)), block_(block) {}
+    KeptBytes(const KeptBytes&) = delete;
+    KeptBytes& operator=(const KeptBytes&) = delete;
+    ~KeptBytes() {
+        if (block_) {
+            ReleaseBitmapPixels(block_);
+        }
+    }
+
+    std::span<const uint8_t> Bytes() const { return bytes_; }
+
+private:
+    std::span<const uint8_t> bytes_;
+    std::shared_ptr<const void> keeper_;
+    std::shared_ptr<BitmapArena> arena_;
+    void* block_ = nullptr;
+};
+
+// What decoding `file` reads, copied onto `arena`: the headers and the palette, then the rows,
+// which `header` is set to find right after them. Bytes between the palette and the rows and
+// after the rows are left out, so that what waits is never much more than the pixels.
+std::unique_ptr<KeptBytes> CopyForDecoding(std::span<const uint8_t> file, BmpHeader& header,
+                                           const std::shared_ptr<BitmapArena>& arena) {
+    const size_t paletteEnd =
+        header.PaletteOffset + header.PaletteEntries * (header.CoreHeader ? 3 : 4);
+    const int64_t rowBytes = (int64_t(header.Width) * header.BitsPerPixel + 31) / 32 * 4;
+    const size_t rows = size_t(
+        std::min<int64_t>(rowBytes * header.Height, int64_t(file.size()) - header.PixelOffset));
+    void* block = nullptr;
+    uint8_t* copy = arena->Allocate(paletteEnd + rows, block);
+    std::memcpy(copy, file.data(), paletteEnd);
+    std::memcpy(copy + paletteEnd, file.data() + header.PixelOffset, rows);
+    header.PixelOffset = uint32_t(paletteEnd);
+    return std::make_unique<KeptBytes>(std::span<const uint8_t>(copy, paletteEnd + rows), arena,
+                                       block);
+}
+
+bool IsRle(const BmpHeader& header) {
+    return header.Compression == 1 || header.Compression == 2;
+}
+
+} // namespace
+
 void LoadSkinBitmap(SkinFile& slot, const std::function<std::span<const uint8_t>()>& read,
                     const std::string& name, int expectedWidth, int expectedHeight,
-                    BitmapArena* arena, LoadedHeader* loaded) {
-    slot.Bitmap.reset();
-    slot.Bitmap = std::make_unique<QImage>();
+                    SkinLoadMemory& memory, LoadedHeader* loaded,
+                    std::shared_ptr<const void> keeper) {
+    slot.Hold(QImage());
 
     BmpHeader header;
-    QImage img;
+    std::shared_ptr<KeptBytes> kept;
+    QImage decoded;
+    auto outOfMemory = [&] {
+        return BMPFileError(name + ": out of memory for " + std::to_string(header.Width) + " x " +
+                            std::to_string(header.Height) + " pixels");
+    };
     try {
         const std::span<const uint8_t> file = read();
         header = ReadBmpHeader(file);
-        // Quantised while each row is at hand (palettes through their entries): the same
-        // result as a pass over the finished bitmap, without a second trip through memory.
-        img = DecodeBmpPixels(file, header, BmpColours::Quantised, arena);
+        if (IsRle(header)) {
+            decoded = DecodeBmpPixels(file, header, BmpColours::Quantised, memory.Pixels.get());
+        } else if (keeper) {
+            kept = std::make_shared<KeptBytes>(file, std::move(keeper));
+        } else {
+            kept = CopyForDecoding(file, header, memory.Bytes);
+        }
     } catch (const FileReadError& e) {
         throw BMPFileError(e.what());
     } catch (const BMPFileError& e) {
         throw BMPFileError(name + ": " + e.what());
     } catch (const std::bad_alloc&) {
-        throw BMPFileError(name + ": out of memory for " + std::to_string(header.Width) + " x " +
-                           std::to_string(header.Height) + " pixels");
+        throw outOfMemory();
     }
 
     int code = 0;
@@ -35,14 +96,29 @@ void LoadSkinBitmap(SkinFile& slot, const std::function<std::span<const uint8_t>
         code |= BadDepth;
     }
     if (expectedWidth != 0 && expectedHeight != 0 &&
-        (img.width() != expectedWidth || img.height() != expectedHeight)) {
+        (header.Width != expectedWidth || header.Height != expectedHeight)) {
         code |= BadSize;
     }
     if (loaded) {
-        *loaded = {header.BitsPerPixel, img.width(), img.height()};
+        *loaded = {header.BitsPerPixel, header.Width, header.Height};
     }
-    *slot.Bitmap = std::move(img);
-    slot.Bounds = {0, 0, slot.Bitmap->width(), slot.Bitmap->height()};
+    if (kept) {
+        slot.Defer([kept = std::move(kept), header, pixels = memory.Pixels]() {
+            try {
+                // Quantised while each row is at hand (palettes through their entries): the
+                // same result as a pass over the finished bitmap, without a second trip
+                // through memory.
+                return DecodeBmpPixels(kept->Bytes(), header, BmpColours::Quantised, pixels.get());
+            } catch (const std::bad_alloc&) {
+                // Drawn as a file that cannot be read is; the skin's pixels were held to what
+                // a skin may hold before any was made.
+                return QImage();
+            }
+        });
+    } else {
+        slot.Hold(std::move(decoded));
+    }
+    slot.Bounds = {0, 0, header.Width, header.Height};
     if (code != 0) {
         throw code;
     }
@@ -50,9 +126,11 @@ void LoadSkinBitmap(SkinFile& slot, const std::function<std::span<const uint8_t>
 
 void LoadSkinBitmap(SkinFile& slot, const std::filesystem::path& path, int expectedWidth,
                     int expectedHeight, SkinLoadMemory* memory) {
-    FileBuffer ownBuffer;
+    // Alone, the bitmap's pixels get memory of their own.
+    SkinLoadMemory own;
+    own.Pixels = nullptr;
+    SkinLoadMemory& used = memory ? *memory : own;
     LoadSkinBitmap(
-        slot,
-        [&] { return (memory ? memory->File : ownBuffer).Read(path, limits::kMaxBmpFileBytes); },
-        path.string(), expectedWidth, expectedHeight, memory ? &memory->Pixels : nullptr);
+        slot, [&] { return used.File.Read(path, limits::kMaxBmpFileBytes); }, path.string(),
+        expectedWidth, expectedHeight, used);
 }

@@ -10,13 +10,16 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 
-// What the bitmaps of one load share: the arena their pixels come from and the buffer each file
-// is read into before it is decoded.
+// What the bitmaps of one load share: the arena their pixels come from, the arena where the
+// bytes they are decoded from wait until then, and the buffer each file is read into first.
+// Both arenas live while any bitmap of the load still needs them.
 struct SkinLoadMemory {
-    BitmapArena Pixels;
+    std::shared_ptr<BitmapArena> Pixels = std::make_shared<BitmapArena>();
+    std::shared_ptr<BitmapArena> Bytes = std::make_shared<BitmapArena>();
     FileBuffer File;
 };
 
@@ -30,14 +33,18 @@ struct LoadedHeader {
 // Deletes the slot's bitmap, stores a new one at once and loads the file's bytes, as `read`
 // gives them, into it. Raises BMPFileError when the file cannot be read (the slot keeps an
 // empty bitmap and its Bounds stay as they were; the error names the file as `name`); else
-// quantises the bitmap (QuantisePixel), writes Bounds and `header`, and raises the check code
-// (an int of BadDepth and BadSize) when the file is neither 8 nor 24 bits per pixel or differs
-// from the expected size (0 in either disables the size rule). Without an arena the bitmap
-// gets memory of its own.
+// writes Bounds and `header` and raises the check code (an int of BadDepth and BadSize) when
+// the file is neither 8 nor 24 bits per pixel or differs from the expected size (0 in either
+// disables the size rule). The pixels are decoded and quantised (QuantisePixel) when the slot's
+// bitmap is first asked for, from the bytes read now: a copy of those the decoding reads, or,
+// while `keeper` lives and holds them unchanged (a package's memory), the bytes themselves. An
+// RLE stream is decoded now: how much of the file it reads only decoding tells.
 void LoadSkinBitmap(SkinFile& slot, const std::function<std::span<const uint8_t>()>& read,
                     const std::string& name, int expectedWidth, int expectedHeight,
-                    BitmapArena* arena, LoadedHeader* header = nullptr);
+                    SkinLoadMemory& memory, LoadedHeader* header = nullptr,
+                    std::shared_ptr<const void> keeper = nullptr);
 
-// The same for the file at `path`. The loads of one pass share `memory`.
+// The same for the file at `path`. The loads of one pass share `memory`; without it the bitmap
+// gets memory of its own.
 void LoadSkinBitmap(SkinFile& slot, const std::filesystem::path& path, int expectedWidth,
                     int expectedHeight, SkinLoadMemory* memory = nullptr);

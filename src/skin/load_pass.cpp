@@ -54,7 +54,8 @@ void LoadEntry(const ListedFolder& folder, const FileNameSize& entry, SkinFile& 
     };
     LoadedHeader header;
     try {
-        LoadSkinBitmap(slot, read, path, entry.Width, entry.Height, &memory.Pixels, &header);
+        LoadSkinBitmap(slot, read, path, entry.Width, entry.Height, memory, &header,
+                       folder.source && folder.source->KeepsReadBytes() ? folder.source : nullptr);
     } catch (const BMPFileError& e) {
         file.unreadable = WithoutPath(e.what(), path);
         throw;

@@ -83,9 +83,9 @@ TEST_F(LoadPass, GoodFilesLoadSilentlyInListOrder) {
     ASSERT_EQ(table.size(), 4u);
     const Rect bounds[] = {{0, 0, 3, 2}, {0, 0, 5, 1}, {0, 0, 2, 7}, {0, 0, 4, 4}};
     for (size_t k = 0; k < 4; ++k) {
-        ASSERT_TRUE(table[k].Bitmap);
+        ASSERT_TRUE(table[k].Bitmap());
         EXPECT_EQ(table[k].Bounds, bounds[k]) << k;
-        EXPECT_TRUE(PixelsAre(*table[k].Bitmap, 0, 0, 1, 1, {0x848284})) << k;
+        EXPECT_TRUE(PixelsAre(*table[k].Bitmap(), 0, 0, 1, 1, {0x848284})) << k;
     }
     EXPECT_EQ(host.progress.at(0).steps, 4);
 }
@@ -135,7 +135,7 @@ TEST_F(LoadPass, UnreadableSkinFileIsReportedOnlyWithTheCheckOn) {
             }
             EXPECT_EQ(fileCheck, check);
             ASSERT_EQ(table.size(), 2u);
-            EXPECT_TRUE(table[0].Bitmap && table[0].Bitmap->isNull());
+            EXPECT_TRUE(table[0].Bitmap() && table[0].Bitmap()->isNull());
             EXPECT_EQ(table[1].Bounds, (Rect{0, 0, 1, 1}));
         }
     }

@@ -63,7 +63,7 @@ bool IsRle(const BmpHeader& header) {
 void LoadSkinBitmap(SkinFile& slot, const std::function<std::span<const uint8_t>()>& read,
                     const std::string& name, int expectedWidth, int expectedHeight,
                     SkinLoadMemory& memory, LoadedHeader* loaded,
-                    std::shared_ptr<const void> keeper) {
+                    std::shared_ptr<const void> keeper, bool decodeNow) {
     slot.Hold(QImage());
 
     BmpHeader header;
@@ -76,7 +76,7 @@ void LoadSkinBitmap(SkinFile& slot, const std::function<std::span<const uint8_t>
     try {
         const std::span<const uint8_t> file = read();
         header = ReadBmpHeader(file);
-        if (IsRle(header)) {
+        if (decodeNow || IsRle(header)) {
             decoded = DecodeBmpPixels(file, header, BmpColours::Quantised, memory.Pixels.get());
         } else if (keeper) {
             kept = std::make_shared<KeptBytes>(file, std::move(keeper));

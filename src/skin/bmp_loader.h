@@ -37,12 +37,13 @@ struct LoadedHeader {
 // the file is neither 8 nor 24 bits per pixel or differs from the expected size (0 in either
 // disables the size rule). The pixels are decoded and quantised (QuantisePixel) when the slot's
 // bitmap is first asked for, from the bytes read now: a copy of those the decoding reads, or,
-// while `keeper` lives and holds them unchanged (a package's memory), the bytes themselves. An
-// RLE stream is decoded now: how much of the file it reads only decoding tells.
+// while `keeper` lives and holds them unchanged (a package's memory), the bytes themselves. They
+// are decoded now when `decodeNow` says that they are needed at once, and for an RLE stream,
+// how much of whose file the decoding reads only decoding tells.
 void LoadSkinBitmap(SkinFile& slot, const std::function<std::span<const uint8_t>()>& read,
                     const std::string& name, int expectedWidth, int expectedHeight,
                     SkinLoadMemory& memory, LoadedHeader* header = nullptr,
-                    std::shared_ptr<const void> keeper = nullptr);
+                    std::shared_ptr<const void> keeper = nullptr, bool decodeNow = false);
 
 // The same for the file at `path`. The loads of one pass share `memory`; without it the bitmap
 // gets memory of its own.

@@ -33,7 +33,7 @@ std::string WithoutPath(std::string message, const std::string& path) {
 
 // Loads one entry into the last slot of `table`, noting in `file` what was found.
 void LoadEntry(const ListedFolder& folder, const FileNameSize& entry, SkinFile& slot,
-               LoadedFile& file, SkinLoadMemory& memory) {
+               LoadedFile& file, SkinLoadMemory& memory, bool drawnAtOnce) {
     const std::optional<NameIndex::Found> found = folder.Find(SkinFileName(entry.Name));
     const std::string name = found ? found->name : SkinFileText(entry.Name).toStdString();
     const std::string path =
@@ -55,7 +55,8 @@ void LoadEntry(const ListedFolder& folder, const FileNameSize& entry, SkinFile& 
     LoadedHeader header;
     try {
         LoadSkinBitmap(slot, read, path, entry.Width, entry.Height, memory, &header,
-                       folder.source && folder.source->KeepsReadBytes() ? folder.source : nullptr);
+                       folder.source && folder.source->KeepsReadBytes() ? folder.source : nullptr,
+                       drawnAtOnce);
     } catch (const BMPFileError& e) {
         file.unreadable = WithoutPath(e.what(), path);
         throw;
@@ -138,16 +139,19 @@ void CheckSkinPixels(const FileLists& lists, const std::array<ListedFolder, 3>& 
 
 void LoadSkinFiles(Host& host, const MsgTable& msg, const FileLists& lists,
                    const std::array<ListedFolder, 3>& folders, std::vector<SkinFile>& table,
-                   std::vector<LoadedFile>& files, bool& fileCheck, Progress& progress) {
+                   std::vector<LoadedFile>& files, bool& fileCheck, Progress& progress,
+                   const std::vector<bool>& drawnAtOnce) {
     table.clear();
     files.clear();
     CheckSkinPixels(lists, folders);
     SkinLoadMemory memory;
     for (size_t i = 0; i < lists.size(); ++i) {
         for (const FileNameSize& entry : lists[i]) {
+            const size_t index = table.size();
             table.emplace_back();
             try {
-                LoadEntry(folders[i], entry, table.back(), files.emplace_back(), memory);
+                LoadEntry(folders[i], entry, table.back(), files.emplace_back(), memory,
+                          index < drawnAtOnce.size() && drawnAtOnce[index]);
             } catch (const BMPFileError&) {
                 if (i == kImgList) {
                     host.ShowMessage(msg[kMsgImgFileUnreadable] + "\n" + entry.Name);

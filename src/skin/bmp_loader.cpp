@@ -16,8 +16,8 @@ class KeptBytes {
 public:
     KeptBytes(std::span<const uint8_t> bytes, std::shared_ptr<const void> keeper)
         : bytes_(bytes), keeper_(std::move(keeper)) {}
-    KeptBytes(std::span<const uint8_t> bytes, std::shared_ptr<BitmapArena> arena, void* block)
-        : bytes_(bytes), arena_(std::move(arena)), block_(block) {}
+    // Bytes on an arena's block, which they release when they go.
+    KeptBytes(std::span<const uint8_t> bytes, void* block) : bytes_(bytes), block_(block) {}
     KeptBytes(const KeptBytes&) = delete;
     KeptBytes& operator=(const KeptBytes&) = delete;
     ~KeptBytes() {
@@ -31,7 +31,6 @@ public:
 private:
     std::span<const uint8_t> bytes_;
     std::shared_ptr<const void> keeper_;
-    std::shared_ptr<BitmapArena> arena_;
     void* block_ = nullptr;
 };
 
@@ -39,19 +38,18 @@ private:
 // which `header` is set to find right after them. Bytes between the palette and the rows and
 // after the rows are left out, so that what waits is never much more than the pixels.
 std::unique_ptr<KeptBytes> CopyForDecoding(std::span<const uint8_t> file, BmpHeader& header,
-                                           const std::shared_ptr<BitmapArena>& arena) {
+                                           BitmapArena& arena) {
     const size_t paletteEnd =
         header.PaletteOffset + header.PaletteEntries * (header.CoreHeader ? 3 : 4);
     const int64_t rowBytes = (int64_t(header.Width) * header.BitsPerPixel + 31) / 32 * 4;
     const size_t rows = size_t(
         std::min<int64_t>(rowBytes * header.Height, int64_t(file.size()) - header.PixelOffset));
     void* block = nullptr;
-    uint8_t* copy = arena->Allocate(paletteEnd + rows, block);
+    uint8_t* copy = arena.Allocate(paletteEnd + rows, block);
     std::memcpy(copy, file.data(), paletteEnd);
     std::memcpy(copy + paletteEnd, file.data() + header.PixelOffset, rows);
     header.PixelOffset = uint32_t(paletteEnd);
-    return std::make_unique<KeptBytes>(std::span<const uint8_t>(copy, paletteEnd + rows), arena,
-                                       block);
+    return std::make_unique<KeptBytes>(std::span<const uint8_t>(copy, paletteEnd + rows), block);
 }
 
 bool IsRle(const BmpHeader& header) {
@@ -69,10 +67,6 @@ void LoadSkinBitmap(SkinFile& slot, const std::function<std::span<const uint8_t>
     BmpHeader header;
     std::shared_ptr<KeptBytes> kept;
     QImage decoded;
-    auto outOfMemory = [&] {
-        return BMPFileError(name + ": out of memory for " + std::to_string(header.Width) + " x " +
-                            std::to_string(header.Height) + " pixels");
-    };
     try {
         const std::span<const uint8_t> file = read();
         header = ReadBmpHeader(file);
@@ -88,7 +82,8 @@ void LoadSkinBitmap(SkinFile& slot, const std::function<std::span<const uint8_t>
     } catch (const BMPFileError& e) {
         throw BMPFileError(name + ": " + e.what());
     } catch (const std::bad_alloc&) {
-        throw outOfMemory();
+        throw BMPFileError(name + ": out of memory for " + std::to_string(header.Width) + " x " +
+                           std::to_string(header.Height) + " pixels");
     }
 
     int code = 0;
@@ -110,8 +105,9 @@ void LoadSkinBitmap(SkinFile& slot, const std::function<std::span<const uint8_t>
                 // through memory.
                 return DecodeBmpPixels(kept->Bytes(), header, BmpColours::Quantised, pixels.get());
             } catch (const std::bad_alloc&) {
-                // Drawn as a file that cannot be read is; the skin's pixels were held to what
-                // a skin may hold before any was made.
+                // Drawn as an unreadable file is; the load held the skin's pixels to what a
+                // skin may have before any was made, so memory runs short only when the
+                // system's does.
                 return QImage();
             }
         });

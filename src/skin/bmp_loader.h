@@ -14,12 +14,12 @@
 #include <span>
 #include <string>
 
-// What the bitmaps of one load share: the arena their pixels come from, the arena where the
-// bytes they are decoded from wait until then, and the buffer each file is read into first.
-// Both arenas live while any bitmap of the load still needs them.
+// What the bitmaps of one load share: the arena their pixels come from (kept by every bitmap
+// still to be decoded; none: each gets memory of its own), the arena where the bytes they are
+// decoded from wait until then, and the buffer each file is read into first.
 struct SkinLoadMemory {
     std::shared_ptr<BitmapArena> Pixels = std::make_shared<BitmapArena>();
-    std::shared_ptr<BitmapArena> Bytes = std::make_shared<BitmapArena>();
+    BitmapArena Bytes;
     FileBuffer File;
 };
 
@@ -38,8 +38,8 @@ struct LoadedHeader {
 // disables the size rule). The pixels are decoded and quantised (QuantisePixel) when the slot's
 // bitmap is first asked for, from the bytes read now: a copy of those the decoding reads, or,
 // while `keeper` lives and holds them unchanged (a package's memory), the bytes themselves. They
-// are decoded now when `decodeNow` says that they are needed at once, and for an RLE stream,
-// how much of whose file the decoding reads only decoding tells.
+// are decoded now when `decodeNow` says that they are needed at once, and so is an RLE stream:
+// how much of its file it reads, only decoding tells.
 void LoadSkinBitmap(SkinFile& slot, const std::function<std::span<const uint8_t>()>& read,
                     const std::string& name, int expectedWidth, int expectedHeight,
                     SkinLoadMemory& memory, LoadedHeader* header = nullptr,

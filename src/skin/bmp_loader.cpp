@@ -3,42 +3,20 @@
 #include "base/limits.h"
 #include "skin/bmp_decoder.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <span>
 #include <string>
 
-namespace {
-
-// The bytes that the decoding of a bitmap reads, kept until it has read them: a copy on the
-// load's byte arena, or the file's own bytes while `keeper` holds them.
-class KeptBytes {
-public:
-    KeptBytes(std::span<const uint8_t> bytes, std::shared_ptr<const void> keeper)
-        : bytes_(bytes), keeper_(std::move(keeper)) {}
-    // Bytes on an arena's block, which they release when they go.
-    KeptBytes(std::span<const uint8_t> bytes, void* block) : bytes_(bytes), block_(block) {}
-    KeptBytes(const KeptBytes&) = delete;
-    KeptBytes& operator=(const KeptBytes&) = delete;
-    ~KeptBytes() {
-        if (block_) {
-            ReleaseBitmapPixels(block_);
-        }
+KeptBytes::~KeptBytes() {
+    if (block_) {
+        ReleaseBitmapPixels(block_);
     }
+}
 
-    std::span<const uint8_t> Bytes() const { return bytes_; }
-
-private:
-    std::span<const uint8_t> bytes_;
-    std::shared_ptr<const void> keeper_;
-    void* block_ = nullptr;
-};
-
-// What decoding `file` reads, copied onto `arena`: the headers and the palette, then the rows,
-// which `header` is set to find right after them. Bytes between the palette and the rows and
-// after the rows are left out, so that what waits is never much more than the pixels.
-std::unique_ptr<KeptBytes> CopyForDecoding(std::span<const uint8_t> file, BmpHeader& header,
-                                           BitmapArena& arena) {
+std::shared_ptr<const KeptBytes> KeepForDecoding(std::span<const uint8_t> file, BmpHeader& header,
+                                                 BitmapArena& arena) {
     const size_t paletteEnd =
         header.PaletteOffset + header.PaletteEntries * (header.CoreHeader ? 3 : 4);
     const int64_t rowBytes = (int64_t(header.Width) * header.BitsPerPixel + 31) / 32 * 4;
@@ -48,15 +26,14 @@ std::unique_ptr<KeptBytes> CopyForDecoding(std::span<const uint8_t> file, BmpHea
     uint8_t* copy = arena.Allocate(paletteEnd + rows, block);
     std::memcpy(copy, file.data(), paletteEnd);
     std::memcpy(copy + paletteEnd, file.data() + header.PixelOffset, rows);
+    // The file header's pixel offset, little-endian.
+    constexpr size_t kPixelOffsetAt = 10;
     header.PixelOffset = uint32_t(paletteEnd);
-    return std::make_unique<KeptBytes>(std::span<const uint8_t>(copy, paletteEnd + rows), block);
+    for (size_t i = 0; i < 4; ++i) {
+        copy[kPixelOffsetAt + i] = uint8_t(header.PixelOffset >> (8 * i));
+    }
+    return std::make_shared<KeptBytes>(std::span<const uint8_t>(copy, paletteEnd + rows), block);
 }
-
-bool IsRle(const BmpHeader& header) {
-    return header.Compression == 1 || header.Compression == 2;
-}
-
-} // namespace
 
 void LoadSkinBitmap(SkinFile& slot, const std::function<std::span<const uint8_t>()>& read,
                     const std::string& name, int expectedWidth, int expectedHeight,
@@ -65,7 +42,7 @@ void LoadSkinBitmap(SkinFile& slot, const std::function<std::span<const uint8_t>
     slot.Hold(QImage());
 
     BmpHeader header;
-    std::shared_ptr<KeptBytes> kept;
+    std::shared_ptr<const KeptBytes> kept;
     QImage decoded;
     try {
         const std::span<const uint8_t> file = read();
@@ -75,7 +52,7 @@ void LoadSkinBitmap(SkinFile& slot, const std::function<std::span<const uint8_t>
         } else if (keeper) {
             kept = std::make_shared<KeptBytes>(file, std::move(keeper));
         } else {
-            kept = CopyForDecoding(file, header, memory.Bytes);
+            kept = KeepForDecoding(file, header, memory.Bytes);
         }
     } catch (const FileReadError& e) {
         throw BMPFileError(e.what());

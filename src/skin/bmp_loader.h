@@ -5,6 +5,7 @@
 
 #include "base/bitmap.h"
 #include "io/text_file.h"
+#include "skin/bmp_decoder.h"
 #include "skin/skin_file.h"
 
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <utility>
 
 // What the bitmaps of one load share: the arena their pixels come from (kept by every bitmap
 // still to be decoded; none: each gets memory of its own), the arena where the bytes they are
@@ -22,6 +24,33 @@ struct SkinLoadMemory {
     BitmapArena Bytes;
     FileBuffer File;
 };
+
+// The bytes that a bitmap's pixels are decoded from, kept until then: the file's own bytes
+// while `keeper` holds them, or a copy on an arena's block, which it releases when it goes.
+class KeptBytes {
+public:
+    KeptBytes(std::span<const uint8_t> bytes, std::shared_ptr<const void> keeper)
+        : bytes_(bytes), keeper_(std::move(keeper)) {}
+    KeptBytes(std::span<const uint8_t> bytes, void* block) : bytes_(bytes), block_(block) {}
+    KeptBytes(const KeptBytes&) = delete;
+    KeptBytes& operator=(const KeptBytes&) = delete;
+    ~KeptBytes();
+
+    std::span<const uint8_t> Bytes() const { return bytes_; }
+
+private:
+    std::span<const uint8_t> bytes_;
+    std::shared_ptr<const void> keeper_;
+    void* block_ = nullptr;
+};
+
+// What decoding `file` (not RLE) reads, copied onto `arena` as a BMP file of its own: its
+// headers and palette, then its rows, its pixel offset set to find them there, and `header` set
+// to read the copy as ReadBmpHeader reads it. Bytes between the palette and the rows and after
+// the rows are left out, so that what waits is never much more than the pixels. Raises
+// std::bad_alloc when the memory cannot be had.
+std::shared_ptr<const KeptBytes> KeepForDecoding(std::span<const uint8_t> file, BmpHeader& header,
+                                                 BitmapArena& arena);
 
 // What the header of a loaded file said.
 struct LoadedHeader {

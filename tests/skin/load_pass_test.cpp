@@ -2,8 +2,10 @@
 #include "base/bitmap.h"
 #include "base/headless_host.h"
 #include "base/msg_table.h"
+#include "io/package.h"
 #include "skin/bmp_loader.h"
 #include "skin/load_pass.h"
+#include "support/archive_writer.h"
 #include "support/bmp_writer.h"
 #include "support/image_compare.h"
 #include "support/temp_dir.h"
@@ -47,12 +49,14 @@ protected:
                  NewBitmap(w < 0 ? expectedW : w, h < 0 ? expectedH : h, 0x808080), f);
     }
 
-    void Run(const std::vector<bool>& drawnAtOnce = {}) {
+    void Run() { Run(ListDiskFolders(dirs)); }
+
+    void Run(const std::array<ListedFolder, 3>& folders,
+             const std::vector<bool>& drawnAtOnce = {}) {
         const int total = int(lists[0].size() + lists[1].size() + lists[2].size());
         auto progress = host.NewProgress(224, 156, 297, 21, total);
         std::vector<LoadedFile> files;
-        LoadSkinFiles(host, msg, lists, ListDiskFolders(dirs), table, files, fileCheck, *progress,
-                      drawnAtOnce);
+        LoadSkinFiles(host, msg, lists, folders, table, files, fileCheck, *progress, drawnAtOnce);
     }
 
     std::vector<std::pair<Kind, AnsiString>> Events() const {
@@ -126,8 +130,10 @@ TEST_F(LoadPass, BitmapsAreDecodedFromTheBytesTheLoadReadWhateverTheDiskHoldsLat
     eight.bitsPerPixel = 8;
     BmpFormat rle = eight;
     rle.rle = true;
-    for (const bool atOnce : {false, true}) {
+    for (const auto& [atOnce, packaged] :
+         {std::pair(false, false), std::pair(true, false), std::pair(false, true)}) {
         SCOPED_TRACE(atOnce ? "decoded during the load" : "decoded when first asked for");
+        SCOPED_TRACE(packaged ? "the skin folder in a zip" : "the skin folder on disk");
         TempDir fresh;
         dirs = {fresh / "skin", fresh / "skin" / "basic_interface", fresh / "program" / "img"};
         for (const auto& d : dirs) {
@@ -154,7 +160,18 @@ TEST_F(LoadPass, BitmapsAreDecodedFromTheBytesTheLoadReadWhateverTheDiskHoldsLat
             expected.push_back(*alone.Bitmap());
         }
 
-        Run(std::vector<bool>(paths.size(), atOnce));
+        {
+            // Gone after the load: only what the load kept holds the package.
+            std::array<ListedFolder, 3> folders = ListDiskFolders(dirs);
+            if (packaged) {
+                const std::filesystem::path zip =
+                    WriteArchive(fresh / "Blue.zip", FolderEntries(dirs[0], "Blue/"));
+                folders[0] = ListFolder(Package::Open(zip)->Root()->Folder("Blue"));
+                folders[1] = ListSubFolder(folders[0], "basic_interface");
+                std::filesystem::remove(zip);
+            }
+            Run(folders, std::vector<bool>(paths.size(), atOnce));
+        }
         for (const auto& path : paths) {
             WriteBmp(path, Pattern(2, 2, 9));
         }

@@ -508,6 +508,10 @@ void PrintReport(const Options& opt, const std::filesystem::path& programDir,
 ProtectedFiles InputsOf(const SkinSession& session, const Options& opt,
                         const KeptVersion* other = nullptr) {
     ProtectedFiles inputs;
+    // Only an output is checked against them: a run that writes nothing looks at no file again.
+    if (!opt.out && !opt.sheet && !opt.sheetMap && !opt.pack) {
+        return inputs;
+    }
     AddProgramFiles(inputs, session.ProgramDir(), session.SettingsFile());
     AddLoadedFiles(inputs, session.CurrentLoad(), session.Current().Layout.FileList);
     if (other) {

@@ -43,6 +43,16 @@ int UsageMapScale(int width, int height) {
     return std::clamp(kLongestSide / longest, 1, kMostScale);
 }
 
+std::optional<Point> FilePointOnMap(const BitmapUsage& usage, int x, int y) {
+    const int scale = UsageMapScale(usage.width, usage.height);
+    const int mapX = x - kMargin;
+    const int mapY = y - kMargin;
+    if (mapX < 0 || mapY < 0 || mapX >= usage.width * scale || mapY >= usage.height * scale) {
+        return std::nullopt;
+    }
+    return Point{mapX / scale, mapY / scale};
+}
+
 QString UsedRectText(const Viewer& viewer, const UsedRect& used) {
     const WindowList& windows = viewer.Layout.Windows;
     QString text = used.window >= 0 && size_t(used.window) < windows.size()

@@ -10,6 +10,7 @@
 #include "shell/image_widget.h"
 #include "shell/report_overlay.h"
 
+#include <QAction>
 #include <QLabel>
 #include <QTableWidget>
 #include <QWidget>
@@ -31,6 +32,8 @@ public:
     QLabel* Summary() const { return summary_; }
     QTableWidget* Table() const { return table_; }
     ReportOverlay* Overlay() const { return overlay_; }
+    // The context menu's entry that opens the usage map of the current row's file.
+    QAction* UsageMapAction() const { return usageMap_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -43,11 +46,14 @@ private:
     void ApplyTexts();
     void SelectionChanged();
     void ShowOutlines();
+    // The usage map of the file of table row `row`; nothing for a row without a file.
+    void OpenUsageMap(int row);
 
     TKelvaneForm& form_;
     QLabel* summary_;
     QTableWidget* table_;
     ReportOverlay* overlay_;
+    QAction* usageMap_;
     std::vector<Finding> findings_;
     // The selected findings, each with its pixels in the file's own coordinates.
     struct Selected {

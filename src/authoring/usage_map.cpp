@@ -121,9 +121,10 @@ QImage UsageMapPicture(const Viewer& viewer, const QImage* bitmap, const BitmapU
     QImage out = NewBitmap(width + 2 * kMargin,
                            kMargin + mapHeight + kMargin + legend.size() * lineHeight + kMargin,
                            kSheetBackground);
-    QImage map = NewBitmap(usage.width * scale, mapHeight, kFuchsia);
+    // Enlarged straight into its place in the picture, every pixel of it written.
+    QImage map(out.bits() + kMargin * out.bytesPerLine() + kMargin * 4, usage.width * scale,
+               mapHeight, out.bytesPerLine(), out.format());
     EnlargeNearest(map, pixels, {0, 0, usage.width, usage.height}, scale);
-    CopyRect(out, kMargin, kMargin, map, {0, 0, map.width(), map.height()});
 
     for (const UsedRect& used : usage.rects) {
         const Rect r{kMargin + used.rect.Left * scale, kMargin + used.rect.Top * scale,

@@ -13,9 +13,14 @@
 #include "present/usage_format.h"
 #include "skin/skin_names.h"
 
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
 #include <iostream>
+#include <mutex>
 #include <set>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -81,14 +86,87 @@ std::filesystem::path MapPath(const std::filesystem::path& dir, const QString& l
     return out;
 }
 
-std::optional<QString> WriteMap(const Viewer& viewer, const BitmapUsage& usage,
-                                const std::filesystem::path& file) {
-    const QImage map = UsageMapPicture(viewer, SkinBitmap(viewer, usage.fileIndex), usage);
-    if (const std::optional<OutputFailure> failure = WritePng(map, file)) {
-        return OutputFailureReason(*failure, ToolLanguage::English);
+// Writes the maps of many files on worker threads while the caller draws the next ones. The
+// encoding and the writing are where the time goes, and each file stands alone; the pictures
+// are drawn by the caller, whose thread the fonts belong to.
+class MapWriter {
+public:
+    explicit MapWriter(size_t maps) : failures_(maps) {
+        const size_t workers =
+            std::clamp<size_t>(std::thread::hardware_concurrency(), 1, kMostWorkers);
+        for (size_t i = 0; i < std::min(workers, maps); ++i) {
+            workers_.emplace_back([this] { Work(); });
+        }
     }
-    return std::nullopt;
-}
+    MapWriter(const MapWriter&) = delete;
+    MapWriter& operator=(const MapWriter&) = delete;
+    ~MapWriter() { Finish(); }
+
+    // Map `index` goes to `target`; waits while many drawn maps wait to be written, so that
+    // they never all lie in memory.
+    void Add(size_t index, QImage map, std::filesystem::path target) {
+        std::unique_lock lock(mutex_);
+        roomFreed_.wait(lock, [this] { return queue_.size() < kMostWaiting; });
+        queue_.push_back({index, std::move(map), std::move(target)});
+        workReady_.notify_one();
+    }
+
+    // Waits for every map; for each, why it was not written, in the order of the indexes.
+    const std::vector<std::optional<QString>>& Finish() {
+        {
+            const std::lock_guard lock(mutex_);
+            done_ = true;
+        }
+        workReady_.notify_all();
+        for (std::thread& worker : workers_) {
+            worker.join();
+        }
+        workers_.clear();
+        return failures_;
+    }
+
+private:
+    static constexpr size_t kMostWorkers = 8;
+    static constexpr size_t kMostWaiting = 32;
+
+    struct Job {
+        size_t index;
+        QImage map;
+        std::filesystem::path target;
+    };
+
+    void Work() {
+        for (;;) {
+            Job job;
+            {
+                std::unique_lock lock(mutex_);
+                workReady_.wait(lock, [this] { return done_ || !queue_.empty(); });
+                if (queue_.empty()) {
+                    return;
+                }
+                job = std::move(queue_.front());
+                queue_.pop_front();
+                roomFreed_.notify_one();
+            }
+            // Each job has its own slot of failures_: written without the lock.
+            try {
+                if (const std::optional<OutputFailure> failure = WritePng(job.map, job.target)) {
+                    failures_[job.index] = OutputFailureReason(*failure, ToolLanguage::English);
+                }
+            } catch (const std::exception& e) {
+                failures_[job.index] = QString::fromStdString(e.what());
+            }
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable workReady_;
+    std::condition_variable roomFreed_;
+    std::deque<Job> queue_;
+    bool done_ = false;
+    std::vector<std::optional<QString>> failures_;
+    std::vector<std::thread> workers_;
+};
 
 } // namespace
 
@@ -123,21 +201,30 @@ int PrintUsage(const Viewer& viewer, const LoadRecord& load, const UsageRequest&
                       : UsageText(viewer, load, usages));
     std::cout.flush();
 
-    int status = 0;
+    if (!request.out && !request.allDir) {
+        return 0;
+    }
+    std::vector<std::filesystem::path> targets;
+    MapWriter writer(usages.size());
     for (const BitmapUsage& usage : usages) {
-        std::filesystem::path target;
+        std::filesystem::path& target = targets.emplace_back();
         if (request.out) {
             target = *request.out;
-        } else if (request.allDir) {
+        } else {
             target =
                 MapPath(*request.allDir, FileLabel(load, viewer.Layout.FileList, usage.fileIndex));
             std::error_code ec;
             std::filesystem::create_directories(target.parent_path(), ec);
-        } else {
-            continue;
         }
-        if (const std::optional<QString> why = WriteMap(viewer, usage, target)) {
-            Problem("cannot write " + QString::fromStdString(target.string()) + ": " + *why);
+        writer.Add(targets.size() - 1,
+                   UsageMapPicture(viewer, SkinBitmap(viewer, usage.fileIndex), usage), target);
+    }
+    int status = 0;
+    const std::vector<std::optional<QString>>& failures = writer.Finish();
+    for (size_t i = 0; i < targets.size(); ++i) {
+        if (failures[i]) {
+            Problem("cannot write " + QString::fromStdString(targets[i].string()) + ": " +
+                    *failures[i]);
             status = 1;
         }
     }

@@ -143,3 +143,22 @@ TEST(UsageWiring, PixelInfoNamesTheOtherPlacesThatReadThePixel) {
     EXPECT_FALSE(s.PixelStatus()->Line().contains("also used by"));
     EXPECT_TRUE(also->Line().isEmpty());
 }
+
+TEST(UsageWiring, ItsTextsFollowTheChosenLanguage) {
+    Shell s(ShippedLanguages());
+    s.files.dir.Write("program/setting.txt", LayoutReadingBackTwice());
+    s.form->WMDropFiles({s.files.Skin().string()});
+    s.ActionOf("UsageMap")->trigger();
+    UsageWindow* usage = s.windows.usage.get();
+    EXPECT_EQ(usage->windowTitle(), "Usage map");
+    s.Action("Japanese")->trigger();
+    EXPECT_EQ(s.ActionOf("UsageMap")->text(), QString::fromUtf8(u8"使用箇所マップ(&U)..."));
+    EXPECT_EQ(usage->windowTitle(), QString::fromUtf8(u8"使用箇所マップ"));
+    EXPECT_EQ(s.report->UsageMapAction()->text(),
+              QString::fromUtf8(u8"このファイルの使用箇所マップ(&U)"));
+    s.ActionOf("PixelInfo")->trigger();
+    s.PointTo(8, 7);
+    EXPECT_TRUE(s.PixelStatus()->Line().endsWith(
+        QString::fromUtf8(u8"他の使用箇所: Main line 16, normal look")))
+        << s.PixelStatus()->Line().toStdString();
+}

@@ -2,6 +2,7 @@
 // against a full redraw of the same view: following the pointer must cost a small part of one
 // redraw, and read no file.
 #include "authoring/pixel_info.h"
+#include "authoring/usage_lookup.h"
 #include "base/headless_host.h"
 #include "generated_skin.h"
 #include "session/session.h"
@@ -101,5 +102,32 @@ void BM_PixelInfoMove300_RedrawBaseline(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PixelInfoMove300_RedrawBaseline)->Unit(benchmark::kMicrosecond);
+
+// The other places that read the pixel under the pointer, worked out afresh at every move: the
+// pixel's origin and the usage of its file.
+void BM_AlsoUsedByMove300(benchmark::State& state) {
+    LoadedSkin loaded;
+    const SkinSession& session = *loaded.session;
+    // The first point lies on a palette fill that every window has.
+    int x = 7, y = 13;
+    size_t others = 0;
+    for (auto _ : state) {
+        x = (x + 13) % 848;
+        y = (y + 7) % 564;
+        const std::vector<UsedRect> found =
+            OthersReadingViewPixel(session.Current(), session.CurrentLoad(), x, y);
+        others += found.size();
+        benchmark::DoNotOptimize(found.data());
+    }
+    if (!session.Current().Loaded || others == 0) {
+        state.SkipWithError("the generated skin did not load, or no pixel was read twice");
+    }
+}
+BENCHMARK(BM_AlsoUsedByMove300)->Unit(benchmark::kMicrosecond);
+
+void BM_AlsoUsedByMove300_RedrawBaseline(benchmark::State& state) {
+    BM_PixelInfoMove300_RedrawBaseline(state);
+}
+BENCHMARK(BM_AlsoUsedByMove300_RedrawBaseline)->Unit(benchmark::kMicrosecond);
 
 } // namespace

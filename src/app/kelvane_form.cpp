@@ -26,6 +26,7 @@ const ToolItem kToolItems[] = {
     {"LiveReload", ToolText::LiveReload},
     {"PixelInfo", ToolText::PixelInfo},
     {"ExportPicture", ToolText::ExportPicture},
+    {"UsageMap", ToolText::UsageMap},
     // Skin packages.
     {"OpenPackage", ToolText::OpenPackage},
     {"MakePackage", ToolText::MakePackage},
@@ -159,6 +160,7 @@ void TKelvaneForm::BuildMenu() {
     MenuItem& exportPicture = tools.Add("ExportPicture", "", "Ctrl+Shift+E");
     exportPicture.Enabled = false;
     exportPicture.OnClick = on(&TKelvaneForm::ExportPictureClick);
+    tools.Add("UsageMap", "", "Ctrl+U").OnClick = [this](MenuItem&) { ShowUsageMap(-1); };
     tools.Add("", "-");
     tools.Add("OpenPackage", "", "Ctrl+Shift+O").OnClick = on(&TKelvaneForm::OpenPackageClick);
     MenuItem& make = tools.Add("MakePackage", "");

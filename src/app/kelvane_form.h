@@ -145,6 +145,12 @@ public:
     void SetPixelInfo(bool on);
     bool ReportShown() const { return reportShown_; }
     void SetReportShown(bool shown);
+    // Tools > Usage map, and a row of the report: the shell's usage map window, of file
+    // `fileIndex` (-1: the file the window shows already).
+    bool UsageMapShown() const { return usageMapShown_; }
+    int UsageMapFile() const { return usageMapFile_; }
+    void ShowUsageMap(int fileIndex);
+    void SetUsageMapShown(bool shown);
 
     const std::filesystem::path& ProgramDir() const { return session_.ProgramDir(); }
     const std::filesystem::path& SettingsFile() const { return session_.SettingsFile(); }
@@ -202,6 +208,8 @@ private:
     VersionComparison compare_{session_};
     bool pixelInfo_ = false;
     bool reportShown_ = false;
+    bool usageMapShown_ = false;
+    int usageMapFile_ = -1;
     // Where the last picture was exported to, for the next one.
     std::filesystem::path exportDir_;
     // The background picture last read.

@@ -30,6 +30,17 @@ void TKelvaneForm::SetPixelInfo(bool on) {
     host_.StateChanged(Aspect::MainMenu);
 }
 
+void TKelvaneForm::ShowUsageMap(int fileIndex) {
+    usageMapShown_ = true;
+    usageMapFile_ = fileIndex;
+    host_.StateChanged(Aspect::UsageWindow);
+}
+
+void TKelvaneForm::SetUsageMapShown(bool shown) {
+    usageMapShown_ = shown;
+    host_.StateChanged(Aspect::UsageWindow);
+}
+
 // Skin packages.
 
 void TKelvaneForm::MakePackageClick(MenuItem&) {

@@ -9,9 +9,10 @@
 
 namespace {
 
-QFont LabelFont() {
-    // 9 points at 96 pixels per inch: the 12-pixel face of the viewer's own windows.
-    return TextFont(Sjis(u8"ＭＳ Ｐゴシック"), 9);
+const QFont& LabelFont() {
+    // 9 points at 96 pixels per inch: the 12-pixel face of the viewer's own windows, made once.
+    static const QFont font = TextFont(Sjis(u8"ＭＳ Ｐゴシック"), 9);
+    return font;
 }
 
 } // namespace
@@ -28,7 +29,7 @@ void DrawLabel(QImage& picture, int x, int y, int width, const QString& text) {
     QPainter painter(&picture);
     painter.setClipRect(x, y, width, LabelHeight());
     painter.setRenderHint(QPainter::TextAntialiasing, false);
-    const QFont font = LabelFont();
+    const QFont& font = LabelFont();
     painter.setFont(font);
     painter.setPen(QColor::fromRgb(kLabelColour));
     painter.drawText(QPointF(x, y + QFontMetrics(font).ascent()), text);

@@ -43,6 +43,16 @@ int UsageMapScale(int width, int height) {
     return std::clamp(kLongestSide / longest, 1, kMostScale);
 }
 
+std::optional<Point> FilePointOnMap(const BitmapUsage& usage, int x, int y) {
+    const int scale = UsageMapScale(usage.width, usage.height);
+    const int mapX = x - kMargin;
+    const int mapY = y - kMargin;
+    if (mapX < 0 || mapY < 0 || mapX >= usage.width * scale || mapY >= usage.height * scale) {
+        return std::nullopt;
+    }
+    return Point{mapX / scale, mapY / scale};
+}
+
 QString UsedRectText(const Viewer& viewer, const UsedRect& used) {
     const WindowList& windows = viewer.Layout.Windows;
     QString text = used.window >= 0 && size_t(used.window) < windows.size()
@@ -111,9 +121,10 @@ QImage UsageMapPicture(const Viewer& viewer, const QImage* bitmap, const BitmapU
     QImage out = NewBitmap(width + 2 * kMargin,
                            kMargin + mapHeight + kMargin + legend.size() * lineHeight + kMargin,
                            kSheetBackground);
-    QImage map = NewBitmap(usage.width * scale, mapHeight, kFuchsia);
+    // Enlarged straight into its place in the picture, every pixel of it written.
+    QImage map(out.bits() + kMargin * out.bytesPerLine() + kMargin * 4, usage.width * scale,
+               mapHeight, out.bytesPerLine(), out.format());
     EnlargeNearest(map, pixels, {0, 0, usage.width, usage.height}, scale);
-    CopyRect(out, kMargin, kMargin, map, {0, 0, map.width(), map.height()});
 
     for (const UsedRect& used : usage.rects) {
         const Rect r{kMargin + used.rect.Left * scale, kMargin + used.rect.Top * scale,

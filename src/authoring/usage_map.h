@@ -3,11 +3,13 @@
 // dimmed, and under it a legend of what each number is.
 #pragma once
 
+#include "authoring/finding.h"
 #include "authoring/usage.h"
 #include "compose/viewer.h"
 
 #include <QImage>
 #include <QString>
+#include <optional>
 
 // The whole factor a bitmap of w x h pixels is magnified by on its map: 1 for a bitmap of 256
 // pixels or more on its longer side, at most 16.
@@ -24,3 +26,7 @@ QString UsedRectLine(const Viewer& viewer, const UsedRect& used);
 // The map of `usage` over `bitmap` (null, or empty, for a file without pixels: a fuchsia one
 // is drawn). The same input always gives the same pixels.
 QImage UsageMapPicture(const Viewer& viewer, const QImage* bitmap, const BitmapUsage& usage);
+
+// The pixel of the file that point (x, y) of the map of `usage` shows; none off the bitmap (on
+// the margin or the legend).
+std::optional<Point> FilePointOnMap(const BitmapUsage& usage, int x, int y);

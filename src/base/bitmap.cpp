@@ -292,19 +292,31 @@ void EnlargeNearest(QImage& dst, const QImage& src, Rect sr, int z) {
     // Rows of dst that come from one source row are identical: build the first, copy the rest.
     const Rows to(dst);
     const ConstRows from(src);
-    for (int64_t sy = sr.Top, dy = 0; sy < sr.Bottom && dy < dst.height(); ++sy, dy += z) {
+    const int64_t dstWidth = dst.width();
+    const int64_t dstHeight = dst.height();
+    const int64_t srcWidth = src.width();
+    const int64_t srcHeight = src.height();
+    for (int64_t sy = sr.Top, dy = 0; sy < sr.Bottom && dy < dstHeight; ++sy, dy += z) {
         uint32_t* d = to[dy];
-        const bool rowInside = sy >= 0 && sy < src.height();
+        const bool rowInside = sy >= 0 && sy < srcHeight;
         const uint32_t* s = rowInside ? from[sy] : nullptr;
         int64_t dx = 0;
-        for (int64_t sx = sr.Left; sx < sr.Right && dx < dst.width(); ++sx) {
+        for (int64_t sx = sr.Left; sx < sr.Right && dx < dstWidth; ++sx) {
+            if (z == 1 && s && sx >= 0 && sx < srcWidth) {
+                // Unmagnified, the run of source pixels inside the row is copied as it is.
+                const int64_t run = std::min({sr.Right - sx, srcWidth - sx, dstWidth - dx});
+                std::memcpy(d + dx, s + sx, size_t(run) * 4);
+                dx += run;
+                sx += run - 1;
+                continue;
+            }
             const uint32_t word =
-                (s && sx >= 0 && sx < src.width()) ? s[sx] : (0xFF000000u | kFuchsia);
-            const int64_t end = std::min<int64_t>(dx + z, dst.width());
+                (s && sx >= 0 && sx < srcWidth) ? s[sx] : (0xFF000000u | kFuchsia);
+            const int64_t end = std::min<int64_t>(dx + z, dstWidth);
             std::fill(d + dx, d + end, word);
             dx = end;
         }
-        const int64_t lastRow = std::min<int64_t>(dy + z, dst.height());
+        const int64_t lastRow = std::min<int64_t>(dy + z, dstHeight);
         for (int64_t y = dy + 1; y < lastRow; ++y) {
             std::memcpy(to[y], d, size_t(dx) * 4);
         }

@@ -33,6 +33,7 @@ enum class Aspect {
     SkinLoaded,   // a load pass ended, however it ended (the hand-out report follows it)
     ReportWindow, // the hand-out report's window: shown or hidden
     ShownVersion, // a comparison began, ended, or put the other version of the skin on the view
+    UsageWindow,  // the usage map's window: shown or hidden, or asked for another file
     ToolTexts,    // the language of the tools for skin authors
 };
 

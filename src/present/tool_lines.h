@@ -4,6 +4,7 @@
 
 #include "authoring/live_reload.h"
 #include "authoring/pixel_info.h"
+#include "authoring/usage.h"
 #include "authoring/version_compare.h"
 #include "present/tool_texts.h"
 #include "session/skin_session.h"
@@ -25,3 +26,8 @@ QString ComparisonStatus(const VersionComparison& comparison, ToolLanguage langu
 // back.bmp 2,1 · #FF0000 → #FF0000"). A window or file name longer than `nameLimit` characters
 // loses its middle.
 QString PixelInfoShort(const std::vector<PixelField>& fields, ToolLanguage language, int nameLimit);
+
+// The other places that read the pixel under the pointer, for pixel info: "also used by: Items
+// line 52, hover look; Main line 9, normal look"; empty without any.
+QString AlsoUsedByLine(const Viewer& viewer, const std::vector<UsedRect>& others,
+                       ToolLanguage language);

@@ -92,6 +92,14 @@ enum class ToolText {
     ViewSize,
     ViewLarger,
     ViewSmaller,
+    // The usage map: the menu item, its window's title, the report's entry for a row's file,
+    // what pixel info says of the other readers of a pixel, and a clicked element that the
+    // view does not show (%1: what it is).
+    UsageMap,
+    UsageMapTitle,
+    UsageMapOfFile,
+    AlsoUsedBy,
+    UsageNotOnView,
     // The start picture: what the program is and how to begin.
     StartSubtitle,
     StartBegin,

@@ -1,6 +1,7 @@
 #include "shell/author_tools.h"
 
 #include "app/kelvane_form.h"
+#include "authoring/usage_lookup.h"
 #include "present/tool_lines.h"
 #include "shell/main_window.h"
 #include "shell/zoom_window.h"
@@ -125,20 +126,27 @@ void AuthorTools::ShowStatus() {
     main_.ReloadStatus()->SetLine(reloadOn ? LiveReloadStatus(reload_, language) : QString());
     main_.CompareStatus()->SetLine(ComparisonStatus(form_.Comparison(), language));
     std::vector<PixelField> fields;
+    QString also;
     const SkinSession& session = form_.Session();
     if (pixelOn && session.Shown().Loaded && x_ >= 0) {
         fields = DescribePixel(session.Shown(), session.ShownLoad(), stored_, x_, y_);
+        also = AlsoUsedByLine(session.Shown(),
+                              OthersReadingViewPixel(session.Shown(), session.ShownLoad(), x_, y_),
+                              language);
     }
+    auto withAlso = [&also](const QString& line) {
+        return also.isEmpty() ? line : line + " · " + also;
+    };
     // The short form with the longest names that fit the window.
     QString brief;
     for (const int nameLimit : {64, 32, 16, 8}) {
-        brief = PixelInfoShort(fields, language, nameLimit);
+        brief = withAlso(PixelInfoShort(fields, language, nameLimit));
         if (main_.PixelStatus()->Fits(brief)) {
             break;
         }
     }
-    main_.PixelStatus()->SetLine(brief, PixelInfoLine(fields));
+    main_.PixelStatus()->SetLine(brief, withAlso(PixelInfoLine(fields)));
     if (pixelOn) {
-        zoom_.ShowPixel(fields, language, x_, y_);
+        zoom_.ShowPixel(fields, language, x_, y_, also);
     }
 }

@@ -45,6 +45,7 @@ PixelPanel::PixelPanel(QWidget* parent) : QWidget(parent) {
     placeText_ = NewLine(this, "placeText");
     fileText_ = NewLine(this, "fileText");
     elementText_ = NewLine(this, "elementText");
+    alsoText_ = NewLine(this, "alsoText");
     grid->addWidget(colourSwatch_, 0, 0);
     grid->addWidget(colourText_, 0, 1);
     grid->addWidget(reducedSwatch_, 0, 2);
@@ -52,6 +53,7 @@ PixelPanel::PixelPanel(QWidget* parent) : QWidget(parent) {
     grid->addWidget(placeText_, 1, 0, 1, 4);
     grid->addWidget(fileText_, 2, 0, 1, 4);
     grid->addWidget(elementText_, 3, 0, 1, 4);
+    grid->addWidget(alsoText_, 4, 0, 1, 4);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
     // The swatches keep their room while hidden, so that the lines never move.
@@ -63,7 +65,8 @@ PixelPanel::PixelPanel(QWidget* parent) : QWidget(parent) {
     ShowFields({}, ToolLanguage::English);
 }
 
-void PixelPanel::ShowFields(const std::vector<PixelField>& fields, ToolLanguage language) {
+void PixelPanel::ShowFields(const std::vector<PixelField>& fields, ToolLanguage language,
+                            const QString& alsoUsedBy) {
     auto label = [language](ToolText text) { return ToolTextOf(text, language) + ": "; };
     auto value = [&](const char* name) { return FieldValue(fields, name); };
     auto labelled = [&](ToolText text, const char* name) {
@@ -86,4 +89,5 @@ void PixelPanel::ShowFields(const std::vector<PixelField>& fields, ToolLanguage 
     fileText_->SetLine(
         joined(labelled(ToolText::FieldFile, "file"), labelled(ToolText::FieldSource, "source")));
     elementText_->SetLine(value("element"));
+    alsoText_->SetLine(fields.empty() ? QString() : alsoUsedBy);
 }

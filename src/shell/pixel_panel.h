@@ -16,8 +16,10 @@ class PixelPanel : public QWidget {
 public:
     explicit PixelPanel(QWidget* parent);
 
-    // Shows what the fields say, labelled in `language`; no fields: an empty panel.
-    void ShowFields(const std::vector<PixelField>& fields, ToolLanguage language);
+    // Shows what the fields say, labelled in `language`, and under them `alsoUsedBy` (the other
+    // places that read the pixel's file pixel); no fields: an empty panel.
+    void ShowFields(const std::vector<PixelField>& fields, ToolLanguage language,
+                    const QString& alsoUsedBy = {});
 
 private:
     QFrame* colourSwatch_;
@@ -27,4 +29,5 @@ private:
     ElidedLabel* placeText_;
     ElidedLabel* fileText_;
     ElidedLabel* elementText_;
+    ElidedLabel* alsoText_;
 };

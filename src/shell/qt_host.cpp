@@ -3,6 +3,7 @@
 #include "shell/author_tools.h"
 #include "shell/main_window.h"
 #include "shell/report_window.h"
+#include "shell/usage_window.h"
 #include "shell/zoom_window.h"
 
 #include <QApplication>
@@ -137,6 +138,9 @@ void QtHost::ViewChanged(int x, int y, int w, int h) {
     if (report) {
         report->ViewChanged();
     }
+    if (usage) {
+        usage->ViewChanged();
+    }
 }
 
 void QtHost::StateChanged(Aspect aspect) {
@@ -156,8 +160,12 @@ void QtHost::StateChanged(Aspect aspect) {
         [[fallthrough]];
     case Aspect::SkinLoaded:
     case Aspect::ReportWindow:
+    case Aspect::UsageWindow:
         if (report) {
             report->ShowState(aspect);
+        }
+        if (usage) {
+            usage->ShowState(aspect);
         }
         break;
     default:

@@ -6,6 +6,7 @@
 class AuthorTools;
 class MainWindow;
 class ReportWindow;
+class UsageWindow;
 class ZoomWindow;
 
 class QtHost : public Host {
@@ -14,6 +15,7 @@ public:
     ZoomWindow* zoom = nullptr;
     AuthorTools* tools = nullptr;
     ReportWindow* report = nullptr;
+    UsageWindow* usage = nullptr;
 
     void ShowMessage(const AnsiString& text) override;
     bool AskYesNo(const AnsiString& text) override;

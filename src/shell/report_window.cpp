@@ -95,6 +95,12 @@ ReportWindow::ReportWindow(TKelvaneForm& form, ImageWidget* view)
     all->setShortcut(QKeySequence::SelectAll);
     connect(all, &QAction::triggered, table_, &QTableWidget::selectAll);
     addAction(all);
+    // A row's file opens in the usage map: from the row's context menu, or a double-click.
+    table_->setContextMenuPolicy(Qt::ActionsContextMenu);
+    usageMap_ = new QAction(table_);
+    connect(usageMap_, &QAction::triggered, this, [this] { OpenUsageMap(table_->currentRow()); });
+    table_->addAction(usageMap_);
+    connect(table_, &QTableWidget::cellDoubleClicked, this, [this](int row) { OpenUsageMap(row); });
     ApplyTexts();
 }
 
@@ -121,6 +127,7 @@ void ReportWindow::ApplyTexts() {
     table_->setHorizontalHeaderLabels({text(ToolText::ColumnFile), text(ToolText::ColumnLine),
                                        text(ToolText::ColumnKind), text(ToolText::ColumnDetails)});
     repair_->setText(text(ToolText::RepairInto));
+    usageMap_->setText(text(ToolText::UsageMapOfFile));
     summary_->setText(form_.LoadCount() == 0 ? text(ToolText::NoSkinLoaded)
                                              : ReportSummaryIn(findings_, language));
 }
@@ -210,6 +217,17 @@ void ReportWindow::ShowOutlines() {
         marks.insert(marks.end(), points.begin(), points.end());
     }
     overlay_->Show(std::move(drawn), std::move(absent), std::move(marks));
+}
+
+void ReportWindow::OpenUsageMap(int row) {
+    const QTableWidgetItem* item = row >= 0 ? table_->item(row, kFileColumn) : nullptr;
+    if (!item) {
+        return;
+    }
+    const int file = findings_.at(size_t(item->data(Qt::UserRole).toInt())).fileIndex;
+    if (file >= 0) {
+        form_.ShowUsageMap(file);
+    }
 }
 
 QString ReportWindow::SelectedText() const {

@@ -10,6 +10,7 @@
 #include "shell/image_widget.h"
 #include "shell/report_overlay.h"
 
+#include <QAction>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
@@ -33,6 +34,8 @@ public:
     QTableWidget* Table() const { return table_; }
     ReportOverlay* Overlay() const { return overlay_; }
     QPushButton* RepairButton() const { return repair_; }
+    // The context menu's entry that opens the usage map of the current row's file.
+    QAction* UsageMapAction() const { return usageMap_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -47,12 +50,15 @@ private:
     void ShowOutlines();
     // Writes a repaired copy of the skin where the author says, then offers to compare it.
     void RepairInto();
+    // The usage map of the file of table row `row`; nothing for a row without a file.
+    void OpenUsageMap(int row);
 
     TKelvaneForm& form_;
     QLabel* summary_;
     QTableWidget* table_;
     ReportOverlay* overlay_;
     QPushButton* repair_;
+    QAction* usageMap_;
     std::vector<Finding> findings_;
     // The selected findings, each with its pixels in the file's own coordinates.
     struct Selected {

@@ -15,10 +15,13 @@ ViewerWindows::ViewerWindows(TKelvaneForm& form, QtHost& host, const QString& st
     host.tools = tools.get();
     report = std::make_unique<ReportWindow>(form, window->View());
     host.report = report.get();
+    usage = std::make_unique<UsageWindow>(form, window->View());
+    host.usage = usage.get();
     window->show();
 }
 
 ViewerWindows::~ViewerWindows() {
+    host_.usage = nullptr;
     host_.report = nullptr;
     host_.tools = nullptr;
     host_.zoom = nullptr;

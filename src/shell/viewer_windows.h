@@ -1,6 +1,7 @@
 // The viewer's windows around its form, each wired to the host as the program runs them: the
-// main window, the magnifier, the author tools and the report window. The program, the soak, the
-// live-reload benchmark and the shell tests put them together through this one way.
+// main window, the magnifier, the author tools, the report window and the usage map. The
+// program, the soak, the live-reload benchmark and the shell tests put them together through
+// this one way.
 #pragma once
 
 #include "app/kelvane_form.h"
@@ -8,6 +9,7 @@
 #include "shell/main_window.h"
 #include "shell/qt_host.h"
 #include "shell/report_window.h"
+#include "shell/usage_window.h"
 #include "shell/zoom_window.h"
 #include "zoom/zoom_form.h"
 
@@ -29,6 +31,7 @@ public:
     std::unique_ptr<ZoomWindow> zoomWindow;
     std::unique_ptr<AuthorTools> tools;
     std::unique_ptr<ReportWindow> report;
+    std::unique_ptr<UsageWindow> usage;
 
 private:
     QtHost& host_;

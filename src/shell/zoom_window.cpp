@@ -137,8 +137,8 @@ void ZoomWindow::ShowPixelPanel(bool shown) {
 }
 
 void ZoomWindow::ShowPixel(const std::vector<PixelField>& fields, ToolLanguage language, int x,
-                           int y) {
-    panel_->ShowFields(fields, language);
+                           int y, const QString& alsoUsedBy) {
+    panel_->ShowFields(fields, language, alsoUsedBy);
     picture_->SetCrosshair(fields.empty() ? std::nullopt : zoom_.CellOf(x, y));
 }
 

@@ -19,8 +19,10 @@ public:
     // The pixel info panel under the picture, there while pixel info is on; the picture gives
     // it room, the window keeps its size.
     void ShowPixelPanel(bool shown);
-    // Describes a pixel in the panel and marks it in the picture, where the picture shows it.
-    void ShowPixel(const std::vector<PixelField>& fields, ToolLanguage language, int x, int y);
+    // Describes a pixel in the panel and marks it in the picture, where the picture shows it;
+    // `alsoUsedBy` names the other places that read its file pixel.
+    void ShowPixel(const std::vector<PixelField>& fields, ToolLanguage language, int x, int y,
+                   const QString& alsoUsedBy = {});
     PixelPanel* Panel() const { return panel_; }
     ImageWidget* Picture() const { return picture_; }
 

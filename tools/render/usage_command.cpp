@@ -13,6 +13,7 @@
 #include "present/usage_format.h"
 #include "skin/skin_names.h"
 
+#include <algorithm>
 #include <iostream>
 #include <set>
 #include <system_error>
@@ -81,15 +82,6 @@ std::filesystem::path MapPath(const std::filesystem::path& dir, const QString& l
     return out;
 }
 
-std::optional<QString> WriteMap(const Viewer& viewer, const BitmapUsage& usage,
-                                const std::filesystem::path& file) {
-    const QImage map = UsageMapPicture(viewer, SkinBitmap(viewer, usage.fileIndex), usage);
-    if (const std::optional<OutputFailure> failure = WritePng(map, file)) {
-        return OutputFailureReason(*failure, ToolLanguage::English);
-    }
-    return std::nullopt;
-}
-
 } // namespace
 
 int PrintUsage(const Viewer& viewer, const LoadRecord& load, const UsageRequest& request) {
@@ -123,21 +115,24 @@ int PrintUsage(const Viewer& viewer, const LoadRecord& load, const UsageRequest&
                       : UsageText(viewer, load, usages));
     std::cout.flush();
 
+    if (!request.out && !request.allDir) {
+        return 0;
+    }
     int status = 0;
     for (const BitmapUsage& usage : usages) {
         std::filesystem::path target;
         if (request.out) {
             target = *request.out;
-        } else if (request.allDir) {
+        } else {
             target =
                 MapPath(*request.allDir, FileLabel(load, viewer.Layout.FileList, usage.fileIndex));
             std::error_code ec;
             std::filesystem::create_directories(target.parent_path(), ec);
-        } else {
-            continue;
         }
-        if (const std::optional<QString> why = WriteMap(viewer, usage, target)) {
-            Problem("cannot write " + QString::fromStdString(target.string()) + ": " + *why);
+        const QImage map = UsageMapPicture(viewer, SkinBitmap(viewer, usage.fileIndex), usage);
+        if (const std::optional<OutputFailure> failure = WritePng(map, target)) {
+            Problem("cannot write " + QString::fromStdString(target.string()) + ": " +
+                    OutputFailureReason(*failure, ToolLanguage::English));
             status = 1;
         }
     }

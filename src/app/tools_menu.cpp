@@ -3,6 +3,9 @@
 #include "app/kelvane_form.h"
 #include "authoring/contact_sheet.h"
 #include "authoring/handout_package.h"
+#include "base/headless_host.h"
+#include "compose/arrangement.h"
+#include "compose/drawing_copy.h"
 #include "io/output_file.h"
 #include "present/tool_texts.h"
 #include "session/run_inputs.h"
@@ -88,6 +91,22 @@ std::filesystem::path TKelvaneForm::BesideSkin() const {
 
 // The view's picture.
 
+namespace {
+
+// The arrangement with every element in its normal look, as kelvane-render --out writes it: a
+// hover or pressed look the pointer left lit is no part of the skin's arrangement.
+QImage NormalView(const SkinSession& session) {
+    if (!session.Shown().Loaded) {
+        return session.View();
+    }
+    Viewer copy = DrawingCopy(session.Shown());
+    HeadlessHost quiet;
+    RedrawView(copy, quiet, session.Messages());
+    return copy.View;
+}
+
+} // namespace
+
 void TKelvaneForm::ExportPictureClick(MenuItem&) {
     Guard([&] {
         const ToolLanguage language = ToolLanguageFor(LanguageName);
@@ -103,7 +122,8 @@ void TKelvaneForm::ExportPictureClick(MenuItem&) {
         const std::filesystem::path file = *chosen;
         exportDir_ = file.parent_path();
         const ProtectedFiles inputs = InputFiles();
-        if (const std::optional<OutputFailure> failure = WritePng(session_.View(), file, &inputs)) {
+        if (const std::optional<OutputFailure> failure =
+                WritePng(NormalView(session_), file, &inputs)) {
             host_.ShowError(ToolTextOf(ToolText::ExportFailed, language)
                                 .arg(QString::fromStdString(file.string()),
                                      OutputFailureReason(*failure, language)));

@@ -260,7 +260,19 @@ void TKelvaneForm::BrowsePackage() {
     }
     // Open's start folder remembers a package as it remembers a folder.
     OpenDir1 = *path;
-    SetSkinPlace(SkinPlace::Package(*path));
+    OpenPlace(SkinPlace::Package(*path));
+}
+
+void TKelvaneForm::OpenPlace(SkinPlace place) {
+    // With a skin on the view, a package that cannot be read changes nothing: that skin stays,
+    // named as it was, and its commands go on working.
+    if (session_.Current().Loaded) {
+        if (const std::optional<LoadStop> stop = session_.ReadPackageFirst(place)) {
+            host_.ShowError(stop->message);
+            return;
+        }
+    }
+    SetSkinPlace(std::move(place));
     LoadSkin();
 }
 
@@ -271,17 +283,15 @@ void TKelvaneForm::WMDropFiles(const std::vector<std::string>& paths) {
         }
         // Anything else dropped loads again what was loaded.
         if (std::optional<SkinPlace> place = SkinPlaceOf(paths[0])) {
-            SetSkinPlace(std::move(*place));
+            OpenPlace(std::move(*place));
+            return;
         }
         LoadSkin();
     });
 }
 
 void TKelvaneForm::OpenSkinPlace(SkinPlace place) {
-    Guard([&] {
-        SetSkinPlace(std::move(place));
-        LoadSkin();
-    });
+    Guard([&] { OpenPlace(std::move(place)); });
 }
 
 // The load pass.

@@ -152,6 +152,8 @@ private:
     // The steps the commands are made of.
     void BrowseSkinFolder(int which);
     void BrowsePackage();
+    // Opens the skin at `place`: its name goes on the window and it loads.
+    void OpenPlace(SkinPlace place);
     // Loads the skin at the session's place; the menus follow through Committed.
     void LoadSkin();
     // Makes the Show menu one check item per window line read.

@@ -150,6 +150,9 @@ void TKelvaneForm::UpdateComparisonItems() {
     Item("OtherVersion").SetChecked(session_.OtherShown());
     Item("EndComparison").Enabled = session_.Comparing();
     Item("ContactSheet").Enabled = loaded;
+    // Nor is there a picture or a package of a skin that did not load.
+    Item("ExportPicture").Enabled = loaded;
+    Item("MakePackage").Enabled = loaded;
 }
 
 void TKelvaneForm::CompareWithClick(MenuItem&) {

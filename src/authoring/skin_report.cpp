@@ -321,6 +321,11 @@ std::vector<Finding> ReportSkin(const ReportRequest& request, const MsgTable& ms
         f.line = load.stop->line;
         f.message = load.stop->message;
         f.reason = load.stop->reason;
+        if (!load.stop->package.empty()) {
+            // The package could not be read: the finding is about it, not setting.txt.
+            f.file = DisplayName(load.stop->package);
+            f.fileBytes = load.stop->package;
+        }
     }
     // A description that was not read whole has lists that stop early: no file of them is
     // looked at, and no file counts as unused.

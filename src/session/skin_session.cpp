@@ -168,10 +168,16 @@ LoadOutcome StageLoad(Viewer& next, const LoadRequest& request, Host& host) {
         if (!request.place.IsPackage()) {
             skin = DiskFolder(request.place.Path());
         } else {
-            // A large package takes a while: a bar of its own keeps the window painted.
-            const std::unique_ptr<Progress> reading = host.NewProgress(
-                kProgressTop, kProgressLeft, kProgressWidth, kProgressHeight, Package::kReadSteps);
-            outcome.record.package = Package::Open(request.place.Path(), [&] { reading->Step(); });
+            if (request.package) {
+                outcome.record.package = request.package;
+            } else {
+                auto read = ReadPackage(request.place.Path(), host);
+                if (LoadStop* stop = std::get_if<LoadStop>(&read)) {
+                    outcome.record.stop = std::move(*stop);
+                    return outcome;
+                }
+                outcome.record.package = std::get<std::shared_ptr<const Package>>(read);
+            }
             std::vector<AnsiString> names;
             for (const FileNameSize& entry : next.Layout.FileList[kSkinList]) {
                 names.push_back(entry.Name);
@@ -187,6 +193,20 @@ LoadOutcome StageLoad(Viewer& next, const LoadRequest& request, Host& host) {
     }
     outcome.loaded = next.Loaded;
     return outcome;
+}
+
+std::variant<std::shared_ptr<const Package>, LoadStop>
+ReadPackage(const std::filesystem::path& file, Host& host) {
+    // A large package takes a while: a bar of its own keeps the window painted.
+    const std::unique_ptr<Progress> reading = host.NewProgress(
+        kProgressTop, kProgressLeft, kProgressWidth, kProgressHeight, Package::kReadSteps);
+    try {
+        return Package::Open(file, [&] { reading->Step(); });
+    } catch (const std::exception& e) {
+        LoadStop stop{LoadStop::Kind::Error, QString::fromStdString(e.what()), 0, {}};
+        stop.package = file.filename().string();
+        return stop;
+    }
 }
 
 namespace {

@@ -149,6 +149,7 @@ void QtHost::StateChanged(Aspect aspect) {
         }
         break;
     case Aspect::SkinLoaded:
+    case Aspect::LoadAttempt:
     case Aspect::ReportWindow:
     case Aspect::ToolTexts:
         if (report) {

@@ -100,7 +100,7 @@ void ReportWindow::ShowState(Aspect aspect) {
         } else if (!wanted && isVisible()) {
             hide();
         }
-    } else if (aspect == Aspect::SkinLoaded && isVisible()) {
+    } else if ((aspect == Aspect::SkinLoaded || aspect == Aspect::LoadAttempt) && isVisible()) {
         Refresh();
     } else if (aspect == Aspect::ToolTexts) {
         ApplyTexts();

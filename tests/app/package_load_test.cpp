@@ -271,3 +271,49 @@ TEST(OpenPackage, ThePackageIsReadUnderABarOfItsOwnBeforeTheFilesBar) {
               std::tuple(224, 156, 297, 21));
     EXPECT_EQ(f.host.progress[1].max, 5); // one step per file of the lists
 }
+
+TEST(OpenPackage, APackageThatCannotBeReadChangesNothingOfTheSkinOnTheView) {
+    Packaged f;
+    f.Pack(ArchiveFormat::SevenZip);
+    const std::filesystem::path sevenZip = f.dir / "Blue.7z";
+    std::filesystem::rename(f.Package(), sevenZip);
+    // A 7z cut short holds nothing that can be read.
+    const std::string whole = ReadAll(sevenZip);
+    const std::filesystem::path cut = f.dir.Write("cut.7z", whole.substr(0, whole.size() / 2));
+    f.Start();
+    f.OpenPackage(sevenZip);
+    ASSERT_TRUE(f.form->Session().Current().Loaded);
+    const QImage before = f.form->Session().View().copy();
+    const uint64_t loads = f.form->LoadCount();
+
+    f.OpenPackage(cut);
+    ASSERT_EQ(f.host.events.size(), 1u);
+    EXPECT_EQ(f.host.events[0].kind, HeadlessHost::Event::Kind::Error);
+    EXPECT_NE(f.host.events[0].text.indexOf("cut.7z"), -1) << f.host.events[0].text.toStdString();
+    f.host.events.clear();
+    EXPECT_EQ(f.form->LoadCount(), loads);
+    EXPECT_EQ(f.form->Session().Place(), SkinPlace::Package(sevenZip));
+    EXPECT_EQ(f.form->Caption, "Blue.7z - Test Layout");
+    EXPECT_EQ(f.form->Label2.Caption, "Blue.7z");
+    EXPECT_TRUE(f.form->Session().Current().Loaded);
+    EXPECT_TRUE(SameImage(f.form->Session().View(), before));
+    for (const char* name : {"R1", "ExportPicture", "MakePackage", "CompareWith", "ContactSheet"}) {
+        EXPECT_TRUE(f.form->Item(name).Enabled) << name;
+    }
+    // The report says why the attempt stopped, naming the package.
+    ASSERT_TRUE(f.form->Session().AttemptStop());
+    EXPECT_EQ(f.form->Session().AttemptStop()->package, "cut.7z");
+
+    // Hover still answers: the button at 7,8 lights green.
+    f.form->ImageBackMouseMove(false, 8, 9);
+    EXPECT_TRUE(PixelsAre(f.form->Session().View(), 8, 9, 1, 1, {kGreen}));
+    // Export picture names the skin on the view.
+    f.host.saveFiles.push_back(std::nullopt);
+    f.form->Item("ExportPicture").Click();
+    ASSERT_EQ(f.host.saveFileSuggestions.size(), 1u);
+    EXPECT_EQ(std::filesystem::path(f.host.saveFileSuggestions[0]).filename(), "Blue.7z.png");
+
+    // The next load that commits clears the stopped attempt.
+    f.form->Item("R1").Click();
+    EXPECT_FALSE(f.form->Session().AttemptStop());
+}

@@ -312,20 +312,25 @@ bool ListsRead(const ReportRequest& request) {
 
 } // namespace
 
+Finding StopFinding(const LoadStop& stop) {
+    Finding f;
+    f.kind = FindingKind::Layout;
+    f.line = stop.line;
+    f.message = stop.message;
+    f.reason = stop.reason;
+    if (!stop.package.empty()) {
+        // The package could not be read: the finding is about it, not setting.txt.
+        f.file = DisplayName(stop.package);
+        f.fileBytes = stop.package;
+    }
+    return f;
+}
+
 std::vector<Finding> ReportSkin(const ReportRequest& request, const MsgTable& msg) {
     std::vector<Finding> out;
     const LoadRecord& load = *request.load;
     if (load.stop) {
-        Finding& f = out.emplace_back();
-        f.kind = FindingKind::Layout;
-        f.line = load.stop->line;
-        f.message = load.stop->message;
-        f.reason = load.stop->reason;
-        if (!load.stop->package.empty()) {
-            // The package could not be read: the finding is about it, not setting.txt.
-            f.file = DisplayName(load.stop->package);
-            f.fileBytes = load.stop->package;
-        }
+        out.push_back(StopFinding(*load.stop));
     }
     // A description that was not read whole has lists that stop early: no file of them is
     // looked at, and no file counts as unused.

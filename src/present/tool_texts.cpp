@@ -24,6 +24,7 @@ const Entry kEntries[] = {
     {ToolText::ColumnKind, u8"Kind", u8"種類"},
     {ToolText::ColumnDetails, u8"Details", u8"詳細"},
     {ToolText::NoSkinLoaded, u8"No skin loaded", u8"スキンが読み込まれていません"},
+    {ToolText::AttemptStopped, u8"The last load stopped (first row). Below it, the last good load: %1", u8"最後の読み込みが止まりました（先頭の行）。その下は最後に読み込めたときの結果です: %1"},
     {ToolText::ReloadFailed, u8"Live reload failed: %1", u8"自動再読込に失敗: %1"},
     {ToolText::SkinFolderGone, u8"the skin folder is gone", u8"スキンフォルダがありません"},
     {ToolText::FolderGone, u8"the %1 folder is gone", u8"%1 フォルダがありません"},

@@ -26,6 +26,7 @@ enum class ToolText {
     ColumnKind,
     ColumnDetails,
     NoSkinLoaded,
+    AttemptStopped,
     // Live reload's status line: ReloadFailed with one of the causes after it.
     ReloadFailed,
     SkinFolderGone,

@@ -113,8 +113,16 @@ void ReportWindow::ApplyTexts() {
     setWindowTitle(text(ToolText::ReportTitle));
     table_->setHorizontalHeaderLabels({text(ToolText::ColumnFile), text(ToolText::ColumnLine),
                                        text(ToolText::ColumnKind), text(ToolText::ColumnDetails)});
-    summary_->setText(form_.LoadCount() == 0 ? text(ToolText::NoSkinLoaded)
-                                             : ReportSummaryIn(findings_, language));
+    if (attemptStopped_) {
+        // The stopped attempt's row counts not among the last good load's findings.
+        const std::vector<Finding> good(findings_.begin() + 1, findings_.end());
+        summary_->setText(text(ToolText::AttemptStopped)
+                              .arg(form_.LoadCount() == 0 ? text(ToolText::NoSkinLoaded)
+                                                          : ReportSummaryIn(good, language)));
+    } else {
+        summary_->setText(form_.LoadCount() == 0 ? text(ToolText::NoSkinLoaded)
+                                                 : ReportSummaryIn(findings_, language));
+    }
 }
 
 void ReportWindow::Refresh() {
@@ -124,6 +132,13 @@ void ReportWindow::Refresh() {
         chosen.emplace(s.finding->kind, s.finding->file.value_or(QString()));
     }
     findings_ = HandOutReport(form_.Session());
+    // A load attempt that stopped and replaced nothing: its error first, the last good load's
+    // findings below it.
+    const std::optional<LoadStop>& attempt = form_.Session().AttemptStop();
+    attemptStopped_ = attempt.has_value();
+    if (attempt) {
+        findings_.insert(findings_.begin(), StopFinding(*attempt));
+    }
     selected_.clear();
     overlay_->Show({}, {}, {});
     ApplyTexts();

@@ -48,6 +48,8 @@ private:
     QTableWidget* table_;
     ReportOverlay* overlay_;
     std::vector<Finding> findings_;
+    // The first finding is why the last load attempt stopped.
+    bool attemptStopped_ = false;
     // The selected findings, each with its pixels in the file's own coordinates.
     struct Selected {
         const Finding* finding;

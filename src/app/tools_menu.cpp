@@ -10,6 +10,7 @@
 #include "present/tool_texts.h"
 #include "session/run_inputs.h"
 
+#include <QStringList>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -35,6 +36,24 @@ void TKelvaneForm::SetPixelInfo(bool on) {
 
 // Skin packages.
 
+namespace {
+
+// The problems, one a line as "file: details", the first few of them.
+QString ProblemList(const std::vector<Finding>& problems, ToolLanguage language) {
+    constexpr size_t kListed = 10;
+    QStringList lines;
+    for (size_t i = 0; i < problems.size() && i < kListed; ++i) {
+        const Finding& f = problems[i];
+        lines << f.file.value_or("setting.txt") + ": " + FindingDetailsIn(f, language);
+    }
+    if (problems.size() > kListed) {
+        lines << ToolTextOf(ToolText::MoreProblems, language).arg(problems.size() - kListed);
+    }
+    return lines.join('\n');
+}
+
+} // namespace
+
 void TKelvaneForm::MakePackageClick(MenuItem&) {
     Guard([&] {
         const ToolLanguage language = ToolLanguageFor(LanguageName);
@@ -48,13 +67,20 @@ void TKelvaneForm::MakePackageClick(MenuItem&) {
         request.out = *out;
         const ProtectedFiles inputs = InputFiles();
         request.inputs = &inputs;
-        const HandOutPackageResult result = MakeHandOutPackage(session_, request);
+        HandOutPackageResult result = MakeHandOutPackage(session_, request);
         if (!result.blocking.empty()) {
-            // The report window shows what has to be mended first.
+            // The report window shows what has to be mended first; the author may still want
+            // the package as it is, as the command line's --force makes it.
             SetReportShown(true);
-            host_.ShowMessage(EncodeSjis(
-                ToolTextOf(ToolText::PackageRefused, language).arg(result.blocking.size())));
-            return;
+            const QString refused =
+                ToolTextOf(ToolText::PackageRefused, language).arg(result.blocking.size());
+            if (!host_.AskYesNo(
+                    EncodeSjis(ToolTextOf(ToolText::MakeAnyway, language)
+                                   .arg(refused, ProblemList(result.blocking, language))))) {
+                return;
+            }
+            request.force = true;
+            result = MakeHandOutPackage(session_, request);
         }
         host_.ShowMessage(EncodeSjis(ToolTextOf(ToolText::PackageWritten, language)
                                          .arg(QString::fromStdString(*out))

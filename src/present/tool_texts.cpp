@@ -1,6 +1,9 @@
 #include "present/tool_texts.h"
 
 #include "authoring/skin_report.h"
+#include "present/report_format.h"
+
+#include <QStringList>
 
 namespace {
 
@@ -57,6 +60,8 @@ const Entry kEntries[] = {
     {ToolText::ZipFilter, u8"Zip packages (*.zip)", u8"zipパッケージ (*.zip)"},
     {ToolText::PackageWritten, u8"%1 holds the skin's %2 files.", u8"%1 にスキンのファイル %2 個を入れました。"},
     {ToolText::PackageRefused, u8"The hand-out report finds %1 problems that keep the skin from working: no package was written.", u8"配布前レポートに、スキンが正しく動かない問題が %1 件あります。パッケージは作っていません。"},
+    {ToolText::MakeAnyway, u8"%1\n\n%2\n\nMake the package anyway?", u8"%1\n\n%2\n\nそれでもパッケージを作りますか？"},
+    {ToolText::MoreProblems, u8"... and %1 more", u8"…ほか %1 件"},
     {ToolText::CompareWith, u8"&Compare with...", u8"別の版と比較(&C)..."},
     {ToolText::CompareWithPackage, u8"Compare with a packa&ge...", u8"別の版のパッケージと比較(&G)..."},
     {ToolText::CompareWithOpened, u8"Compare with the version at &open", u8"開いた時の版と比較(&O)"},
@@ -113,4 +118,86 @@ QString ReportSummaryIn(const std::vector<Finding>& findings, ToolLanguage langu
         return FromUtf8(u8"問題はありません");
     }
     return FromUtf8(u8"%1 件の問題（%2 ファイル）").arg(count.problems).arg(count.files);
+}
+
+namespace {
+
+QString JapanesePixels(const PixelSet& p) {
+    QStringList first;
+    for (const Point& pt : p.first) {
+        first << QString("%1,%2").arg(pt.x).arg(pt.y);
+    }
+    return FromUtf8(u8"%1 ピクセル（x %2..%3、y %4..%5、最初は %6）")
+        .arg(p.count)
+        .arg(p.left)
+        .arg(p.right - 1)
+        .arg(p.top)
+        .arg(p.bottom - 1)
+        .arg(first.join(" "));
+}
+
+QString Names(const std::vector<QString>& names) {
+    return QStringList(names.begin(), names.end()).join(", ");
+}
+
+} // namespace
+
+QString FindingDetailsIn(const Finding& f, ToolLanguage language) {
+    if (language == ToolLanguage::English) {
+        return FindingDetails(f);
+    }
+    switch (f.kind) {
+    case FindingKind::Unreadable:
+        return FromUtf8(u8"読み込めません: ") + f.reason;
+    case FindingKind::Missing:
+        return FromUtf8(u8"フォルダにこのファイルがありません");
+    case FindingKind::Depth:
+        return FromUtf8(
+                   u8"%1 ビット/ピクセル。スキンのファイルは 8（256 色）か 24（1677 万色）です")
+            .arg(f.bitsPerPixel);
+    case FindingKind::Size:
+        return FromUtf8(u8"%1 x %2 ピクセル。setting.txt では %3 x %4 です")
+            .arg(f.width)
+            .arg(f.height)
+            .arg(f.expectedWidth)
+            .arg(f.expectedHeight);
+    case FindingKind::BecomesKey:
+        return JapanesePixels(f.pixels) +
+               FromUtf8(u8"。マゼンタではないのに、減色の後で透明になります");
+    case FindingKind::NearKey:
+        return JapanesePixels(f.pixels) +
+               FromUtf8(u8"。マゼンタに近いが不透明です: 縁がマゼンタに見えます");
+    case FindingKind::Unused:
+        return FromUtf8(u8"リスト -%1 のどのファイル行にも書かれていません").arg(f.list);
+    case FindingKind::CaseOnly:
+        return FromUtf8(u8"setting.txt の名前は %1: 大文字小文字の違う名前でしか見つかりません")
+            .arg(f.names.empty() ? QString() : f.names.front());
+    case FindingKind::CaseDuplicate:
+        return FromUtf8(u8"%1 と大文字小文字だけが違います: Windows で展開すると一方がもう一方を"
+                        u8"上書きします")
+            .arg(Names(f.names));
+    case FindingKind::SameName:
+        return FromUtf8(u8"同じく %1 と読める別の名前（Shift-JIS と UTF-8）とバイトが違います: "
+                        u8"どちらが開かれるかは決まりません")
+            .arg(f.file.value_or(QString()));
+    case FindingKind::Litter:
+        return FromUtf8(u8"ファイルマネージャーか zip ツールが残したものです。配布の前に削除して"
+                        u8"ください");
+    case FindingKind::UnsafeName:
+        return f.reason + FromUtf8(u8": 展開したフォルダの外に出てしまいます。使われません");
+    case FindingKind::Collision:
+        return FromUtf8(u8"大文字小文字を区別しない Windows では %1 と同じファイルに展開され、"
+                        u8"一方がもう一方を上書きします")
+            .arg(Names(f.names));
+    case FindingKind::Encoding:
+        return f.reason + FromUtf8(u8": 名前が文字化けして展開されます");
+    case FindingKind::CutShort:
+        return FromUtf8(u8"zip が途中で切れています: ") + f.reason +
+               FromUtf8(u8"。unzip も Windows も開けません");
+    case FindingKind::Img:
+    case FindingKind::Layout:
+        // The viewer's own message, already in the chosen language.
+        return FindingDetails(f);
+    }
+    return {};
 }

@@ -63,6 +63,9 @@ enum class ToolText {
     ZipFilter,        // its dialog's filter
     PackageWritten,   // %1: the package, %2: how many files it holds
     PackageRefused,   // %1: how many problems keep the skin from working
+    // %1: PackageRefused, %2: those problems, one a line; make the package anyway?
+    MakeAnyway,
+    MoreProblems, // %1: how many more problems than the list shows
     // Comparing versions and the contact sheet.
     CompareWith,
     CompareWithPackage,
@@ -97,6 +100,11 @@ QString ToolTextOf(ToolText text, ToolLanguage language);
 // Why an output was not written, in that language; a failure of the writing itself with its own
 // reason.
 QString OutputFailureReason(const OutputFailure& failure, ToolLanguage language);
+
+// The details of one finding in that language, as the report's Details column shows them; in
+// English those of kelvane-render's report. What a lower layer said in its own words (a reason
+// a bitmap or a package cannot be read) stays as it said it.
+QString FindingDetailsIn(const Finding& finding, ToolLanguage language);
 
 // The report's summary line in that language: in English the words of kelvane-render's report
 // ("4 problems in 3 files", "No problems").

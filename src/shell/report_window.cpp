@@ -103,7 +103,12 @@ void ReportWindow::ShowState(Aspect aspect) {
     } else if ((aspect == Aspect::SkinLoaded || aspect == Aspect::LoadAttempt) && isVisible()) {
         Refresh();
     } else if (aspect == Aspect::ToolTexts) {
-        ApplyTexts();
+        // The details are in the tools' language too.
+        if (isVisible()) {
+            Refresh();
+        } else {
+            ApplyTexts();
+        }
     }
 }
 
@@ -142,6 +147,7 @@ void ReportWindow::Refresh() {
     selected_.clear();
     overlay_->Show({}, {}, {});
     ApplyTexts();
+    const ToolLanguage language = ToolLanguageFor(form_.LanguageName);
     const QSignalBlocker quiet(table_);
     table_->setSortingEnabled(false);
     table_->clearContents();
@@ -155,7 +161,7 @@ void ReportWindow::Refresh() {
         table_->setItem(row, kFileColumn, file);
         table_->setItem(row, kLineColumn, new LineCell(f.line));
         table_->setItem(row, kKindColumn, new Cell(QString::fromUtf8(KindName(f.kind))));
-        table_->setItem(row, kDetailsColumn, new Cell(FindingDetails(f)));
+        table_->setItem(row, kDetailsColumn, new Cell(FindingDetailsIn(f, language)));
     }
     table_->setSortingEnabled(true);
     for (const int column : {kFileColumn, kLineColumn, kKindColumn}) {

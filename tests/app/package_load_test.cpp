@@ -231,11 +231,13 @@ TEST(MakePackage, TheToolsItemSavesWhereThePersonSaysAndRefusesAFaultySkin) {
     EXPECT_NE(f.host.events[0].text.indexOf("hand-out.zip"), -1);
     EXPECT_EQ(Package::Open(out)->Entries().size(), 4u);
 
-    // A missing file: refused, and the report window shows why.
+    // A missing file: refused when the author does not make it anyway, and the report window
+    // shows why.
     std::filesystem::remove(f.Skin() / "btn.bmp");
     f.form->Item("R1").Click();
     const auto refused = f.dir / "refused.zip";
     f.host.saveFiles.push_back(refused.string());
+    f.host.answers.push_back(false);
     f.host.events.clear();
     f.form->Item("MakePackage").Click();
     EXPECT_FALSE(std::filesystem::exists(refused));
@@ -316,4 +318,50 @@ TEST(OpenPackage, APackageThatCannotBeReadChangesNothingOfTheSkinOnTheView) {
     // The next load that commits clears the stopped attempt.
     f.form->Item("R1").Click();
     EXPECT_FALSE(f.form->Session().AttemptStop());
+}
+
+TEST(MakePackage, ProblemsAreListedAndThePackageCanBeMadeAnyway) {
+    for (const char* language : {"English", "Japanese"}) {
+        SCOPED_TRACE(language);
+        Packaged f;
+        std::filesystem::copy_file(std::filesystem::path(KELVANE_SOURCE_DIR) / "data" / "program" /
+                                       "language.txt",
+                                   f.Program() / "language.txt");
+        std::filesystem::remove(f.Skin() / "btn.bmp");
+        WriteBmp(f.Skin() / "btn_hover.bmp", ProgramFixture::Solid(7, 4, kGreen), Depth(8));
+        f.Start();
+        MenuItem& options = f.form->Item("O1");
+        for (size_t i = 0; i < options.Count(); ++i) {
+            if (options[i].Caption == language) {
+                options[i].Click();
+            }
+        }
+        f.Open(f.Skin());
+        f.host.events.clear();
+        const auto out = f.dir / "anyway.zip";
+        f.host.saveFiles.push_back(out.string());
+        f.host.answers.push_back(true);
+        f.form->Item("MakePackage").Click();
+        ASSERT_EQ(f.host.events.size(), 2u);
+        EXPECT_EQ(f.host.events[0].kind, HeadlessHost::Event::Kind::Question);
+        const QString asked = f.host.events[0].text;
+        const bool english = std::string(language) == "English";
+        const QStringList lines = asked.split('\n');
+        // The count, each problem on a line of its own, and the question.
+        ASSERT_EQ(lines.size(), 6) << asked.toStdString();
+        EXPECT_EQ(lines[0], ToolTextOf(ToolText::PackageRefused, ToolLanguageFor(language)).arg(2));
+        EXPECT_EQ(lines[2],
+                  english ? QString("btn.bmp: no such file in the folder")
+                          : QString::fromUtf8(u8"btn.bmp: フォルダにこのファイルがありません"));
+        EXPECT_EQ(lines[3],
+                  english ? QString("btn_hover.bmp: 7 x 4 pixels; setting.txt expects 6 x 4")
+                          : QString::fromUtf8(
+                                u8"btn_hover.bmp: 7 x 4 ピクセル。setting.txt では 6 x 4 です"));
+        EXPECT_EQ(lines[5], english ? QString("Make the package anyway?")
+                                    : QString::fromUtf8(u8"それでもパッケージを作りますか？"));
+        // Made anyway, with the files that are there.
+        EXPECT_EQ(f.host.events[1].kind, HeadlessHost::Event::Kind::Message);
+        ASSERT_TRUE(std::filesystem::exists(out));
+        EXPECT_EQ(Package::Open(out)->Entries().size(), 3u);
+    }
 }

@@ -1,5 +1,6 @@
 #include "app/kelvane_form.h"
 
+#include "app/recent_skins.h"
 #include "compose/arrangement.h"
 #include "io/ini_file.h"
 #include "io/jpeg_reader.h"
@@ -33,6 +34,7 @@ const ToolItem kToolItems[] = {
     {"ExportPicture", ToolText::ExportPicture},
     // Skin packages.
     {"OpenPackage", ToolText::OpenPackage},
+    {"RecentSkins", ToolText::RecentSkins},
     {"MakePackage", ToolText::MakePackage},
     // Comparing two versions, and every look of every window.
     {"CompareWith", ToolText::CompareWith},
@@ -89,6 +91,8 @@ TKelvaneForm::TKelvaneForm(Host& host, std::filesystem::path programDir,
     session_.SetFileCheck(start.fileCheck);
     session_.SetLiveReload(start.liveReload);
     pixelInfo_ = start.pixelInfo;
+    recentSkins_ = start.recentSkins;
+    FillRecentMenu();
     SyncOptionItems();
 
     ReapplyLanguage();
@@ -165,6 +169,7 @@ void TKelvaneForm::BuildMenu() {
     exportPicture.Enabled = false;
     exportPicture.OnClick = on(&TKelvaneForm::ExportPictureClick);
     tools.Add("", "-");
+    tools.Add("RecentSkins", "").Submenu = true;
     tools.Add("OpenPackage", "", "Ctrl+Shift+O").OnClick = on(&TKelvaneForm::OpenPackageClick);
     MenuItem& make = tools.Add("MakePackage", "");
     make.Enabled = false;
@@ -323,6 +328,7 @@ void TKelvaneForm::Committed(const LoadOutcome& outcome) {
     if (outcome.commandsEnabled) {
         EnableLoadedCommands();
     }
+    RememberRecent();
     compare_.Update();
     UpdateComparisonItems();
     if (outcome.arranged) {
@@ -569,6 +575,7 @@ void TKelvaneForm::FormClose() {
         };
         writeOption("LiveReload", session_.LiveReloadOn(), true);
         writeOption("PixelInfo", pixelInfo_, false);
+        WriteRecentSkins(ini, recentSkins_);
         ini.Commit();
     } catch (const IniWriteError&) {
         host_.ShowMessage("ini Write Error");

@@ -104,6 +104,12 @@ public:
     void EndComparisonClick(MenuItem&);
     // Tools > Contact sheet...: every look of every window of the skin on the view, as a PNG.
     void ContactSheetClick(MenuItem&);
+    // Tools > Recent skins: the folders and packages opened last, newest first; one of them
+    // opens as a dropped one does.
+    const std::vector<std::string>& RecentSkins() const { return recentSkins_; }
+    void OpenRecentClick(MenuItem& item);
+    // Opens the skin opened last (`kelvane --last`); false when there is none.
+    bool OpenLastSkin();
     // Tools > Export picture: writes the view as it is, without what the shell draws over it,
     // to a PNG file that the person chooses.
     void ExportPictureClick(MenuItem&);
@@ -188,6 +194,9 @@ private:
     // Compares with the version of the skin in the folder or package `place`; says why not.
     void CompareWithPlace(const SkinPlace& place);
     void UpdateComparisonItems();
+    // The committed load's place goes first in the recent skins and their menu.
+    void RememberRecent();
+    void FillRecentMenu();
     // The folder beside the skin, where its other versions and outputs usually lie.
     std::filesystem::path BesideSkin() const;
 
@@ -201,4 +210,6 @@ private:
     std::filesystem::path exportDir_;
     // The background picture last read.
     std::filesystem::path backgroundFile_;
+    std::vector<std::string> recentSkins_;
+    bool openingRecent_ = false;
 };

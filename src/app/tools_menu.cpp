@@ -1,6 +1,7 @@
 // The Tools menu's commands: the hand-out report and package, the view's picture, comparing two
 // versions and the contact sheet, each a call of the skin session or of an author tool on it.
 #include "app/kelvane_form.h"
+#include "app/recent_skins.h"
 #include "authoring/contact_sheet.h"
 #include "authoring/handout_package.h"
 #include "base/headless_host.h"
@@ -113,6 +114,67 @@ ProtectedFiles TKelvaneForm::InputFiles() const {
 
 std::filesystem::path TKelvaneForm::BesideSkin() const {
     return session_.Place().Path().parent_path();
+}
+
+// The skins opened last.
+
+void TKelvaneForm::RememberRecent() {
+    if (!session_.Current().Loaded) {
+        return;
+    }
+    const std::vector<std::string> before = recentSkins_;
+    AddRecentSkin(recentSkins_, session_.Place().Path().string());
+    // An item of the menu that is opening a skin must outlive its click.
+    if (recentSkins_ != before && !openingRecent_) {
+        FillRecentMenu();
+    }
+}
+
+void TKelvaneForm::FillRecentMenu() {
+    MenuItem& menu = Item("RecentSkins");
+    menu.Clear();
+    for (size_t i = 0; i < recentSkins_.size(); ++i) {
+        // The first nine keep the number as their mnemonic.
+        const std::string number = i < 9 ? "&" + std::to_string(i + 1) : std::to_string(i + 1);
+        // Paths are bytes; "&" would be taken for a mnemonic.
+        QString path = QString::fromStdString(recentSkins_[i]);
+        MenuItem& item = menu.Add(
+            "", EncodeSjis(QString::fromStdString(number) + " " + path.replace("&", "&&")));
+        item.Tag = int(i);
+        item.OnClick = [this](MenuItem& it) { OpenRecentClick(it); };
+    }
+    menu.Enabled = !recentSkins_.empty();
+    host_.StateChanged(Aspect::MainMenu);
+}
+
+void TKelvaneForm::OpenRecentClick(MenuItem& item) {
+    const size_t index = size_t(item.Tag);
+    if (index >= recentSkins_.size()) {
+        return;
+    }
+    const std::string path = recentSkins_[index];
+    openingRecent_ = true;
+    Guard([&] {
+        if (std::optional<SkinPlace> place = SkinPlaceOf(path)) {
+            OpenPlace(std::move(*place));
+            return;
+        }
+        std::erase(recentSkins_, path);
+        host_.ShowError(ToolTextOf(ToolText::RecentSkinGone, ToolLanguageFor(LanguageName))
+                            .arg(QString::fromStdString(path)));
+    });
+    openingRecent_ = false;
+    // Made anew after the click, which `item` belongs to.
+    FillRecentMenu();
+}
+
+bool TKelvaneForm::OpenLastSkin() {
+    if (recentSkins_.empty()) {
+        return false;
+    }
+    MenuItem& menu = Item("RecentSkins");
+    OpenRecentClick(menu[0]);
+    return true;
 }
 
 // The view's picture.

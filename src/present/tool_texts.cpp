@@ -56,6 +56,8 @@ const Entry kEntries[] = {
     {ToolText::OpenPackageTitle, u8"Open a skin package", u8"スキンのパッケージを開く"},
     {ToolText::PackageFilter, u8"Skin packages (*.zip *.lzh *.lha *.7z)", u8"スキンのパッケージ (*.zip *.lzh *.lha *.7z)"},
     {ToolText::MakePackage, u8"Make &hand-out package...", u8"配布パッケージを作る(&H)..."},
+    {ToolText::RecentSkins, u8"Recen&t skins", u8"最近開いたスキン(&T)"},
+    {ToolText::RecentSkinGone, u8"%1 is no longer there: it leaves the recent skins.", u8"%1 はもうありません。最近開いたスキンから外します。"},
     {ToolText::MakePackageTitle, u8"Save the hand-out package", u8"配布パッケージの保存先"},
     {ToolText::ZipFilter, u8"Zip packages (*.zip)", u8"zipパッケージ (*.zip)"},
     {ToolText::PackageWritten, u8"%1 holds the skin's %2 files.", u8"%1 にスキンのファイル %2 個を入れました。"},

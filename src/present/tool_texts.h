@@ -59,6 +59,8 @@ enum class ToolText {
     OpenPackageTitle, // its dialog's title
     PackageFilter,    // its dialog's filter
     MakePackage,      // the menu item
+    RecentSkins,      // the submenu of the skins opened last
+    RecentSkinGone,   // %1: a recent skin that is no longer a folder or package
     MakePackageTitle, // its dialog's title
     ZipFilter,        // its dialog's filter
     PackageWritten,   // %1: the package, %2: how many files it holds

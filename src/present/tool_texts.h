@@ -43,6 +43,10 @@ enum class ToolText {
     FieldLine,
     FieldElement,
     FieldFile,
+    // A file's actions on the desktop.
+    OpenInEditor,
+    ShowInFolder,
+    CopyLocation,
     FieldSource,
     FieldColour,
     FieldReduced,

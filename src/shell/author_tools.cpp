@@ -3,6 +3,7 @@
 #include "app/kelvane_form.h"
 #include "present/tool_lines.h"
 #include "shell/main_window.h"
+#include "shell/pixel_panel.h"
 #include "shell/zoom_window.h"
 
 AuthorTools::AuthorTools(TKelvaneForm& form, Host& host, MainWindow& main, ZoomWindow& zoom,
@@ -19,6 +20,17 @@ AuthorTools::AuthorTools(TKelvaneForm& form, Host& host, MainWindow& main, ZoomW
     QObject::connect(&patience_, &QTimer::timeout, &patience_,
                      [this] { Handle([this] { return reload_.WaitEnded(); }); });
     main_.onPointer = [this](int x, int y) { PointerAt(x, y); };
+    zoom_.Panel()->locate = [this](const std::vector<PixelField>& fields) {
+        const SkinSession& session = form_.Session();
+        const FileLists& lists = session.Shown().Layout.FileList;
+        FileTarget target;
+        target.file =
+            LocateFile(session.ShownLoad(), lists,
+                       FileIndexOfLabel(session.ShownLoad(), lists, FieldValue(fields, "file")));
+        target.settingTxt = session.ProgramDir() / "setting.txt";
+        target.line = FieldValue(fields, "line").toInt();
+        return target;
+    };
     compareOverlay_ = new ReportOverlay(main_.View(), Qt::cyan);
     ResetStored();
     Rearm();

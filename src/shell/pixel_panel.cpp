@@ -61,9 +61,22 @@ PixelPanel::PixelPanel(QWidget* parent) : QWidget(parent) {
         swatch->setSizePolicy(policy);
     }
     ShowFields({}, ToolLanguage::English);
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        QMenu menu;
+        if (FillMenu(menu)) {
+            menu.exec(mapToGlobal(at));
+        }
+    });
+}
+
+bool PixelPanel::FillMenu(QMenu& menu) const {
+    return locate && !fields_.empty() && AddFileActions(menu, locate(fields_), language_);
 }
 
 void PixelPanel::ShowFields(const std::vector<PixelField>& fields, ToolLanguage language) {
+    fields_ = fields;
+    language_ = language;
     auto label = [language](ToolText text) { return ToolTextOf(text, language) + ": "; };
     auto value = [&](const char* name) { return FieldValue(fields, name); };
     auto labelled = [&](ToolText text, const char* name) {

@@ -6,9 +6,11 @@
 #include "authoring/pixel_info.h"
 #include "present/tool_texts.h"
 #include "shell/elided_label.h"
+#include "shell/file_actions.h"
 
 #include <QFrame>
 #include <QWidget>
+#include <functional>
 #include <vector>
 
 class PixelPanel : public QWidget {
@@ -19,7 +21,14 @@ public:
     // Shows what the fields say, labelled in `language`; no fields: an empty panel.
     void ShowFields(const std::vector<PixelField>& fields, ToolLanguage language);
 
+    // What the fields shown are about, for the panel's context menu.
+    std::function<FileTarget(const std::vector<PixelField>&)> locate;
+    // The context menu's actions for the pixel shown; false when none applies.
+    bool FillMenu(QMenu& menu) const;
+
 private:
+    std::vector<PixelField> fields_;
+    ToolLanguage language_ = ToolLanguage::English;
     QFrame* colourSwatch_;
     QFrame* reducedSwatch_;
     ElidedLabel* colourText_;

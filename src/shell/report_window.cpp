@@ -6,6 +6,7 @@
 #include "authoring/skin_report.h"
 #include "present/report_format.h"
 #include "present/tool_texts.h"
+#include "shell/file_actions.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -77,6 +78,14 @@ ReportWindow::ReportWindow(TKelvaneForm& form, QWidget* view)
     resize(720, 320);
     overlay_ = new ReportOverlay(view);
     connect(table_, &QTableWidget::itemSelectionChanged, this, [this] { SelectionChanged(); });
+    table_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(table_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        QMenu menu;
+        if (const QTableWidgetItem* item = table_->itemAt(at);
+            item && FillRowMenu(menu, item->row())) {
+            menu.exec(table_->viewport()->mapToGlobal(at));
+        }
+    });
 
     // The window's own shortcuts; those of the main window's menus stay there.
     auto* copy = new QAction(this);
@@ -180,6 +189,23 @@ void ReportWindow::Refresh() {
         // The table's signals are blocked while it is filled.
         SelectionChanged();
     }
+}
+
+bool ReportWindow::FillRowMenu(QMenu& menu, int row) const {
+    const QTableWidgetItem* item = table_->item(row, kFileColumn);
+    if (!item) {
+        return false;
+    }
+    const Finding& f = findings_.at(size_t(item->data(Qt::UserRole).toInt()));
+    const SkinSession& session = form_.Session();
+    FileTarget target;
+    // The stopped attempt's row is about no file of the load below it.
+    if (!(attemptStopped_ && &f == &findings_.front())) {
+        target.file = LocateFinding(session.CurrentLoad(), session.Current().Layout.FileList, f);
+    }
+    target.settingTxt = session.ProgramDir() / "setting.txt";
+    target.line = f.line;
+    return AddFileActions(menu, target, ToolLanguageFor(form_.LanguageName));
 }
 
 void ReportWindow::SelectionChanged() {

@@ -10,6 +10,7 @@
 #include "shell/report_overlay.h"
 
 #include <QLabel>
+#include <QMenu>
 #include <QTableWidget>
 #include <QWidget>
 #include <vector>
@@ -26,6 +27,10 @@ public:
     // The selected rows as text, in the order shown: the column headers, then one line per row,
     // cells separated by tabs.
     QString SelectedText() const;
+
+    // The context menu's actions for the finding of table row `row`: its file and its line of
+    // setting.txt; false when none applies.
+    bool FillRowMenu(QMenu& menu, int row) const;
 
     QLabel* Summary() const { return summary_; }
     QTableWidget* Table() const { return table_; }

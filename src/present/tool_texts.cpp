@@ -64,6 +64,7 @@ const Entry kEntries[] = {
     {ToolText::PackageRefused, u8"The hand-out report finds %1 problems that keep the skin from working: no package was written.", u8"配布前レポートに、スキンが正しく動かない問題が %1 件あります。パッケージは作っていません。"},
     {ToolText::MakeAnyway, u8"%1\n\n%2\n\nMake the package anyway?", u8"%1\n\n%2\n\nそれでもパッケージを作りますか？"},
     {ToolText::MoreProblems, u8"... and %1 more", u8"…ほか %1 件"},
+    {ToolText::PackageCutShort, u8"%1 is cut short: %2", u8"%1 が途中で切れています: %2"},
     {ToolText::OpenInEditor, u8"Open in image editor", u8"画像エディタで開く"},
     {ToolText::ShowInFolder, u8"Show in folder", u8"フォルダに表示"},
     {ToolText::CopyLocation, u8"Copy location", u8"場所をコピー"},
@@ -205,4 +206,27 @@ QString FindingDetailsIn(const Finding& f, ToolLanguage language) {
         return FindingDetails(f);
     }
     return {};
+}
+
+QString ChangesSummaryIn(const VersionChanges& changes, ToolLanguage language) {
+    if (language == ToolLanguage::English) {
+        return ChangesSummary(changes);
+    }
+    QStringList parts;
+    if (!changes.windows.empty()) {
+        int64_t pixels = 0;
+        for (const WindowChange& w : changes.windows) {
+            pixels += w.pixels.count;
+        }
+        parts << FromUtf8(u8"%1 個のウィンドウが変化（%2 ピクセル）")
+                     .arg(changes.windows.size())
+                     .arg(pixels);
+    }
+    if (!changes.files.empty()) {
+        parts << FromUtf8(u8"%1 個のファイルが変化").arg(changes.files.size());
+    }
+    if (parts.isEmpty() && changes.view.count != 0) {
+        parts << FromUtf8(u8"表示が変化（%1 ピクセル）").arg(changes.view.count);
+    }
+    return parts.isEmpty() ? FromUtf8(u8"変化はありません") : parts.join(FromUtf8(u8"、"));
 }

@@ -4,6 +4,7 @@
 // built-in texts or a language named "Japanese" are chosen, English for any other language.
 #pragma once
 
+#include "authoring/compare.h"
 #include "authoring/finding.h"
 #include "base/ansi.h"
 #include "io/output_file.h"
@@ -69,6 +70,7 @@ enum class ToolText {
     ZipFilter,        // its dialog's filter
     PackageWritten,   // %1: the package, %2: how many files it holds
     PackageRefused,   // %1: how many problems keep the skin from working
+    PackageCutShort,  // %1: the package, %2: how it is cut short
     // %1: PackageRefused, %2: those problems, one a line; make the package anyway?
     MakeAnyway,
     MoreProblems, // %1: how many more problems than the list shows
@@ -111,6 +113,10 @@ QString OutputFailureReason(const OutputFailure& failure, ToolLanguage language)
 // English those of kelvane-render's report. What a lower layer said in its own words (a reason
 // a bitmap or a package cannot be read) stays as it said it.
 QString FindingDetailsIn(const Finding& finding, ToolLanguage language);
+
+// The changes between two versions in one line, in that language; in English those of
+// kelvane-render --compare ("2 windows changed, 40 pixels; 1 file changed").
+QString ChangesSummaryIn(const VersionChanges& changes, ToolLanguage language);
 
 // The report's summary line in that language: in English the words of kelvane-render's report
 // ("4 problems in 3 files", "No problems").

@@ -316,10 +316,9 @@ std::optional<QuietFailure> QuietLoadFailure(const LoadOutcome& outcome, const F
     // way, unless it was so when the skin was opened.
     if (record.package && !record.package->CutShort().empty() &&
         !(before.package && !before.package->CutShort().empty())) {
-        QuietFailure cut =
-            Failure(QuietFailure::Kind::Error, {},
-                    DisplayName(record.package->Path().filename().string()) +
-                        " is cut short: " + QString::fromStdString(record.package->CutShort()));
+        QuietFailure cut = Failure(QuietFailure::Kind::PackageCutShort,
+                                   DisplayName(record.package->Path().filename().string()),
+                                   QString::fromStdString(record.package->CutShort()));
         cut.midWrite = true;
         return cut;
     }

@@ -86,15 +86,16 @@ ReadPackage(const std::filesystem::path& file, Host& host);
 // on; the shell tells it on a status line.
 struct QuietFailure {
     enum class Kind {
-        FolderGone,     // the skin folder (name empty) or one of its lists' folders is gone
-        FileGone,       // a file that the last load read is not there
-        FileEmpty,      // a file has no bytes
-        FileCutShort,   // a file is shorter than its header says: `bytes` of `declaredBytes`
-        FileUnreadable, // a file cannot be read as a bitmap, for `detail`
-        Line,           // the description stopped at `line`, for `detail`
-        NoColorChip,    // the description names no colorchip
-        Drawing,        // an element cannot be drawn: `detail` says why
-        Error,          // anything else: `detail`
+        FolderGone,      // the skin folder (name empty) or one of its lists' folders is gone
+        FileGone,        // a file that the last load read is not there
+        FileEmpty,       // a file has no bytes
+        FileCutShort,    // a file is shorter than its header says: `bytes` of `declaredBytes`
+        FileUnreadable,  // a file cannot be read as a bitmap, for `detail`
+        Line,            // the description stopped at `line`, for `detail`
+        NoColorChip,     // the description names no colorchip
+        Drawing,         // an element cannot be drawn: `detail` says why
+        PackageCutShort, // the package `name` is cut short, as `detail` says
+        Error,           // anything else: `detail`
     };
     Kind kind = Kind::Error;
     // The folder or file, as a skin author finds it ("basic_interface/a.bmp").

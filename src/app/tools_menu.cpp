@@ -68,24 +68,28 @@ void TKelvaneForm::MakePackageClick(MenuItem&) {
         request.out = *out;
         const ProtectedFiles inputs = InputFiles();
         request.inputs = &inputs;
-        HandOutPackageResult result = MakeHandOutPackage(session_, request);
-        if (!result.blocking.empty()) {
-            // The report window shows what has to be mended first; the author may still want
-            // the package as it is, as the command line's --force makes it.
-            SetReportShown(true);
-            const QString refused =
-                ToolTextOf(ToolText::PackageRefused, language).arg(result.blocking.size());
-            if (!host_.AskYesNo(
-                    EncodeSjis(ToolTextOf(ToolText::MakeAnyway, language)
-                                   .arg(refused, ProblemList(result.blocking, language))))) {
-                return;
+        try {
+            HandOutPackageResult result = MakeHandOutPackage(session_, request);
+            if (!result.blocking.empty()) {
+                // The report window shows what has to be mended first; the author may still
+                // want the package as it is, as the command line's --force makes it.
+                SetReportShown(true);
+                const QString refused =
+                    ToolTextOf(ToolText::PackageRefused, language).arg(result.blocking.size());
+                if (!host_.AskYesNo(
+                        EncodeSjis(ToolTextOf(ToolText::MakeAnyway, language)
+                                       .arg(refused, ProblemList(result.blocking, language))))) {
+                    return;
+                }
+                request.force = true;
+                result = MakeHandOutPackage(session_, request);
             }
-            request.force = true;
-            result = MakeHandOutPackage(session_, request);
+            host_.ShowMessage(EncodeSjis(ToolTextOf(ToolText::PackageWritten, language)
+                                             .arg(QString::fromStdString(*out))
+                                             .arg(result.written.size())));
+        } catch (const PackageWriteError& e) {
+            host_.ShowError(PackageFailureText(e, language));
         }
-        host_.ShowMessage(EncodeSjis(ToolTextOf(ToolText::PackageWritten, language)
-                                         .arg(QString::fromStdString(*out))
-                                         .arg(result.written.size())));
     });
 }
 
@@ -327,7 +331,10 @@ void TKelvaneForm::ContactSheetClick(MenuItem&) {
         if (const std::optional<OutputFailure> refused = RefusedTarget(*file, &inputs)) {
             throw std::runtime_error(OutputFailureText(*file, *refused));
         }
-        const ContactSheet sheet = MakeContactSheet(session_.Shown());
+        const ToolLanguage language = ToolLanguageFor(LanguageName);
+        const ContactSheet sheet =
+            MakeContactSheet(session_.Shown(),
+                             [language](const SheetPanel& p) { return PanelLabelIn(p, language); });
         if (const std::optional<OutputFailure> failure = WritePng(sheet.image, *file, &inputs)) {
             throw std::runtime_error(OutputFailureText(*file, *failure));
         }

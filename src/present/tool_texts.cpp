@@ -1,6 +1,7 @@
 #include "present/tool_texts.h"
 
 #include "authoring/skin_report.h"
+#include "compose/compositor.h"
 #include "present/report_format.h"
 
 #include <QStringList>
@@ -229,4 +230,40 @@ QString ChangesSummaryIn(const VersionChanges& changes, ToolLanguage language) {
         parts << FromUtf8(u8"表示が変化（%1 ピクセル）").arg(changes.view.count);
     }
     return parts.isEmpty() ? FromUtf8(u8"変化はありません") : parts.join(FromUtf8(u8"、"));
+}
+
+QString PanelLabelIn(const SheetPanel& panel, ToolLanguage language) {
+    if (language == ToolLanguage::English) {
+        return PanelLabel(panel);
+    }
+    const QString look = panel.look == kLookHover     ? FromUtf8(u8"ホバー")
+                         : panel.look == kLookPressed ? FromUtf8(u8"押下")
+                                                      : FromUtf8(u8"通常");
+    if (panel.element < 0) {
+        return panel.windowName + ": " + look;
+    }
+    return FromUtf8(u8"%1: %2 行目、%3").arg(panel.windowName).arg(panel.line).arg(look);
+}
+
+QString PackageFailureText(const PackageWriteError& error, ToolLanguage language) {
+    if (language == ToolLanguage::English) {
+        return QString::fromStdString(error.what());
+    }
+    const QString subject = QString::fromStdString(error.subject);
+    switch (error.why) {
+    case PackageWriteError::Why::NothingLoaded:
+        return FromUtf8(u8"スキンが読み込まれていないので、パッケージにするものがありません");
+    case PackageWriteError::Why::SkinStopped:
+        return FromUtf8(u8"スキンを読み込めなかった（%1）ので、パッケージにするものがありません")
+            .arg(subject);
+    case PackageWriteError::Why::NameNotShiftJis:
+        return FromUtf8(u8"%1 という名前は Shift-JIS で書けません: 名前を UTF-8 で書いてください")
+            .arg(subject);
+    case PackageWriteError::Why::OutputRefused:
+        return ToolTextOf(ToolText::ExportFailed, language)
+            .arg(subject, OutputFailureReason(error.output, language));
+    case PackageWriteError::Why::Other:
+        break;
+    }
+    return QString::fromStdString(error.what());
 }

@@ -5,9 +5,11 @@
 #pragma once
 
 #include "authoring/compare.h"
+#include "authoring/contact_sheet.h"
 #include "authoring/finding.h"
 #include "base/ansi.h"
 #include "io/output_file.h"
+#include "io/package_writer.h"
 
 #include <QString>
 #include <vector>
@@ -117,6 +119,13 @@ QString FindingDetailsIn(const Finding& finding, ToolLanguage language);
 // The changes between two versions in one line, in that language; in English those of
 // kelvane-render --compare ("2 windows changed, 40 pixels; 1 file changed").
 QString ChangesSummaryIn(const VersionChanges& changes, ToolLanguage language);
+
+// A contact sheet panel's label in that language; in English PanelLabel's.
+QString PanelLabelIn(const SheetPanel& panel, ToolLanguage language);
+
+// Why the hand-out package was not written, in that language; in English the error's own
+// message.
+QString PackageFailureText(const PackageWriteError& error, ToolLanguage language);
 
 // The report's summary line in that language: in English the words of kelvane-render's report
 // ("4 problems in 3 files", "No problems").

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -363,5 +364,35 @@ TEST(MakePackage, ProblemsAreListedAndThePackageCanBeMadeAnyway) {
         EXPECT_EQ(f.host.events[1].kind, HeadlessHost::Event::Kind::Message);
         ASSERT_TRUE(std::filesystem::exists(out));
         EXPECT_EQ(Package::Open(out)->Entries().size(), 3u);
+    }
+}
+
+TEST(MakePackage, WhyNoPackageWasWrittenIsToldInTheToolsLanguage) {
+    for (const bool english : {true, false}) {
+        SCOPED_TRACE(english ? "English" : "Japanese");
+        Packaged f;
+        std::filesystem::copy_file(std::filesystem::path(KELVANE_SOURCE_DIR) / "data" / "program" /
+                                       "language.txt",
+                                   f.Program() / "language.txt");
+        f.Start();
+        MenuItem& options = f.form->Item("O1");
+        for (size_t i = 0; i < options.Count(); ++i) {
+            if (options[i].Caption == (english ? "English" : "Japanese")) {
+                options[i].Click();
+            }
+        }
+        f.Open(f.Skin());
+        f.host.events.clear();
+        const std::filesystem::path fifo = f.dir / "fifo.zip";
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        f.host.saveFiles.push_back(fifo.string());
+        f.form->Item("MakePackage").Click();
+        ASSERT_EQ(f.host.events.size(), 1u);
+        EXPECT_EQ(f.host.events[0].kind, HeadlessHost::Event::Kind::Error);
+        EXPECT_EQ(f.host.events[0].text,
+                  english
+                      ? QString::fromStdString(fifo.string() + " is not a regular file")
+                      : QString::fromStdString(fifo.string()) +
+                            QString::fromUtf8(u8" に書き込めません: 通常のファイルではありません"));
     }
 }

@@ -1,4 +1,5 @@
 // The tools' texts in both languages: what is counted and described reads the same in each.
+#include "compose/compositor.h"
 #include "present/report_format.h"
 #include "present/tool_texts.h"
 
@@ -56,4 +57,20 @@ TEST(ToolTexts, EveryKindOfFindingHasJapaneseDetailsAndEnglishAsTheReportHasThem
             EXPECT_NE(japanese, FindingDetails(f));
         }
     }
+}
+
+TEST(ToolTexts, AContactSheetPanelIsLabelledInEitherLanguage) {
+    SheetPanel normal;
+    normal.windowName = "Main";
+    SheetPanel hover = normal;
+    hover.element = 1;
+    hover.line = 14;
+    hover.look = kLookHover;
+    SheetPanel pressed = hover;
+    pressed.look = kLookPressed;
+    EXPECT_EQ(PanelLabelIn(normal, ToolLanguage::English), "Main: normal");
+    EXPECT_EQ(PanelLabelIn(hover, ToolLanguage::English), "Main: line 14, hover");
+    EXPECT_EQ(PanelLabelIn(normal, ToolLanguage::Japanese), Japanese(u8"Main: 通常"));
+    EXPECT_EQ(PanelLabelIn(hover, ToolLanguage::Japanese), Japanese(u8"Main: 14 行目、ホバー"));
+    EXPECT_EQ(PanelLabelIn(pressed, ToolLanguage::Japanese), Japanese(u8"Main: 14 行目、押下"));
 }

@@ -372,6 +372,22 @@ TEST(ReportWindow, ItsTextsFollowTheChosenLanguage) {
     EXPECT_EQ(s.report->Summary()->text(), "No problems");
 }
 
+TEST(ReportWindow, TheDetailsColumnFollowsTheChosenLanguage) {
+    Shell s(ShippedLanguages());
+    std::filesystem::remove(s.files.Skin() / "back.bmp");
+    s.ActionOf("Report1")->trigger();
+    s.form->WMDropFiles({s.files.Skin().string()});
+    QTableWidget* table = s.report->Table();
+    ASSERT_EQ(table->rowCount(), 1);
+    EXPECT_EQ(table->item(0, kDetails)->text(), "no such file in the folder");
+    s.Action("Japanese")->trigger();
+    ASSERT_EQ(table->rowCount(), 1);
+    EXPECT_EQ(table->item(0, kDetails)->text(),
+              QString::fromUtf8(u8"フォルダにこのファイルがありません"));
+    s.Action("English")->trigger();
+    EXPECT_EQ(table->item(0, kDetails)->text(), "no such file in the folder");
+}
+
 TEST(ReportWindow, AStoppedAttemptShowsItsErrorAboveTheLastGoodLoad) {
     Shell s(ShippedLanguages());
     s.ActionOf("Report1")->trigger();

@@ -26,18 +26,19 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT) # kelvane_<version>_<architecture>.deb
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# The forms name Japanese faces that are mapped onto the IPA fonts; nothing links them, so no
-# tool finds them: they are listed by hand.
-set(kelvane_fonts "fonts-ipafont-gothic, fonts-ipafont-mincho")
+# The forms name Japanese faces that are mapped onto the IPA fonts, and the standard dialogs
+# speak Japanese through Qt's own translations; nothing links them, so no tool finds them: they
+# are listed by hand.
+set(kelvane_unlinked_depends "fonts-ipafont-gothic, fonts-ipafont-mincho, qt6-translations-l10n")
 find_program(KELVANE_DPKG_SHLIBDEPS dpkg-shlibdeps)
 find_program(KELVANE_FILE file)
 if(KELVANE_DPKG_SHLIBDEPS AND KELVANE_FILE)
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-    set(CPACK_DEBIAN_PACKAGE_DEPENDS "${kelvane_fonts}")
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS "${kelvane_unlinked_depends}")
 else()
     # Without dpkg-dev the libraries we link are named by hand, at the versions we build with.
     set(CPACK_DEBIAN_PACKAGE_DEPENDS
-        "libqt6core6 (>= ${Qt6_VERSION}), libqt6gui6 (>= ${Qt6_VERSION}), libqt6widgets6 (>= ${Qt6_VERSION}), libjpeg62-turbo, libpng16-16, libarchive13, libdeflate0, libssl3, libstdc++6, libc6, ${kelvane_fonts}")
+        "libqt6core6 (>= ${Qt6_VERSION}), libqt6gui6 (>= ${Qt6_VERSION}), libqt6widgets6 (>= ${Qt6_VERSION}), libjpeg62-turbo, libpng16-16, libarchive13, libdeflate0, libssl3, libstdc++6, libc6, ${kelvane_unlinked_depends}")
 endif()
 
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

@@ -3,13 +3,11 @@
 #include "app/recent_skins.h"
 #include "compose/arrangement.h"
 #include "io/ini_file.h"
-#include "io/jpeg_reader.h"
 #include "present/tool_texts.h"
 #include "session/run_inputs.h"
 #include "zoom/zoom_form.h"
 
 #include <filesystem>
-#include <iterator>
 #include <stdexcept>
 #include <string>
 
@@ -17,9 +15,6 @@ namespace {
 
 // The settings' section of the main window.
 constexpr const char* kMain = "Main";
-
-// The Options menu's items before the languages: H1, N256C1, M2, H2 and the separator.
-constexpr size_t kFirstLanguageItem = 5;
 
 // The Tools menu's items and their texts.
 struct ToolItem {
@@ -71,13 +66,13 @@ TKelvaneForm::TKelvaneForm(Host& host, std::filesystem::path programDir,
     Label1 = {"Mirelda", 745, 552, 103, 12};
     Label2 = {"", 745, 528, 103, 23};
     BuildMenu();
-    Creating = true;
+    creating_ = true;
 
     const ProgramStart start = ReadProgramStart(ProgramDir(), SettingsFile());
-    TitleText = start.title;
-    Caption = MainCaption(TitleText, {});
-    LangTable = start.languages;
-    LanguageName = start.language;
+    titleText_ = start.title;
+    Caption = MainCaption(titleText_, {});
+    langTable_ = start.languages;
+    languageName_ = start.language;
     if (start.languageFile) {
         AddLanguageItems();
     }
@@ -85,8 +80,8 @@ TKelvaneForm::TKelvaneForm(Host& host, std::filesystem::path programDir,
     Left = start.left;
     ClientWidth = start.width;
     ClientHeight = start.height;
-    OpenDir1 = start.openDir1;
-    OpenDir2 = start.openDir2;
+    openDir1_ = start.openDir1;
+    openDir2_ = start.openDir2;
     session_.SetOptionalShown(start.optionalShown);
     session_.SetFileCheck(start.fileCheck);
     session_.SetLiveReload(start.liveReload);
@@ -97,7 +92,7 @@ TKelvaneForm::TKelvaneForm(Host& host, std::filesystem::path programDir,
 
     ReapplyLanguage();
     ApplyToolTexts();
-    Creating = false;
+    creating_ = false;
 
     Label1.Left = ClientWidth - 103;
     Label1.Top = ClientHeight - 12;
@@ -188,7 +183,7 @@ void TKelvaneForm::BuildMenu() {
 }
 
 void TKelvaneForm::ApplyToolTexts() {
-    const ToolLanguage language = ToolLanguageFor(LanguageName);
+    const ToolLanguage language = ToolLanguageFor(languageName_);
     for (const ToolItem& tool : kToolItems) {
         Item(tool.name).Caption = EncodeSjis(ToolTextOf(tool.text, language));
     }
@@ -236,7 +231,7 @@ void TKelvaneForm::SyncOptionItems() {
 
 void TKelvaneForm::SetSkinPlace(SkinPlace place) {
     // Another skin: the next whole load is the version at open.
-    Caption = MainCaption(TitleText, place);
+    Caption = MainCaption(titleText_, place);
     Label2.Caption = QString::fromStdString(place.Name());
     session_.SetPlace(std::move(place));
     host_.StateChanged(Aspect::MainCaption);
@@ -244,7 +239,7 @@ void TKelvaneForm::SetSkinPlace(SkinPlace place) {
 }
 
 void TKelvaneForm::BrowseSkinFolder(int which) {
-    std::string& openDir = which == 1 ? OpenDir1 : OpenDir2;
+    std::string& openDir = which == 1 ? openDir1_ : openDir2_;
     const std::optional<std::string> path =
         host_.ChooseFolder(session_.Messages()[kMsgChooseSkinFolder], openDir);
     if (!path) {
@@ -256,15 +251,15 @@ void TKelvaneForm::BrowseSkinFolder(int which) {
 }
 
 void TKelvaneForm::BrowsePackage() {
-    const ToolLanguage language = ToolLanguageFor(LanguageName);
+    const ToolLanguage language = ToolLanguageFor(languageName_);
     const std::optional<std::string> path =
         host_.ChooseOpenFile(ToolTextOf(ToolText::OpenPackageTitle, language),
-                             ToolTextOf(ToolText::PackageFilter, language), OpenDir1);
+                             ToolTextOf(ToolText::PackageFilter, language), openDir1_);
     if (!path) {
         return;
     }
     // Open's start folder remembers a package as it remembers a folder.
-    OpenDir1 = *path;
+    openDir1_ = *path;
     OpenPlace(SkinPlace::Package(*path));
 }
 
@@ -354,92 +349,11 @@ void TKelvaneForm::EnableLoadedCommands() {
     host_.StateChanged(Aspect::Labels);
 }
 
-// Layout sets.
-
-void TKelvaneForm::CheckLayoutSet(int set) {
-    MenuItem& s1 = Item("S1");
-    for (size_t i = 2; i < s1.Count(); ++i) {
-        if (s1[i].Tag == set) {
-            session_.CheckSet(set);
-            s1[i].SetChecked(true);
-            return;
-        }
-    }
-    throw std::logic_error("no Set-menu item for set " + std::to_string(set));
-}
-
-void TKelvaneForm::NSetClick(MenuItem& item) {
-    Guard([&] { ApplySet(item); });
-}
-
-void TKelvaneForm::ApplySet(MenuItem& item) {
-    item.SetChecked(true);
-    session_.ApplySet(item.Tag);
-    SyncShowMenu(Item("Show1"), session_.Current().Layout.Windows);
-}
-
-void TKelvaneForm::S2Click(MenuItem&) {
-    Guard([&] {
-        if (!session_.SaveCheckedSet()) {
-            host_.ShowMessage(session_.Messages()[kMsgCannotSaveThere]);
-        }
-    });
-}
-
 // Show menu.
 
 void TKelvaneForm::NShowWindowClick(MenuItem& item) {
     // The Show menu's items are the current version's windows.
     Guard([&] { session_.ToggleWindow(item); });
-}
-
-// Background picture and options.
-
-void TKelvaneForm::H1Click(MenuItem&) {
-    Guard([&] {
-        const std::optional<std::string> file =
-            host_.ChoosePicture(Sjis(u8"JPEGイメージ(*.jpg,*.jpeg)|*.jpg;*.jpeg"));
-        if (!file) {
-            return;
-        }
-        session_.LayBackground(ReadJpeg(*file));
-        backgroundFile_ = *file;
-        SyncShowMenu(Item("Show1"), session_.Current().Layout.Windows);
-    });
-}
-
-void TKelvaneForm::N256C1Click(MenuItem&) {
-    SetFileCheck(!session_.FileCheck());
-    host_.StateChanged(Aspect::MainMenu);
-}
-
-void TKelvaneForm::M2Click(MenuItem&) {
-    Guard([&] {
-        session_.SetOptionalShown(!session_.OptionalShown());
-        session_.ApplyCheckedSet();
-        SyncShowMenu(Item("Show1"), session_.Current().Layout.Windows);
-    });
-}
-
-void TKelvaneForm::SetOptionalShown(bool shown) {
-    session_.SetOptionalShown(shown);
-    SyncOptionItems();
-}
-
-void TKelvaneForm::SetFileCheck(bool on) {
-    session_.SetFileCheck(on);
-    SyncOptionItems();
-}
-
-void TKelvaneForm::H2Click(MenuItem&) {
-    Guard([&] {
-        QString text = Label2.Caption;
-        const MsgTable& msg = session_.Messages();
-        if (host_.InputQuery(msg[kMsgDisplayTextCaption], msg[kMsgDisplayTextPrompt], text)) {
-            Label2.Caption = text;
-            host_.StateChanged(Aspect::Labels);
-        }
-    });
 }
 
 // Magnifier.
@@ -490,57 +404,6 @@ void TKelvaneForm::OnMouse(const std::function<void()>& handler, int x, int y) {
         false);
 }
 
-// Language.
-
-void TKelvaneForm::AddLanguageItems() {
-    MenuItem& options = Item("O1");
-    options.Add("", "-");
-    for (const AnsiString& section : LangTable.Sections) {
-        MenuItem& item = options.Add("", section);
-        item.RadioItem = true;
-        item.OnClick = [this](MenuItem& i) { NLangSetClick(i); };
-    }
-}
-
-MenuItem* TKelvaneForm::LanguageItem(const AnsiString& name) {
-    MenuItem& options = Item("O1");
-    for (size_t i = kFirstLanguageItem; i < options.Count(); ++i) {
-        if (options[i].Caption == name) {
-            return &options[i];
-        }
-    }
-    return nullptr;
-}
-
-void TKelvaneForm::ReapplyLanguage() {
-    if (MenuItem* item = LanguageItem(LanguageName)) {
-        NLangSetClick(*item);
-    }
-}
-
-void TKelvaneForm::NLangSetClick(MenuItem& item) {
-    item.SetChecked(true);
-    LanguageName = item.Caption;
-    auto text = [&](int entry) { return LanguageText(LangTable, LanguageName, entry); };
-    Label1.Caption = DecodeSjis(text(kProgramNameEntry));
-    ApplicationTitle = Label1.Caption;
-    for (size_t i = 0; i < std::size(kMainMenuEntries); ++i) {
-        Item(kMainMenuEntries[i]).Caption = text(kFirstMainMenuEntry + int(i));
-    }
-    session_.SetMessages(MessagesIn(LangTable, LanguageName));
-    if (!Creating && ZoomForm) {
-        ZoomForm->Caption = DecodeSjis(text(kZoomCaptionEntry));
-        for (size_t i = 0; i < std::size(kZoomMenuEntries); ++i) {
-            ZoomForm->Item(kZoomMenuEntries[i]).Caption = text(kFirstZoomMenuEntry + int(i));
-        }
-        host_.StateChanged(Aspect::ZoomCaption);
-    }
-    ApplyToolTexts();
-    host_.StateChanged(Aspect::MainCaption);
-    host_.StateChanged(Aspect::Labels);
-    host_.StateChanged(Aspect::MainMenu);
-}
-
 // Closing.
 
 void TKelvaneForm::Exit1Click(MenuItem&) {
@@ -554,8 +417,8 @@ void TKelvaneForm::FormClose() {
         ini.WriteInteger(kMain, "Left", Left);
         ini.WriteInteger(kMain, "Width", ClientWidth);
         ini.WriteInteger(kMain, "Height", ClientHeight);
-        ini.WriteString(kMain, "OpenDir1", OpenDir1);
-        ini.WriteString(kMain, "OpenDir2", OpenDir2);
+        ini.WriteString(kMain, "OpenDir1", openDir1_);
+        ini.WriteString(kMain, "OpenDir2", openDir2_);
         ini.WriteBool(kMain, "Text", session_.OptionalShown());
         ini.WriteBool(kMain, "Check", session_.FileCheck());
         const QSize zoomSize =
@@ -565,7 +428,7 @@ void TKelvaneForm::FormClose() {
         ini.WriteInteger(kMain, "ZLeft", ZoomForm ? ZoomForm->Left : TZoomForm::kDefaultLeft);
         ini.WriteInteger(kMain, "ZWidth", zoomSize.width());
         ini.WriteInteger(kMain, "ZHeight", zoomSize.height());
-        ini.WriteString(kMain, "Language", LanguageName);
+        ini.WriteString(kMain, "Language", languageName_);
         // The options for skin authors are written once they differ from their defaults, so
         // that the file of someone who never changed them holds the viewer's own keys only.
         auto writeOption = [&](const char* key, bool value, bool def) {

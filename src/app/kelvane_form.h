@@ -55,12 +55,11 @@ public:
     Label Label2;
     bool StartupPictureVisible = true;
 
-    std::string OpenDir1;
-    std::string OpenDir2;
-    AnsiString TitleText;
-    bool Creating = true;
-    AnsiString LanguageName;
-    LanguageFile LangTable;
+    // The chosen language, by its section's name in language.txt.
+    const AnsiString& LanguageName() const { return languageName_; }
+    // Where Open and Open 2 start browsing: the folders (or package) they last opened.
+    const std::string& OpenDir1() const { return openDir1_; }
+    const std::string& OpenDir2() const { return openDir2_; }
 
     // The skin, its options and its loads.
     SkinSession& Session() { return session_; }
@@ -126,7 +125,7 @@ public:
     void ImageBackMouseMove(bool leftHeld, int x, int y);
     void ImageBackMouseUp(MouseButton button, int x, int y);
     // The window may change its size only while it is being created.
-    bool FormCanResize() const { return Creating; }
+    bool FormCanResize() const { return creating_; }
     // Writes the settings file and frees the bitmaps.
     void FormClose();
 
@@ -201,6 +200,14 @@ private:
     std::filesystem::path BesideSkin() const;
 
     Host& host_;
+    // The description's title, which the caption starts with.
+    AnsiString titleText_;
+    LanguageFile langTable_;
+    AnsiString languageName_;
+    std::string openDir1_;
+    std::string openDir2_;
+    // Only while the form is being created.
+    bool creating_ = true;
     MenuItem mainMenu_;
     SkinSession session_;
     VersionComparison compare_{session_};

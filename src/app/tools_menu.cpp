@@ -57,7 +57,7 @@ QString ProblemList(const std::vector<Finding>& problems, ToolLanguage language)
 
 void TKelvaneForm::MakePackageClick(MenuItem&) {
     Guard([&] {
-        const ToolLanguage language = ToolLanguageFor(LanguageName);
+        const ToolLanguage language = ToolLanguageFor(languageName_);
         const std::optional<std::string> out =
             host_.ChooseSaveFile(ToolTextOf(ToolText::MakePackageTitle, language),
                                  ToolTextOf(ToolText::ZipFilter, language), SuggestedPackage());
@@ -164,7 +164,7 @@ void TKelvaneForm::OpenRecentClick(MenuItem& item) {
             return;
         }
         std::erase(recentSkins_, path);
-        host_.ShowError(ToolTextOf(ToolText::RecentSkinGone, ToolLanguageFor(LanguageName))
+        host_.ShowError(ToolTextOf(ToolText::RecentSkinGone, ToolLanguageFor(languageName_))
                             .arg(QString::fromStdString(path)));
     });
     openingRecent_ = false;
@@ -201,7 +201,7 @@ QImage NormalView(const SkinSession& session) {
 
 void TKelvaneForm::ExportPictureClick(MenuItem&) {
     Guard([&] {
-        const ToolLanguage language = ToolLanguageFor(LanguageName);
+        const ToolLanguage language = ToolLanguageFor(languageName_);
         // Named after the skin, beside its folder until the person chooses another folder.
         const std::filesystem::path suggested =
             (exportDir_.empty() ? BesideSkin() : exportDir_) / (session_.Place().Name() + ".png");
@@ -252,7 +252,7 @@ void TKelvaneForm::CompareWithClick(MenuItem&) {
         if (!session_.Current().Loaded) {
             return;
         }
-        const ToolLanguage language = ToolLanguageFor(LanguageName);
+        const ToolLanguage language = ToolLanguageFor(languageName_);
         // Other versions of a skin usually lie beside it.
         if (const std::optional<std::string> path = host_.ChooseFolder(
                 EncodeSjis(ToolTextOf(ToolText::ChooseOtherVersion, language)), BesideSkin())) {
@@ -266,7 +266,7 @@ void TKelvaneForm::CompareWithPackageClick(MenuItem&) {
         if (!session_.Current().Loaded) {
             return;
         }
-        const ToolLanguage language = ToolLanguageFor(LanguageName);
+        const ToolLanguage language = ToolLanguageFor(languageName_);
         if (const std::optional<std::string> path =
                 host_.ChooseOpenFile(ToolTextOf(ToolText::ChooseOtherPackage, language),
                                      ToolTextOf(ToolText::PackageFilter, language), BesideSkin())) {
@@ -276,7 +276,7 @@ void TKelvaneForm::CompareWithPackageClick(MenuItem&) {
 }
 
 void TKelvaneForm::CompareWithPlace(const SkinPlace& place) {
-    const ToolLanguage language = ToolLanguageFor(LanguageName);
+    const ToolLanguage language = ToolLanguageFor(languageName_);
     const QString name = QString::fromStdString(place.Name());
     // The place as the dialog gave it must be there as what it is.
     if (SkinPlaceOf(place.Path()) != place) {
@@ -303,7 +303,7 @@ void TKelvaneForm::CompareWithOpenedClick(MenuItem&) {
         }
         session_.StartComparison(
             KeepVersion(opened->viewer, opened->load),
-            ToolTextOf(ToolText::VersionAtOpen, ToolLanguageFor(LanguageName)));
+            ToolTextOf(ToolText::VersionAtOpen, ToolLanguageFor(languageName_)));
     });
 }
 
@@ -322,7 +322,7 @@ void TKelvaneForm::ContactSheetClick(MenuItem&) {
         }
         // Beside the skin folder, not in it, where it would be one more file of the skin.
         const std::optional<std::string> file = host_.ChooseSaveFile(
-            ToolTextOf(ToolText::ContactSheetTitle, ToolLanguageFor(LanguageName)), "PNG (*.png)",
+            ToolTextOf(ToolText::ContactSheetTitle, ToolLanguageFor(languageName_)), "PNG (*.png)",
             session_.Place().Path().string() + "-sheet.png");
         if (!file) {
             return;
@@ -331,7 +331,7 @@ void TKelvaneForm::ContactSheetClick(MenuItem&) {
         if (const std::optional<OutputFailure> refused = RefusedTarget(*file, &inputs)) {
             throw std::runtime_error(OutputFailureText(*file, *refused));
         }
-        const ToolLanguage language = ToolLanguageFor(LanguageName);
+        const ToolLanguage language = ToolLanguageFor(languageName_);
         const ContactSheet sheet =
             MakeContactSheet(session_.Shown(),
                              [language](const SheetPanel& p) { return PanelLabelIn(p, language); });

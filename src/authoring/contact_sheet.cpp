@@ -27,22 +27,6 @@ QSize PictureSize(const vWindow& win) {
     return win.Width > 0 && win.Height > 0 ? QSize(win.Width, win.Height) : QSize();
 }
 
-// The looks the pointer shows of an element, while the element is shown at all; a press that
-// shows the hover look again gets no panel of its own.
-std::vector<int> LooksOf(const Viewer& viewer, const Data& e) {
-    if (!ModeShown(e.Mode, viewer.OptionalShown)) {
-        return {};
-    }
-    std::vector<int> looks;
-    if (HasHoverLook(e)) {
-        looks.push_back(kLookHover);
-    }
-    if (HasOwnPressedLook(e)) {
-        looks.push_back(kLookPressed);
-    }
-    return looks;
-}
-
 } // namespace
 
 const char* LookName(int look) {
@@ -79,7 +63,7 @@ ContactSheet MakeContactSheet(const Viewer& loaded,
         normal.windowName = DecodeSjis(win.Name);
         planned.push_back({normal, {}});
         for (size_t e = 0; e < win.DataList.size(); ++e) {
-            for (const int look : LooksOf(loaded, win.DataList[e])) {
+            for (const int look : ElementLooks(win.DataList[e], loaded.OptionalShown)) {
                 SheetPanel panel = normal;
                 panel.element = int(e);
                 panel.line = e < win.DataLines.size() ? win.DataLines[e] : 0;

@@ -116,7 +116,7 @@ HandOutPackageResult MakeHandOutPackage(const SkinSession& session,
                               : Encoded(prefix + SkinFileText(name), request.names);
         packedFile.data.assign(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     }
-    WriteZip(request.out, files, request.names, &inputs);
+    WriteZip(request.out, files, request.names, &inputs, request.time);
     for (PackedFile& f : files) {
         result.written.push_back(std::move(f.name));
     }

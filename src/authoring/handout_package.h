@@ -7,7 +7,9 @@
 #include "io/package_writer.h"
 #include "session/session.h"
 
+#include <ctime>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,8 @@ struct HandOutPackageRequest {
     // Files the package must not replace besides what it is made from and the program's own
     // (output_file.h): what else the run reads.
     const ProtectedFiles* inputs = nullptr;
+    // The date of every file in it; now when none is given.
+    std::optional<std::time_t> time;
 };
 
 struct HandOutPackageResult {

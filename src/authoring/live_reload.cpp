@@ -67,13 +67,14 @@ LiveReload::Outcome LiveReload::FilesChanged(const std::vector<std::filesystem::
     const bool onlyAround = std::all_of(changed.begin(), changed.end(), [&](const auto& p) {
         return p == skin.parent_path() || p == session_.ProgramDir();
     });
-    if (onlyAround && !shown_ && !waiting_ && Stamps() == stamps_) {
+    const std::array<PathStamp, 4> stamps = Stamps();
+    if (onlyAround && !shown_ && !waiting_ && stamps == stamps_) {
         return Outcome::Unchanged;
     }
     // After a failure the description is read again too: it may be what failed.
     const bool descriptionChanged =
         shown_ || waiting_ || std::find(changed.begin(), changed.end(), setting) != changed.end();
-    return Attempt(descriptionChanged, true);
+    return Attempt(descriptionChanged, true, stamps);
 }
 
 LiveReload::Outcome LiveReload::WaitEnded() {
@@ -84,14 +85,14 @@ LiveReload::Outcome LiveReload::WaitEnded() {
         waiting_.reset();
         return Outcome::Idle;
     }
-    return Attempt(true, false);
+    return Attempt(true, false, Stamps());
 }
 
 LiveReload::Outcome LiveReload::CatchUp() {
     if (!Active()) {
         return Outcome::Idle;
     }
-    return Attempt(true, true);
+    return Attempt(true, true, Stamps());
 }
 
 void LiveReload::Forget() {
@@ -102,8 +103,9 @@ void LiveReload::Forget() {
     Show(std::nullopt);
 }
 
-LiveReload::Outcome LiveReload::Attempt(bool descriptionChanged, bool patient) {
-    stamps_ = Stamps();
+LiveReload::Outcome LiveReload::Attempt(bool descriptionChanged, bool patient,
+                                        const std::array<PathStamp, 4>& stamps) {
+    stamps_ = stamps;
     attempting_ = true;
     std::optional<QuietFailure> failure;
     try {

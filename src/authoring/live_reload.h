@@ -62,8 +62,9 @@ private:
     // The paths whose stamps tell whether the skin may have changed: setting.txt and the
     // folders of the lists.
     std::array<PathStamp, 4> Stamps() const;
-    // Loads again; `patient`: a failure that looks like a save under way waits.
-    Outcome Attempt(bool descriptionChanged, bool patient);
+    // Loads again; `patient`: a failure that looks like a save under way waits. `stamps`: the
+    // paths' stamps now, before the load reads them.
+    Outcome Attempt(bool descriptionChanged, bool patient, const std::array<PathStamp, 4>& stamps);
     void Show(std::optional<QuietFailure> failure);
 
     SkinSession& session_;

@@ -8,6 +8,8 @@
 #include "compose/draw_mode.h"
 #include "compose/viewer.h"
 
+#include <vector>
+
 // The element argument that selects every element of a window.
 constexpr int kAllElements = -2;
 // The state argument that, together with kAllElements and restore on, selects the full rebuild.
@@ -16,6 +18,27 @@ constexpr int kFullRebuild = -2;
 constexpr int kLookNormal = 0;
 constexpr int kLookHover = 1;
 constexpr int kLookPressed = 2;
+
+// The image an element is drawn from in `look`: its File, Arg1 or Arg2.
+constexpr int32_t LookSource(const Data& e, int look) {
+    return look == kLookHover ? e.Arg1 : look == kLookPressed ? e.Arg2 : e.File;
+}
+
+// The looks the pointer shows of an element besides its normal one (draw_mode.h), while the
+// element is shown at all: a press that shows the hover look again is no look of its own.
+inline std::vector<int> ElementLooks(const Data& e, bool optionalShown) {
+    if (!ModeShown(e.Mode, optionalShown)) {
+        return {};
+    }
+    std::vector<int> looks;
+    if (HasHoverLook(e)) {
+        looks.push_back(kLookHover);
+    }
+    if (HasOwnPressedLook(e)) {
+        looks.push_back(kLookPressed);
+    }
+    return looks;
+}
 
 // The elements one DrawWindow call draws, in their order, and the image each is drawn from.
 // `snapshotPoint()` is called where the call keeps the buffer for after it; `draw(i, e, src)`
@@ -28,19 +51,14 @@ int64_t WalkDrawCall(Elements& elements, int64_t element, int state, bool option
     for (size_t i = 0; i < elements.size(); ++i) {
         auto& e = elements[i];
         const bool target = int64_t(i) == element;
-        if (e.Arg2 == BUFFEREXPORT && (e.Arg1 == NONFILE || target)) {
+        if (IsSnapshotPoint(e, target)) {
             snapshotPoint();
             snapshotTaken = true;
             if (target && state == kLookPressed) {
                 state = kLookHover;
             }
         }
-        int32_t src = e.File;
-        if (target && state == kLookHover) {
-            src = e.Arg1;
-        } else if (target && state == kLookPressed) {
-            src = e.Arg2;
-        }
+        const int32_t src = target ? LookSource(e, state) : e.File;
         const ModeKind kind = KindOfMode(e.Mode);
         if (!ModeShown(e.Mode, optionalShown) || (kind == ModeKind::Image && src == NONFILE)) {
             continue;

@@ -19,7 +19,7 @@ std::optional<uint32_t> ColorChipPixel(const Viewer& viewer, int64_t x, int64_t 
 
 std::optional<ChipColour> FillColour(const Viewer& viewer, const Data& e) {
     if (KindOfMode(e.Mode) == ModeKind::PaletteFill) {
-        if (e.Arg1 < 0 || e.Arg1 >= kPaletteSize) {
+        if (!NamesPaletteCell(e)) {
             return std::nullopt;
         }
         const uint32_t palette = viewer.ColorChip[size_t(e.Arg1)] & 0xFFFFFF;

@@ -43,10 +43,20 @@ constexpr bool IsFill(ModeKind kind) {
     return kind == ModeKind::PaletteFill || kind == ModeKind::ChipPixelFill;
 }
 
+// Mode 4 draws an optional image: shown only with the optional images and texts.
+constexpr bool IsOptionalImage(int32_t mode) {
+    return mode == 4;
+}
+
 // Whether an element of `mode` is drawn, given whether the optional images (mode 4) and the
 // texts are shown.
 constexpr bool ModeShown(int32_t mode, bool optionalShown) {
-    return optionalShown || (mode != 4 && KindOfMode(mode) != ModeKind::Text);
+    return optionalShown || (!IsOptionalImage(mode) && KindOfMode(mode) != ModeKind::Text);
+}
+
+// Whether a palette fill's Arg1 names a cell of the palette, which its colour comes from.
+constexpr bool NamesPaletteCell(const Data& e) {
+    return e.Arg1 >= 0 && e.Arg1 < kPaletteSize;
 }
 
 // The looks the pointer finds on an image element besides its normal one: a hover look when
@@ -57,6 +67,13 @@ constexpr bool HasHoverLook(const Data& e) {
 }
 constexpr bool HasPressedLook(const Data& e) {
     return KindOfMode(e.Mode) == ModeKind::Image && e.Arg2 != NONFILE;
+}
+
+// Whether the window's buffer is kept at element `e`, to be put back before what a hover or a
+// press draws over it: an Arg2 of BUFFEREXPORT, on an element without a hover look or on the
+// one a look is drawn of (`target`).
+constexpr bool IsSnapshotPoint(const Data& e, bool target) {
+    return e.Arg2 == BUFFEREXPORT && (e.Arg1 == NONFILE || target);
 }
 
 // Whether a press shows a look of the element's own: an Arg2 of BUFFEREXPORT makes the element

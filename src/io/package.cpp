@@ -214,15 +214,26 @@ std::string ZipEndProblem(std::span<const uint8_t> bytes) {
     constexpr uint32_t kEndSignature = 0x06054B50, kCentralSignature = 0x02014B50;
     constexpr uint32_t kZip64Locator = 0x07064B50, kZip64End = 0x06064B50;
     // The end record lies last, after a comment of at most 65 535 bytes that it gives the size of.
-    std::optional<size_t> end;
+    // Bytes beyond the comment (a file padded on its way) cannot come from a cut, and unzip reads
+    // past them: an end record whose comment is whole counts where none ends the file exactly.
+    std::optional<size_t> end, padded;
     for (size_t back = kEndRecord; back <= std::min<size_t>(bytes.size(), kEndRecord + 0xFFFF);
          ++back) {
         const size_t at = bytes.size() - back;
-        if (SignatureAt(bytes, at, kEndSignature, kEndRecord) &&
-            at + kEndRecord + LittleEndian(bytes, at + 20, 2) == bytes.size()) {
+        if (!SignatureAt(bytes, at, kEndSignature, kEndRecord)) {
+            continue;
+        }
+        const size_t recordEnd = at + kEndRecord + LittleEndian(bytes, at + 20, 2);
+        if (recordEnd == bytes.size()) {
             end = at;
             break;
         }
+        if (recordEnd < bytes.size() && !padded) {
+            padded = at;
+        }
+    }
+    if (!end) {
+        end = padded;
     }
     if (!end) {
         return "its end record is missing";
@@ -532,9 +543,10 @@ std::optional<std::span<const uint8_t>> PackedData(std::span<const uint8_t> zip,
 // refused as before. Anything out of the ordinary (a directory that does not agree with the
 // listing, encryption, another method, data that does not inflate to exactly its size or fails
 // its CRC) returns false having set no node: the reading through libarchive then tells what is
-// wrong in its own words.
+// wrong in its own words. The walk is the last pass of `progress`, stepped as it goes, as it
+// takes as long as the others in a package of many entries.
 bool InflateZipEntries(std::span<const uint8_t> zip, const std::vector<PackageEntry>& entries,
-                       const std::vector<Node*>& wanted, uint8_t* block) {
+                       const std::vector<Node*>& wanted, uint8_t* block, ReadProgress& progress) {
     const std::optional<std::vector<ZipRecord>> records = ZipDirectory(zip);
     if (!records || records->size() != entries.size()) {
         return false;
@@ -562,6 +574,7 @@ bool InflateZipEntries(std::span<const uint8_t> zip, const std::vector<PackageEn
     size_t used = 0;
     archive_entry* header = nullptr;
     for (size_t i = 0; i < entries.size(); ++i) {
+        progress.Pass(2, r.A(), zip.size());
         const int rc = archive_read_next_header(r.A(), &header);
         if (rc == ARCHIVE_EOF || rc < ARCHIVE_WARN) {
             return false;
@@ -791,7 +804,8 @@ void Package::Read(std::span<const uint8_t> bytes, const std::function<void()>& 
         }
     }
     unpacked_ = ByteBlock(blockBytes);
-    if (zip && !fromFront && InflateZipEntries(bytes, entries_, wanted, unpacked_.Data())) {
+    if (zip && !fromFront &&
+        InflateZipEntries(bytes, entries_, wanted, unpacked_.Data(), progress)) {
         progress.To(kReadSteps);
         return;
     }

@@ -19,7 +19,7 @@ struct EntryFree {
 };
 
 void WriteAll(archive* a, int fd, const std::filesystem::path& out,
-              const std::vector<PackedFile>& files, PackedNames names) {
+              const std::vector<PackedFile>& files, PackedNames names, std::time_t time) {
     // libarchive writes the bytes given as they are when no conversion is asked for: the
     // locale picks the flag.
     const ArchiveLocale locale(names == PackedNames::Utf8 ? ArchiveLocale::Names::Utf8
@@ -38,14 +38,13 @@ void WriteAll(archive* a, int fd, const std::filesystem::path& out,
         archive_write_open_fd(a, fd) != ARCHIVE_OK) {
         fail("no zip writer");
     }
-    const std::time_t now = std::time(nullptr);
     for (const PackedFile& file : files) {
         const std::unique_ptr<archive_entry, EntryFree> entry(archive_entry_new());
         archive_entry_set_pathname(entry.get(), file.name.c_str());
         archive_entry_set_filetype(entry.get(), AE_IFREG);
         archive_entry_set_perm(entry.get(), 0644);
         archive_entry_set_size(entry.get(), la_int64_t(file.data.size()));
-        archive_entry_set_mtime(entry.get(), now, 0);
+        archive_entry_set_mtime(entry.get(), time, 0);
         if (archive_write_header(a, entry.get()) < ARCHIVE_WARN) {
             fail(file.name);
         }
@@ -67,14 +66,14 @@ void WriteAll(archive* a, int fd, const std::filesystem::path& out,
 } // namespace
 
 void WriteZip(const std::filesystem::path& out, const std::vector<PackedFile>& files,
-              PackedNames names, const ProtectedFiles* inputs) {
+              PackedNames names, const ProtectedFiles* inputs, std::optional<std::time_t> time) {
     OutputFile file(out, inputs);
     if (!file.Failure()) {
         const std::unique_ptr<archive, ArchiveFree> a(archive_write_new());
         if (!a) {
             throw std::bad_alloc();
         }
-        WriteAll(a.get(), file.Descriptor(), out, files, names);
+        WriteAll(a.get(), file.Descriptor(), out, files, names, time.value_or(std::time(nullptr)));
     }
     // A package is handed out: it reaches the disk before it replaces the old one.
     if (const std::optional<OutputFailure> failure = file.Commit(true)) {

@@ -4,7 +4,9 @@
 
 #include "io/output_file.h"
 
+#include <ctime>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -41,8 +43,9 @@ enum class PackedNames {
     Utf8,     // with the UTF-8 flag
 };
 
-// Writes `files` in this order to the zip `out`, as an output (output_file.h) that never
-// replaces one of `inputs`. Nothing is left behind when it fails: the temporary file is removed
-// and a file already at `out` stays as it was.
+// Writes `files` in this order to the zip `out`, each dated `time` (now when none is given),
+// as an output (output_file.h) that never replaces one of `inputs`. Nothing is left behind when
+// it fails: the temporary file is removed and a file already at `out` stays as it was.
 void WriteZip(const std::filesystem::path& out, const std::vector<PackedFile>& files,
-              PackedNames names, const ProtectedFiles* inputs = nullptr);
+              PackedNames names, const ProtectedFiles* inputs = nullptr,
+              std::optional<std::time_t> time = std::nullopt);

@@ -82,6 +82,12 @@ const Entry kEntries[] = {
     {ToolText::CurrentVersion, u8"the current version", u8"現在の版"},
     {ToolText::CannotCompare, u8"Cannot compare with %1: %2", u8"%1 と比較できません: %2"},
     {ToolText::ContactSheetTitle, u8"Save the contact sheet", u8"全ボタン一覧の保存"},
+    {ToolText::ViewSize, u8"View si&ze", u8"表示サイズ(&Z)"},
+    {ToolText::ViewLarger, u8"&Larger", u8"拡大(&L)"},
+    {ToolText::ViewSmaller, u8"&Smaller", u8"縮小(&S)"},
+    {ToolText::StartSubtitle, u8"Skin viewer", u8"スキンビューア"},
+    {ToolText::StartBegin, u8"To begin, open a skin folder:", u8"スキンのフォルダを開いて始めます："},
+    {ToolText::StartDrop, u8"or drop the folder onto this window.", u8"フォルダをこのウィンドウにドロップしても開けます。"},
 };
 // clang-format on
 

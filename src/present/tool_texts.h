@@ -95,6 +95,14 @@ enum class ToolText {
     // %1 the version that cannot be compared, %2 why.
     CannotCompare,
     ContactSheetTitle,
+    // The view size: its submenu and the steps through it.
+    ViewSize,
+    ViewLarger,
+    ViewSmaller,
+    // The start picture: what the program is and how to begin.
+    StartSubtitle,
+    StartBegin,
+    StartDrop,
     // Not a text: the number of texts.
     Count,
 };

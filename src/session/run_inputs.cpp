@@ -7,6 +7,8 @@ void AddProgramFiles(ProtectedFiles& files, const std::filesystem::path& program
     files.Add(programDir / "setting.txt");
     files.Add(programDir / "language.txt");
     files.Add(settingsFile);
+    // The running program, which lies in the program folder too.
+    files.Add("/proc/self/exe");
 }
 
 void AddLoadedFiles(ProtectedFiles& files, const LoadRecord& record, const FileLists& lists) {

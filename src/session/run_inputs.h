@@ -8,7 +8,7 @@
 
 #include <filesystem>
 
-// The program's own files: setting.txt, language.txt, and the settings file.
+// The program's own files: setting.txt, language.txt, the settings file and its executable.
 void AddProgramFiles(ProtectedFiles& files, const std::filesystem::path& programDir,
                      const std::filesystem::path& settingsFile);
 

@@ -20,6 +20,7 @@ AuthorTools::AuthorTools(TKelvaneForm& form, Host& host, MainWindow& main, ZoomW
     QObject::connect(&patience_, &QTimer::timeout, &patience_,
                      [this] { Handle([this] { return reload_.WaitEnded(); }); });
     main_.onPointer = [this](int x, int y) { PointerAt(x, y); };
+    main_.onPointerLeft = [this] { PointerLeft(); };
     zoom_.Panel()->locate = [this](const std::vector<PixelField>& fields) {
         const SkinSession& session = form_.Session();
         const FileLists& lists = session.Shown().Layout.FileList;
@@ -33,8 +34,7 @@ AuthorTools::AuthorTools(TKelvaneForm& form, Host& host, MainWindow& main, ZoomW
     };
     compareOverlay_ = new ReportOverlay(main_.View(), Qt::cyan);
     ResetStored();
-    Rearm();
-    ShowStatus();
+    Handle([] { return LiveReload::Outcome::Idle; });
 }
 
 void AuthorTools::ResetStored() {
@@ -42,39 +42,22 @@ void AuthorTools::ResetStored() {
     stored_.Reset(&session.ShownLoad(), &session.Shown().Layout.FileList);
 }
 
-void AuthorTools::Rearm() {
-    const bool option = form_.LiveReloadOn();
-    const bool switchedOn = option && !armedOption_;
-    armedOption_ = option;
-    const bool active = reload_.Active();
-    if (active == armedActive_ && form_.LoadCount() == armedLoad_) {
-        return;
-    }
-    armedActive_ = active;
-    armedLoad_ = form_.LoadCount();
-    if (!active) {
-        patience_.stop();
-    }
-    if (switchedOn) {
-        // Handle watches what the catching up leaves to watch.
-        Handle([this] { return reload_.CatchUp(); });
-        return;
-    }
-    watcher_.Watch(reload_.WatchedPaths());
+bool AuthorTools::Settled() const {
+    return !handling_ && form_.LoadCount() == handledLoad_;
 }
 
-void AuthorTools::Handle(const std::function<LiveReload::Outcome()>& attempt) {
+void AuthorTools::Handle(const std::function<LiveReload::Outcome()>& step) {
     handling_ = true;
     LiveReload::Outcome outcome;
     try {
-        outcome = attempt();
+        outcome = step();
     } catch (...) {
         handling_ = false;
         throw;
     }
     handling_ = false;
-    armedActive_ = reload_.Active();
-    armedLoad_ = form_.LoadCount();
+    handledLoad_ = form_.LoadCount();
+    armedOption_ = form_.LiveReloadOn();
     if (outcome == LiveReload::Outcome::Waiting) {
         // Every change that finds a save under way gives the save the whole time again.
         patience_.start();
@@ -89,37 +72,43 @@ void AuthorTools::StateChanged(Aspect aspect) {
     switch (aspect) {
     case Aspect::SkinLoaded:
         // Every committed load: new files to read colours of. A live reload's own load is
-        // watched and told once its attempt has ended (Handle); after any other, what live
-        // reload said of the load before no longer holds.
+        // watched and told once its attempt has ended; after any other, what live reload said
+        // of the load before no longer holds.
         ResetStored();
-        if (handling_) {
-            break;
+        if (!handling_) {
+            Handle([this] {
+                reload_.Forget();
+                return LiveReload::Outcome::Idle;
+            });
         }
-        reload_.Forget();
-        patience_.stop();
-        Rearm();
-        ShowStatus();
         break;
     case Aspect::MainMenu:
-        // The option itself may have changed.
-        if (!handling_) {
-            Rearm();
+        if (!Settled()) {
+            // A step's own menus, or a load's before its announcement: what follows sees to it.
+            break;
+        }
+        if (form_.LiveReloadOn() != armedOption_) {
+            // Switched on again, live reload catches up with what changed while it was off.
+            Handle([this] {
+                return form_.LiveReloadOn() ? reload_.CatchUp() : LiveReload::Outcome::Idle;
+            });
+        } else {
             ShowStatus();
         }
         break;
     case Aspect::StatusLine:
-        if (!handling_) {
+    case Aspect::ToolTexts:
+        if (Settled()) {
             ShowStatus();
         }
-        break;
-    case Aspect::ToolTexts:
-        ShowStatus();
         break;
     case Aspect::ShownVersion:
         // The other version may be on the view now, with files of its own.
         ResetStored();
         compareOverlay_->Show(form_.Comparison().Outlines(), {}, {});
-        ShowStatus();
+        if (Settled()) {
+            ShowStatus();
+        }
         break;
     default:
         break;
@@ -134,10 +123,14 @@ void AuthorTools::PointerAt(int x, int y) {
     }
 }
 
+void AuthorTools::PointerLeft() {
+    PointerAt(-1, -1);
+}
+
 void AuthorTools::ShowStatus() {
     const bool reloadOn = form_.LiveReloadOn();
     const bool pixelOn = form_.PixelInfoOn();
-    const ToolLanguage language = ToolLanguageFor(form_.LanguageName);
+    const ToolLanguage language = ToolLanguageFor(form_.LanguageName());
     const bool comparing = form_.Comparison().Active();
     main_.ReserveStatusLines(reloadOn, comparing, pixelOn);
     zoom_.ShowPixelPanel(pixelOn);

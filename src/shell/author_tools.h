@@ -33,18 +33,20 @@ public:
     void StateChanged(Aspect aspect);
     // The pointer is over view point (x, y).
     void PointerAt(int x, int y);
+    // The pointer left the view: pixel info tells of no pixel.
+    void PointerLeft();
     // The outlines of a comparison's changed pixels.
     ReportOverlay* ComparisonOverlay() const { return compareOverlay_; }
 
 private:
     void ShowStatus();
-    // Watches what live reload needs now; only when a load was committed or the option changed.
-    // Switched on again, live reload catches up with what changed while it was off.
-    void Rearm();
-    // Runs a live reload's attempt, then waits for the rest of a save or stops waiting, watches
-    // again what the system stopped watching (a file renamed over, a folder gone) and shows the
-    // status, each once: what the attempt announces meanwhile waits for it.
-    void Handle(const std::function<LiveReload::Outcome()>& attempt);
+    // Runs a step of live reload, then waits for the rest of a save or stops waiting, watches
+    // what live reload needs now (again what the system stopped watching: a file renamed over,
+    // a folder gone) and shows the status, each once: what is announced meanwhile waits for it.
+    void Handle(const std::function<LiveReload::Outcome()>& step);
+    // No step is under way and no committed load waits for its announcement: what is announced
+    // now is shown at once.
+    bool Settled() const;
     // The colours pixel info reads: those of the version on the view.
     void ResetStored();
 
@@ -56,13 +58,12 @@ private:
     QTimer patience_;
     StoredColours stored_;
     ReportOverlay* compareOverlay_;
-    // What the watches were last made for: the committed load and the option.
-    uint64_t armedLoad_ = 0;
-    bool armedActive_ = false;
+    // What the last step saw: the committed loads and the option.
+    uint64_t handledLoad_ = 0;
     bool armedOption_ = false;
-    // A live reload's attempt is under way.
+    // A step of live reload is under way.
     bool handling_ = false;
-    // The last point of the pointer on the view; none before it first came.
+    // The last point of the pointer on the view; none before it first came or after it left.
     int x_ = -1;
     int y_ = -1;
 };

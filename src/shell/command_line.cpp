@@ -1,7 +1,6 @@
 #include "shell/command_line.h"
 
 #include "app/kelvane_form.h"
-#include "io/package.h"
 #include "skin/skin_place.h"
 
 #include <filesystem>
@@ -18,7 +17,7 @@ void OpenCommandLineFolder(TKelvaneForm& form, Host& host, int argc, char** argv
     }
     if (std::optional<SkinPlace> place = SkinPlaceOf(folder)) {
         form.OpenSkinPlace(std::move(*place));
-    } else if (Package::IsPackageName(folder)) {
+    } else if (NamedAsPackage(folder)) {
         host.ShowError(QString::fromStdString(folder + " is not a package"));
     } else {
         host.ShowError(QString::fromStdString(folder + " is not a folder"));

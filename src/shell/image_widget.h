@@ -1,8 +1,10 @@
-// Shows an image pixel for pixel, also on a screen whose device pixel ratio is not 1, and
-// reports mouse events in image pixels.
+// Shows an image with every image pixel a block of `Scale() x Scale()` device pixels (one device
+// pixel by default), also on a screen whose device pixel ratio is not 1, and reports mouse
+// events in image pixels.
 #pragma once
 
 #include <QImage>
+#include <QPainter>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -18,10 +20,15 @@ public:
     std::function<void(Qt::MouseButton, int, int)> onPress;
     std::function<void(Qt::MouseButtons, int, int)> onMove;
     std::function<void(Qt::MouseButton, int, int)> onRelease;
+    // The pointer left the widget.
+    std::function<void()> onLeave;
     // The widget's size changed.
     std::function<void()> onResize;
 
-    // Sizes the widget so that one image pixel is one device pixel.
+    // Device pixels per image pixel along each side; FitTo gives the widget its size for it.
+    void SetScale(int scale);
+    int Scale() const { return scale_; }
+    // Sizes the widget so that the image fills it at the scale.
     void FitTo(int imageWidth, int imageHeight);
     // Repaints the rectangle given in image pixels.
     void UpdateImageRect(int x, int y, int w, int h);
@@ -37,11 +44,17 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     QPoint ToImage(const QPointF& p) const;
+    // Writes the blocks of the image's `pixels` under `area` (widget coordinates) straight into
+    // the image the painter paints into, where it paints into one without a transform of its
+    // own: one pass over the device pixels, not Qt's scaled copy. False where it cannot.
+    bool WriteBlocks(QPainter& painter, const QRect& area, const QRect& pixels);
 
     std::function<const QImage&()> image_;
+    int scale_ = 1;
     std::optional<QRect> crosshair_;
 };

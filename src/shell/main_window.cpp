@@ -1,11 +1,15 @@
 #include "shell/main_window.h"
 
+#include "base/bitmap.h"
+#include "shell/start_picture.h"
 #include "shell/window_place.h"
 #include "shell/window_title.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QMimeData>
@@ -76,6 +80,11 @@ MainWindow::MainWindow(TKelvaneForm& form, const QString& startupPicture)
         form_.ImageBackMouseUp(ToButton(b), x, y);
         pointer(x, y);
     };
+    view_->onLeave = [this] {
+        if (onPointerLeft) {
+            onPointerLeft();
+        }
+    };
 
     label1_ = new QLabel(client_);
     label1_->setAutoFillBackground(true);
@@ -90,19 +99,27 @@ MainWindow::MainWindow(TKelvaneForm& form, const QString& startupPicture)
     label2_->setTextFormat(Qt::PlainText);
     label2_->setWordWrap(true);
     startup_ = new QLabel(client_);
-    startup_->setPixmap(QPixmap(startupPicture));
-    startup_->setScaledContents(true);
-    FitToScreen();
+    if (!startupPicture.isEmpty()) {
+        startArt_ = QImage(startupPicture);
+    }
 
     menus_ = std::make_unique<MenuSync>(menuBar_, form_.MainMenu());
+    viewSize_ = new ViewSize(this);
+    viewSize_->onChanged = [this] { FitToScreen(); };
+    auto* separator = new QAction(this);
+    separator->setSeparator(true);
+    menus_->Append(form_.Item("Tools1"), separator);
+    menus_->Append(form_.Item("Tools1"), viewSize_->Menu()->menuAction());
+    ApplyToolTexts();
+    FitToScreen();
     setAcceptDrops(true);
     ShowState(Aspect::MainCaption);
     ShowState(Aspect::Labels);
 }
 
 QRect MainWindow::ToClient(int left, int top, int width, int height) const {
-    const qreal dpr = view_->devicePixelRatioF();
-    return QRectF(left / dpr, top / dpr, width / dpr, height / dpr).toAlignedRect();
+    const qreal k = view_->Scale() / view_->devicePixelRatioF();
+    return QRectF(left * k, top * k, width * k, height * k).toAlignedRect();
 }
 
 void MainWindow::ReserveStatusLines(bool reload, bool compare, bool pixel) {
@@ -133,6 +150,11 @@ void MainWindow::ShowState(Aspect aspect) {
         break;
     case Aspect::MainMenu:
         menus_->Sync();
+        // The captions may have changed their language.
+        FitMenuBar();
+        break;
+    case Aspect::ToolTexts:
+        ApplyToolTexts();
         break;
     default:
         break;
@@ -193,8 +215,49 @@ void MainWindow::showEvent(QShowEvent* event) {
 }
 
 void MainWindow::FitToScreen() {
+    view_->SetScale(viewSize_->Factor());
     view_->FitTo(form_.ClientWidth, form_.ClientHeight);
-    client_->setFixedSize(view_->size());
-    startup_->setGeometry(ToClient(16, 20, 567, 225));
+    FitMenuBar();
+    // The labels are part of the view: their text has the size it has at one view pixel per
+    // device pixel.
+    const qreal k = view_->Scale() / view_->devicePixelRatioF();
+    QFont font;
+    if (k != 1) {
+        font = QApplication::font();
+        font.setPixelSize(std::max(1, int(std::lround(QFontInfo(font).pixelSize() * k))));
+    }
+    label1_->setFont(font);
+    label2_->setFont(font);
+    ShowStartPicture();
     PlaceLabels();
+}
+
+void MainWindow::FitMenuBar() {
+    // Wider than the view where its menus need it, so that none hides behind the extension.
+    client_->setFixedSize(
+        view_->size().expandedTo(QSize(menuBar_->sizeHint().width(), view_->height())));
+}
+
+void MainWindow::ShowStartPicture() {
+    const ToolLanguage language = ToolLanguageFor(form_.LanguageName());
+    const QString menuPath = PlainCaption(DecodeSjis(form_.Item("File1").Caption)) + " > " +
+                             PlainCaption(DecodeSjis(form_.Item("Open1").Caption)) + "   (" +
+                             QString::fromStdString(form_.Item("Open1").Shortcut) + ")";
+    const QImage picture = StartPicture(startArt_, language, menuPath);
+    const int factor = view_->Scale();
+    QImage shown(picture.size() * factor, QImage::Format_RGB32);
+    if (!picture.isNull()) {
+        EnlargeNearest(shown, picture, {0, 0, picture.width(), picture.height()}, factor);
+    }
+    shown.setDevicePixelRatio(view_->devicePixelRatioF());
+    startup_->setPixmap(QPixmap::fromImage(shown));
+    startup_->setGeometry(ToClient(16, 20, 567, 225));
+}
+
+void MainWindow::ApplyToolTexts() {
+    const ToolLanguage language = ToolLanguageFor(form_.LanguageName());
+    viewSize_->ApplyTexts(language);
+    qtTexts_.Follow(language);
+    ShowStartPicture();
+    FitMenuBar();
 }

@@ -5,6 +5,8 @@
 #include "shell/elided_label.h"
 #include "shell/image_widget.h"
 #include "shell/menu_sync.h"
+#include "shell/qt_translations.h"
+#include "shell/view_size.h"
 
 #include <QLabel>
 #include <QWidget>
@@ -22,6 +24,8 @@ public:
     QWidget* Client() const { return client_; }
     // The view, which the hand-out report's outlines lie over.
     ImageWidget* View() const { return view_; }
+    // How many device pixels each view pixel takes along each side.
+    ViewSize* Size() const { return viewSize_; }
     // Turns view pixels into the client area's coordinates.
     QRect ToClient(int left, int top, int width, int height) const;
     // The status lines under the view: a row for live reload's failures, one for a comparison
@@ -34,6 +38,8 @@ public:
     ElidedLabel* PixelStatus() const { return pixelStatus_; }
     // Called with the view point after the core has handled each mouse event on the view.
     std::function<void(int, int)> onPointer;
+    // Called when the pointer left the view.
+    std::function<void()> onPointerLeft;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -43,8 +49,16 @@ protected:
 
 private:
     void PlaceLabels();
-    // Sizes the view and places the labels for the screen's pixel ratio.
+    // Sizes the view and places the labels and the start picture for the view size and the
+    // screen's pixel ratio.
     void FitToScreen();
+    // Makes the window wide enough for the view and for every menu of the menu bar.
+    void FitMenuBar();
+    // The start picture in the tools' language, at the view size.
+    void ShowStartPicture();
+    // The texts of the shell's own in the tools' language: the view size's menu, the start
+    // picture and Qt's standard dialogs.
+    void ApplyToolTexts();
 
     TKelvaneForm& form_;
     QMenuBar* menuBar_;
@@ -54,6 +68,9 @@ private:
     QLabel* label1_;
     QLabel* label2_;
     QLabel* startup_;
+    QImage startArt_;
+    ViewSize* viewSize_;
+    QtTranslations qtTexts_;
     ElidedLabel* reloadStatus_;
     ElidedLabel* compareStatus_;
     ElidedLabel* pixelStatus_;

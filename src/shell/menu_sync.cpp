@@ -15,6 +15,11 @@ void MenuSync::Sync() {
     SyncMenu(bar_, root_);
 }
 
+void MenuSync::Append(const MenuItem& parent, QAction* action) {
+    appended_[&parent].push_back(action);
+    Sync();
+}
+
 QAction* MenuSync::ActionFor(QWidget* menu, MenuItem& item) {
     if (auto it = actions_.find(&item); it != actions_.end()) {
         return it->second;
@@ -49,6 +54,9 @@ void MenuSync::SyncMenu(QWidget* menu, MenuItem& parent) {
     std::vector<QAction*> wanted;
     for (size_t i = 0; i < parent.Count(); ++i) {
         wanted.push_back(ActionFor(menu, parent[i]));
+    }
+    if (auto it = appended_.find(&parent); it != appended_.end()) {
+        wanted.insert(wanted.end(), it->second.begin(), it->second.end());
     }
     const QList<QAction*> present = menu->actions();
     if (std::vector<QAction*>(present.begin(), present.end()) != wanted) {

@@ -23,11 +23,13 @@ public:
 
     // What the fields shown are about, for the panel's context menu.
     std::function<FileTarget(const std::vector<PixelField>&)> locate;
-    // The context menu's actions for the pixel shown; false when none applies.
+    // The context menu for the pixel described last, which the panel may no longer show (the
+    // pointer leaves the view to reach it): a heading naming its file and line, then the
+    // actions; false when none applies.
     bool FillMenu(QMenu& menu) const;
 
 private:
-    std::vector<PixelField> fields_;
+    std::vector<PixelField> described_;
     ToolLanguage language_ = ToolLanguage::English;
     QFrame* colourSwatch_;
     QFrame* reducedSwatch_;

@@ -148,10 +148,15 @@ void QtHost::StateChanged(Aspect aspect) {
             zoom->ShowState(aspect);
         }
         break;
+    case Aspect::ToolTexts:
+        // The main window has texts of the tools' own too.
+        if (main) {
+            main->ShowState(aspect);
+        }
+        [[fallthrough]];
     case Aspect::SkinLoaded:
     case Aspect::LoadAttempt:
     case Aspect::ReportWindow:
-    case Aspect::ToolTexts:
         if (report) {
             report->ShowState(aspect);
         }

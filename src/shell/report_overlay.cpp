@@ -3,7 +3,7 @@
 #include <QEvent>
 #include <QPainter>
 
-ReportOverlay::ReportOverlay(QWidget* view, QColor dashes)
+ReportOverlay::ReportOverlay(ImageWidget* view, QColor dashes)
     : QWidget(view->parentWidget()), view_(view), dashes_(dashes) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
@@ -32,16 +32,20 @@ void ReportOverlay::paintEvent(QPaintEvent*) {
         return;
     }
     QPainter painter(this);
-    // Drawn in view pixels, as the view shows its image: one view pixel per device pixel.
-    const qreal dpr = devicePixelRatioF();
-    painter.scale(1 / dpr, 1 / dpr);
+    // Drawn in view pixels, as the view shows its image: each view pixel a block of device
+    // pixels, so that an outline is one view pixel wide at every view size.
+    const qreal k = view_->Scale() / devicePixelRatioF();
+    painter.scale(k, k);
     painter.setRenderHint(QPainter::Antialiasing, false);
     // A solid line under a broken one of another colour shows on any skin: black under dashes
     // (yellow for the report, cyan for a comparison) around what draws the file, white under red
     // dots around where a file without pixels would draw.
+    // Enlarged, a line is a view pixel wide: through the middle of the pixels it lies on.
+    const qreal middle = view_->Scale() > 1 ? 0.5 : 0;
     auto outline = [&](const std::vector<Rect>& rects, const QColor& under, const QPen& over) {
         for (const Rect& r : rects) {
-            const QRect box(r.Left - 1, r.Top - 1, r.Right - r.Left + 1, r.Bottom - r.Top + 1);
+            const QRectF box(r.Left - 1 + middle, r.Top - 1 + middle, r.Right - r.Left + 1,
+                             r.Bottom - r.Top + 1);
             painter.setPen(QPen(under, 1));
             painter.drawRect(box);
             painter.setPen(over);

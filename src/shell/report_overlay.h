@@ -5,6 +5,7 @@
 
 #include "authoring/finding.h"
 #include "base/bitmap.h"
+#include "shell/image_widget.h"
 
 #include <QColor>
 #include <QWidget>
@@ -13,9 +14,9 @@
 class ReportOverlay : public QWidget {
     Q_OBJECT
 public:
-    // Lies over `view` and follows its size; lets every mouse event through to it. Outlines are
-    // drawn dashed in `dashes` over black.
-    explicit ReportOverlay(QWidget* view, QColor dashes = Qt::yellow);
+    // Lies over `view` and follows its size and scale; lets every mouse event through to it.
+    // Outlines are drawn dashed in `dashes` over black.
+    explicit ReportOverlay(ImageWidget* view, QColor dashes = Qt::yellow);
 
     // Rectangles and pixels in view pixels: outlines of what draws a file, outlines of where a
     // file without pixels would draw (in a style of their own), marked pixels. Empty lists
@@ -31,7 +32,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QWidget* view_;
+    ImageWidget* view_;
     QColor dashes_;
     std::vector<Rect> outlines_;
     std::vector<Rect> absentOutlines_;

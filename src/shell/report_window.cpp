@@ -59,7 +59,7 @@ QString Field(const QTableWidgetItem* item) {
 
 } // namespace
 
-ReportWindow::ReportWindow(TKelvaneForm& form, QWidget* view)
+ReportWindow::ReportWindow(TKelvaneForm& form, ImageWidget* view)
     : QWidget(view->window(), Qt::Window), form_(form) {
     auto* layout = new QVBoxLayout(this);
     summary_ = new QLabel(this);
@@ -122,7 +122,7 @@ void ReportWindow::ShowState(Aspect aspect) {
 }
 
 void ReportWindow::ApplyTexts() {
-    const ToolLanguage language = ToolLanguageFor(form_.LanguageName);
+    const ToolLanguage language = ToolLanguageFor(form_.LanguageName());
     auto text = [language](ToolText t) { return ToolTextOf(t, language); };
     setWindowTitle(text(ToolText::ReportTitle));
     table_->setHorizontalHeaderLabels({text(ToolText::ColumnFile), text(ToolText::ColumnLine),
@@ -156,7 +156,7 @@ void ReportWindow::Refresh() {
     selected_.clear();
     overlay_->Show({}, {}, {});
     ApplyTexts();
-    const ToolLanguage language = ToolLanguageFor(form_.LanguageName);
+    const ToolLanguage language = ToolLanguageFor(form_.LanguageName());
     const QSignalBlocker quiet(table_);
     table_->setSortingEnabled(false);
     table_->clearContents();
@@ -205,7 +205,7 @@ bool ReportWindow::FillRowMenu(QMenu& menu, int row) const {
     }
     target.settingTxt = session.ProgramDir() / "setting.txt";
     target.line = f.line;
-    return AddFileActions(menu, target, ToolLanguageFor(form_.LanguageName));
+    return AddFileActions(menu, target, ToolLanguageFor(form_.LanguageName()));
 }
 
 void ReportWindow::SelectionChanged() {

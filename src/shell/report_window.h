@@ -7,6 +7,7 @@
 
 #include "app/kelvane_form.h"
 #include "authoring/finding.h"
+#include "shell/image_widget.h"
 #include "shell/report_overlay.h"
 
 #include <QLabel>
@@ -19,7 +20,7 @@ class ReportWindow : public QWidget {
     Q_OBJECT
 public:
     // `view` is the main window's view, which the outlines lie over.
-    ReportWindow(TKelvaneForm& form, QWidget* view);
+    ReportWindow(TKelvaneForm& form, ImageWidget* view);
 
     void ShowState(Aspect aspect);
     // The outlines follow the windows when the view changes.

@@ -32,11 +32,14 @@ std::optional<SkinPlace> SkinPlaceOf(const std::filesystem::path& path) {
     if (std::filesystem::is_directory(path, ec)) {
         return SkinPlace::Folder(path);
     }
-    if (Package::IsPackageName(WithoutFinalSeparator(path)) &&
-        std::filesystem::is_regular_file(path, ec)) {
+    if (NamedAsPackage(path) && std::filesystem::is_regular_file(path, ec)) {
         return SkinPlace::Package(path);
     }
     return std::nullopt;
+}
+
+bool NamedAsPackage(const std::filesystem::path& path) {
+    return Package::IsPackageName(path);
 }
 
 std::shared_ptr<const FileSource> BestFolder(const Package& package,

@@ -46,6 +46,9 @@ private:
 // The place a path names: a folder, or a package file with a package's extension (.zip, .lzh,
 // .lha, .7z). Nothing when it is neither, or not there.
 std::optional<SkinPlace> SkinPlaceOf(const std::filesystem::path& path);
+// Whether a path has a package's extension, in any letter case: what SkinPlaceOf takes for a
+// package, and how a path that names no place is told ("not a package", "not a folder").
+bool NamedAsPackage(const std::filesystem::path& path);
 
 // The skin folder of a package: the folder at any depth, the top level included, whose files
 // match the most of `entries` (the skin list's names, Shift-JIS bytes; each file found as Windows

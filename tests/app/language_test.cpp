@@ -64,7 +64,7 @@ TEST(Language, MenuItemsAndEnglishAppliedAtStart) {
     EXPECT_EQ(o1[5].Caption, "English");
     EXPECT_EQ(o1[6].Caption, "Deutsch");
     EXPECT_TRUE(o1[5].Checked());
-    EXPECT_EQ(p.form->LanguageName, "English");
+    EXPECT_EQ(p.form->LanguageName(), "English");
     EXPECT_EQ(p.form->Label1.Caption, "en0");
     EXPECT_EQ(p.form->ApplicationTitle, "en0");
     EXPECT_EQ(p.form->Item("File1").Caption, "en1");
@@ -81,7 +81,7 @@ TEST(Language, ChoosingALanguageSwitchesBothWindows) {
     o1[6].Click();
     EXPECT_TRUE(o1[6].Checked());
     EXPECT_FALSE(o1[5].Checked());
-    EXPECT_EQ(p.form->LanguageName, "Deutsch");
+    EXPECT_EQ(p.form->LanguageName(), "Deutsch");
     EXPECT_EQ(p.zoom->Caption, "de26");
     EXPECT_EQ(p.zoom->Item("Close1").Caption, "de29");
     EXPECT_EQ(p.zoom->Item("N4").Caption, "de33");
@@ -99,7 +99,7 @@ TEST(Language, MagnifierCommandReappliesTheLanguage) {
 
 TEST(Language, UnknownStoredLanguageKeepsBuiltInTextsAndIsWrittenBack) {
     Program p(Section("English", "en"), "[Main]\r\nLanguage=Klingon\r\n");
-    EXPECT_EQ(p.form->LanguageName, "Klingon");
+    EXPECT_EQ(p.form->LanguageName(), "Klingon");
     EXPECT_EQ(p.form->Label1.Caption, "Mirelda");
     EXPECT_FALSE(p.form->Item("O1")[5].Checked());
     p.form->FormClose();
@@ -109,7 +109,7 @@ TEST(Language, UnknownStoredLanguageKeepsBuiltInTextsAndIsWrittenBack) {
 TEST(Language, ATrailingBlankNamesAnotherLanguage) {
     Program p(Section("English ", "en"));
     EXPECT_EQ(p.form->Item("O1")[5].Caption, "English ");
-    EXPECT_EQ(p.form->LanguageName, "English");
+    EXPECT_EQ(p.form->LanguageName(), "English");
     EXPECT_EQ(p.form->Label1.Caption, "Mirelda");
 }
 
@@ -121,7 +121,7 @@ TEST(Language, TheChosenLanguageReturnsAtTheNextStart) {
     // A second start on the same program folder.
     HeadlessHost host;
     TKelvaneForm again(host, first.dir.path(), first.dir / "kelvane.ini");
-    EXPECT_EQ(again.LanguageName, "Deutsch");
+    EXPECT_EQ(again.LanguageName(), "Deutsch");
     EXPECT_EQ(again.Item("File1").Caption, "de1");
     EXPECT_TRUE(again.Item("O1")[6].Checked());
 }

@@ -297,7 +297,7 @@ TEST(LiveReload, ASkinOpenedWithAnUnreadableFileStillReloadsAChangedBitmap) {
 
         WriteBmp(f.Skin() / "back.bmp", ProgramFixture::Solid(20, 10, kWhite), Depth(24));
         EXPECT_EQ(reload.FilesChanged({f.Skin() / "back.bmp"}), LiveReload::Outcome::Committed);
-        EXPECT_EQ(LiveReloadStatus(reload, ToolLanguageFor(f.form->LanguageName)), "");
+        EXPECT_EQ(LiveReloadStatus(reload, ToolLanguageFor(f.form->LanguageName())), "");
         EXPECT_EQ(PixelAt(f.form->Session().View(), 6, 7), kWhite);
     }
 }
@@ -460,13 +460,12 @@ TEST(LiveReload, SwitchedOnAgainItCatchesUpWithWhatChangedMeanwhile) {
 
 TEST(LiveReload, TheStatusFollowsTheChosenLanguage) {
     Loaded f;
-    ASSERT_EQ(f.form->LanguageName, "Japanese");
+    ASSERT_EQ(f.form->LanguageName(), "Japanese");
     std::filesystem::rename(f.Skin(), f.dir / "away");
     f.reload->FilesChanged({f.Skin().parent_path()});
-    EXPECT_EQ(LiveReloadStatus(*f.reload, ToolLanguageFor(f.form->LanguageName)),
+    EXPECT_EQ(LiveReloadStatus(*f.reload, ToolLanguageFor(f.form->LanguageName())),
               QString::fromUtf8(u8"自動再読込に失敗: スキンフォルダがありません"));
-    f.form->LanguageName = "English";
-    EXPECT_EQ(LiveReloadStatus(*f.reload, ToolLanguageFor(f.form->LanguageName)),
+    EXPECT_EQ(LiveReloadStatus(*f.reload, ToolLanguageFor("English")),
               "Live reload failed: the skin folder is gone");
 }
 

@@ -10,7 +10,7 @@ TEST(Open, LoadsTheChosenFolderAndShowsTheUsualSet) {
     f.Start();
     f.Open(f.Skin());
     const std::string skin = f.Skin().string();
-    EXPECT_EQ(f.form->OpenDir1, skin);
+    EXPECT_EQ(f.form->OpenDir1(), skin);
     EXPECT_EQ(f.form->Session().Place(), SkinPlace::Folder(skin));
     EXPECT_EQ(f.form->Caption, "Blue - Test Layout");
     EXPECT_EQ(f.form->Label2.Caption, "Blue");
@@ -40,11 +40,11 @@ TEST(Open, LoadsTheChosenFolderAndShowsTheUsualSet) {
 TEST(Open, SecondOpenKeepsItsOwnStartFolder) {
     ProgramFixture f;
     f.Start();
-    const std::string before = f.form->OpenDir1;
+    const std::string before = f.form->OpenDir1();
     f.host.folders.push_back(f.Skin().string());
     f.form->Item("W1").Click();
-    EXPECT_EQ(f.form->OpenDir2, f.Skin().string());
-    EXPECT_EQ(f.form->OpenDir1, before);
+    EXPECT_EQ(f.form->OpenDir2(), f.Skin().string());
+    EXPECT_EQ(f.form->OpenDir1(), before);
     EXPECT_TRUE(f.form->Session().Shown().Loaded);
 }
 
@@ -77,7 +77,7 @@ TEST(Drop, AFolderLoadsWithoutChangingTheStartFolders) {
     f.form->WMDropFiles({f.Skin().string()});
     EXPECT_EQ(f.form->Caption, "Blue - Test Layout");
     EXPECT_EQ(f.form->Label2.Caption, "Blue");
-    EXPECT_EQ(f.form->OpenDir1, "C:\\Program Files\\Halvorn\\Duskmere\\skin");
+    EXPECT_EQ(f.form->OpenDir1(), "C:\\Program Files\\Halvorn\\Duskmere\\skin");
     EXPECT_TRUE(f.form->Session().Shown().Loaded);
 }
 

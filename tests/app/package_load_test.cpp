@@ -57,7 +57,7 @@ TEST(OpenPackage, TheToolsItemOpensAPackageAsOpenOpensAFolder) {
         ASSERT_TRUE(f.form->Session().Shown().Loaded);
         EXPECT_EQ(f.host.openFileStarts,
                   std::vector<std::string>{"C:\\Program Files\\Halvorn\\Duskmere\\skin"});
-        EXPECT_EQ(f.form->OpenDir1, f.Package().string());
+        EXPECT_EQ(f.form->OpenDir1(), f.Package().string());
         EXPECT_EQ(f.form->Session().Place(), SkinPlace::Package(f.Package()));
         EXPECT_EQ(f.form->Caption, "Blue.zip - Test Layout");
         EXPECT_EQ(f.form->Label2.Caption, "Blue.zip");
@@ -105,7 +105,7 @@ TEST(OpenPackage, ADroppedPackageOpensWithoutChangingTheStartFolders) {
     f.form->WMDropFiles({f.Package().string()});
     EXPECT_TRUE(f.form->Session().Shown().Loaded);
     EXPECT_EQ(f.form->Caption, "Blue.zip - Test Layout");
-    EXPECT_EQ(f.form->OpenDir1, "C:\\Program Files\\Halvorn\\Duskmere\\skin");
+    EXPECT_EQ(f.form->OpenDir1(), "C:\\Program Files\\Halvorn\\Duskmere\\skin");
 }
 
 TEST(OpenPackage, ReloadAndLiveReloadReadThePackageAgain) {
@@ -115,7 +115,7 @@ TEST(OpenPackage, ReloadAndLiveReloadReadThePackageAgain) {
     f.OpenPackage(f.Package());
     LiveReload reload(f.form->Session(), f.host);
     const auto status = [&] {
-        return LiveReloadStatus(reload, ToolLanguageFor(f.form->LanguageName));
+        return LiveReloadStatus(reload, ToolLanguageFor(f.form->LanguageName()));
     };
     const std::vector<std::filesystem::path> watched = reload.WatchedPaths();
     EXPECT_NE(std::find(watched.begin(), watched.end(), f.Package()), watched.end());

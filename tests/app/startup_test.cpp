@@ -69,12 +69,12 @@ TEST(Startup, DefaultsWithoutSettingsFile) {
     EXPECT_EQ(form.Label1.Top, 552);
     EXPECT_EQ(form.Label2.Left, 745);
     EXPECT_EQ(form.Label2.Top, 528);
-    EXPECT_EQ(form.OpenDir1, "C:\\Program Files\\Halvorn\\Duskmere\\skin");
-    EXPECT_EQ(form.OpenDir2, "C:\\My Documents");
+    EXPECT_EQ(form.OpenDir1(), "C:\\Program Files\\Halvorn\\Duskmere\\skin");
+    EXPECT_EQ(form.OpenDir2(), "C:\\My Documents");
     EXPECT_FALSE(form.Item("M2").Checked());
     EXPECT_FALSE(form.Item("N256C1").Checked());
     EXPECT_TRUE(form.Item("N4").Checked());
-    EXPECT_EQ(form.LanguageName, "Japanese");
+    EXPECT_EQ(form.LanguageName(), "Japanese");
     EXPECT_EQ(Names(form.Item("O1")), (std::vector<std::string>{"H1", "N256C1", "M2", "H2"}));
     EXPECT_FALSE(form.FormCanResize());
     EXPECT_EQ(form.Session().Shown().BackBitmap.size(), QSize(848, 564));
@@ -193,5 +193,5 @@ TEST(Startup, AFolderNamedLikeTheLayoutDescriptionIsNoDescription) {
     HeadlessHost host;
     TKelvaneForm form(host, dir.path(), dir / "kelvane.ini");
     EXPECT_EQ(form.Caption, "Kelvane NotFound Setting.txt!");
-    EXPECT_EQ(form.LanguageName, "Japanese");
+    EXPECT_EQ(form.LanguageName(), "Japanese");
 }

@@ -476,6 +476,18 @@ TEST(PackageEnd, ADamagedEndRecordOrDirectoryIsNamed) {
     }
 }
 
+TEST(PackageEnd, BytesAfterAWholeEndAreNoCut) {
+    // A mailer or a download that pads the file leaves the zip whole: unzip reads it.
+    TempDir dir;
+    const std::string whole =
+        ReadAll(WriteArchive(dir / "whole.zip", {File("Blue/a.bmp"), File("Blue/b.bmp")}));
+    for (const std::string& after : {std::string(50, '\0'), std::string("sent by mail\r\n")}) {
+        const auto package = Package::Open(dir.Write("padded.zip", whole + after));
+        EXPECT_EQ(package->CutShort(), "");
+        EXPECT_EQ(ReadFile(*package->Root()->Folder("Blue"), "b.bmp"), "BM-data");
+    }
+}
+
 TEST(WriteZip, TheTemporaryFilesOfKilledWritesAreRemovedAndNoOthers) {
     TempDir dir;
     const auto old = [&](const std::string& name) {

@@ -96,6 +96,15 @@ TEST(GalleryPage, TheRowsAreTheReportsFindingsInItsWords) {
 
 TEST(GalleryPage, ASummaryReadsBackAsItWasWritten) {
     GallerySkin rendered = Skin("0011223344556677", kHostileBytes, true, {kSizeRow, kLitterRow});
+    rendered.files = {{"back.bmp", 1078, 8, 20, 10},
+                      {"Thumbs.db", 512, 0, 0, 0},
+                      {"basic_interface/broken.bmp", -1, 0, 0, 0}};
+    rendered.texts = {{"readme.txt", "by <me>\r\n", false}, {"long.txt", "cut", true}};
+    rendered.windows = 7;
+    rendered.optional = true;
+    rendered.changed = 1798000000;
+    rendered.download = "download.lzh";
+    rendered.downloadBytes = 4096;
     GallerySkin failed = Skin("8899aabbccddeeff", "\xff\xfe broken", false);
     failed.failure = "the load stopped <here>";
     failed.log = "kelvane-render: line 1\nline 2";
@@ -107,7 +116,14 @@ TEST(GalleryPage, ASummaryReadsBackAsItWasWritten) {
 }
 
 TEST(GalleryPage, WhatIsNoSummaryIsRefused) {
-    const std::string good = GallerySkinJson(Skin("0011223344556677", "Blue", true, {kSizeRow}));
+    GallerySkin skin = Skin("0011223344556677", "Blue", true, {kSizeRow});
+    skin.files = {{"back.bmp", 1078, 8, 20, 10}};
+    skin.texts = {{"readme.txt", "hello", false}};
+    skin.windows = 7;
+    skin.optional = true;
+    skin.download = "download.zip";
+    skin.downloadBytes = 4096;
+    const std::string good = GallerySkinJson(skin);
     const auto changed = [&](const std::string& from, const std::string& to) {
         std::string text = good;
         const size_t at = text.find(from);
@@ -116,15 +132,22 @@ TEST(GalleryPage, WhatIsNoSummaryIsRefused) {
     };
     for (const std::string& text :
          {std::string(), std::string("{}"), std::string("[]"), std::string("not json"),
-          good.substr(0, good.size() / 2), changed("\"format\": 1", "\"format\": 2"),
+          good.substr(0, good.size() / 2), changed("\"format\": 2", "\"format\": 1"),
           changed("\"rendered\": true", "\"rendered\": 1"),
           changed("\"line\": 86", "\"line\": \"86\""),
           changed("\"name_bytes\": \"42", "\"name_bytes\": \"4"),
           changed("\"findings\": [", "\"findings\": {\"a\": [") + "}",
-          changed("\"format\": 1", "\"format\": \"1\""), changed("\"stamp\"", "\"stamp_\""),
+          changed("\"format\": 2", "\"format\": \"2\""), changed("\"stamp\"", "\"stamp_\""),
           changed("\"findings\"", "\"found\""), changed("\"kind\"", "\"sort\""),
           changed("\"line\": 86", "\"line\": -86"), changed("\"line\": 86", "\"line\": 1e99"),
-          changed("\"findings\": [{", "\"findings\": [7, {")}) {
+          changed("\"findings\": [{", "\"findings\": [7, {"), changed("\"files\"", "\"file\""),
+          changed("\"optional\": true", "\"optional\": 1"),
+          changed("\"windows\": 7", "\"windows\": -7"), changed("\"depth\": 8", "\"depth\": \"8\""),
+          changed("\"cut\": false", "\"cut\": 0"), changed("\"texts\": [", "\"texts\": [[], "),
+          // A download is a file of the skin's own folder, never a path out of it.
+          changed("\"download.zip\"", "\"../../index.html\""),
+          changed("\"download.zip\"", "\".htaccess\""),
+          changed("\"download_bytes\": 4096", "\"download_bytes\": -1")}) {
         EXPECT_FALSE(ReadGallerySkinJson(text)) << text;
     }
 }
@@ -186,4 +209,90 @@ TEST(GalleryPage, ASkinThatCouldNotBeRenderedShowsWhyAndNoPicture) {
     EXPECT_NE(html.find("kelvane-render ended with signal 11 (&lt;crash&gt;)"), std::string::npos);
     EXPECT_NE(html.find("<pre>kelvane-render: a &amp; b</pre>"), std::string::npos);
     EXPECT_EQ(html.find("<img"), std::string::npos);
+}
+
+TEST(GalleryPage, SiteJsonTellsWhatEachSkinIsMadeOfAndTheIndexHoldsTheSame) {
+    GallerySkin blue = Skin("0011223344556677", "Blue", true,
+                            {kSizeRow, kLitterRow, {"depth", "a.bmp", 9, "16 bits"}, kSizeRow});
+    blue.files = {{"a.bmp", 100, 16, 2, 2},
+                  {"b.bmp", 100, 8, 2, 2},
+                  {"c.bmp", 100, 8, 2, 2},
+                  {"Thumbs.db", 5, 0, 0, 0}};
+    blue.texts = {{"readme.txt", "Made  by\r\n<Someone>", false},
+                  {"long.txt", QString(3000, 'x'), true}};
+    blue.windows = 12;
+    blue.optional = true;
+    blue.changed = 1798000000;
+    const GallerySkin broken = Skin("8899aabbccddeeff", "Broken", false);
+    const std::string text = GallerySiteJson({blue, broken});
+    const nlohmann::json site = nlohmann::json::parse(text);
+    EXPECT_EQ(site["schema"], "kelvane-gallery-site");
+    EXPECT_EQ(site["version"], 1);
+    ASSERT_EQ(site["skins"].size(), 2u);
+    const nlohmann::json& b = site["skins"][0];
+    EXPECT_EQ(b["id"], "0011223344556677");
+    EXPECT_EQ(b["page"], "skins/0011223344556677/index.html");
+    EXPECT_EQ(b["thumbnail"], "skins/0011223344556677/thumb.png");
+    EXPECT_EQ(b["problems"], 4);
+    EXPECT_EQ(b["kinds"], nlohmann::json({{"depth", 1}, {"litter", 1}, {"size", 2}}));
+    EXPECT_EQ(b["files"], 4);
+    EXPECT_EQ(b["windows"], 12);
+    EXPECT_EQ(b["depths"], nlohmann::json({8, 16}));
+    EXPECT_EQ(b["optional"], true);
+    EXPECT_EQ(b["texts"], 2);
+    EXPECT_EQ(b["changed"], "2026-12-23T04:26:40Z");
+    // The texts' words, white space made single, as much as the search needs.
+    const std::string words = b["words"];
+    EXPECT_EQ(words.substr(0, 23), "Made by <Someone> xxxxx");
+    EXPECT_EQ(words.size(), 2000u);
+    const nlohmann::json& n = site["skins"][1];
+    EXPECT_EQ(n["rendered"], false);
+    EXPECT_TRUE(n["thumbnail"].is_null());
+    EXPECT_TRUE(n["changed"].is_null());
+    EXPECT_EQ(n["depths"], nlohmann::json::array());
+
+    const std::string html = GalleryIndexPage({blue, broken});
+    EXPECT_EQ(IndexData(html), site["skins"]);
+    // The markup in the texts cannot end the page's data.
+    EXPECT_EQ(html.find("<Someone>"), std::string::npos);
+    EXPECT_NE(html.find("id=\"random\" href=\"skins/0011223344556677/index.html\""),
+              std::string::npos);
+}
+
+TEST(GalleryPage, ASkinsPageComesInTheOrderAnAuthorReadsIt) {
+    GallerySkin skin = Skin("0011223344556677", "Blue", true, {kSizeRow, kLitterRow, kSizeRow});
+    skin.files = {{"back.bmp", 1078, 8, 20, 10}, {"Thumbs.db", 512, 0, 0, 0}};
+    skin.texts = {{"readme.txt", "<script>alert(1)</script> & more", false},
+                  {"long.txt", "cut here", true}};
+    skin.windows = 1;
+    const std::string html = GallerySkinPage(skin);
+    const std::vector<std::string> order = {
+        "<p class=\"summary\">3 problems: 1 litter, 2 size · 2 files · 1 window shown</p>",
+        "<h2>Findings</h2>",
+        "<h2>View</h2>",
+        "<h2>View with the optional images and texts</h2>",
+        "<h2>Contact sheet</h2>",
+        "<h2>Text files</h2>",
+        "<h2>Files</h2>"};
+    size_t at = 0;
+    for (const std::string& part : order) {
+        const size_t found = html.find(part);
+        ASSERT_NE(found, std::string::npos) << part;
+        EXPECT_GT(found, at) << part;
+        at = found;
+    }
+    for (const char* file : {"preview.png", "preview-optional.png", "sheet.png"}) {
+        EXPECT_NE(html.find(std::string("<a href=\"") + file + "\"><img src=\"" + file + "\""),
+                  std::string::npos)
+            << file;
+    }
+    EXPECT_NE(html.find("<h3>readme.txt</h3>\n<pre class=\"text\">&lt;script&gt;alert(1)&lt;/"
+                        "script&gt; &amp; more</pre>"),
+              std::string::npos);
+    EXPECT_EQ(html.find("<script"), std::string::npos);
+    EXPECT_EQ(Count(html, "Only the first 16384 characters are shown."), 1u);
+    EXPECT_NE(html.find("<tr><td>back.bmp</td><td>1078</td><td>8 bits</td><td>20 x 10</td></tr>"),
+              std::string::npos);
+    EXPECT_NE(html.find("<tr><td>Thumbs.db</td><td>512</td><td></td><td></td></tr>"),
+              std::string::npos);
 }

@@ -1,7 +1,10 @@
 // kelvane-render --compare and --sheet, run as scripts and skin authors run them.
 #include "../app/program_fixture.h"
+#include "app/program_start.h"
 #include "authoring/compare_picture.h"
 #include "compose/compositor.h"
+#include "compose/draw_mode.h"
+#include "session/session.h"
 #include "support/image_compare.h"
 #include "support/run_command.h"
 
@@ -327,12 +330,16 @@ TEST(RenderSheet, EveryPanelIsTheCompositorsDrawingOfItsLook) {
     // The same skin in this process, drawn window by window on the view as the viewer draws it.
     HeadlessHost host;
     std::filesystem::copy(program, out / "program", std::filesystem::copy_options::recursive);
-    TKelvaneForm form(host, out / "program", out / "program" / "kelvane.ini");
-    form.SetOptionalShown(true);
-    host.folders.push_back(skin);
-    form.Item("Open1").Click();
-    ASSERT_TRUE(form.Session().Shown().Loaded);
-    Viewer& v = form.Session().Edit();
+    const std::filesystem::path settings = out / "program" / "kelvane.ini";
+    const ProgramStart start = ReadProgramStart(out / "program", settings);
+    SkinSession session(host, out / "program", settings);
+    session.SetMessages(MessagesIn(start.languages, start.language));
+    session.StartView(start.width, start.height);
+    session.SetOptionalShown(true);
+    session.SetPlace(SkinPlace::Folder(skin));
+    session.Load();
+    ASSERT_TRUE(session.Shown().Loaded);
+    Viewer& v = session.Edit();
     auto expected = [&](size_t w, int element, int look) {
         for (vWindow& other : v.Layout.Windows) {
             other.Visible = false;
@@ -341,9 +348,9 @@ TEST(RenderSheet, EveryPanelIsTheCompositorsDrawingOfItsLook) {
         win.Visible = true;
         win.Left = 100;
         win.Top = 50;
-        RefreshWindow(v, host, form.Session().Messages(), int(w));
+        RefreshWindow(v, host, session.Messages(), int(w));
         if (element >= 0) {
-            DrawElementLook(v, host, form.Session().Messages(), int(w), element, look);
+            DrawElementLook(v, host, session.Messages(), int(w), element, look);
         }
         return v.View.copy(100, 50, win.Width, win.Height);
     };
@@ -356,10 +363,10 @@ TEST(RenderSheet, EveryPanelIsTheCompositorsDrawingOfItsLook) {
         std::vector<std::tuple<int, int, const char*>> looks = {{-1, kLookNormal, "normal"}};
         for (size_t e = 0; e < win.DataList.size(); ++e) {
             const Data& d = win.DataList[e];
-            if (d.Mode <= 4 && d.Arg1 >= 0) {
+            if (HasHoverLook(d)) {
                 looks.emplace_back(int(e), kLookHover, "hover");
             }
-            if (d.Mode <= 4 && d.Arg2 >= 0) {
+            if (HasOwnPressedLook(d)) {
                 looks.emplace_back(int(e), kLookPressed, "pressed");
             }
         }
@@ -403,36 +410,6 @@ TEST(RenderSheet, BadUsageAndAPlaceThatIsNoFile) {
     EXPECT_NE(run.err.find("kelvane-render: --sheet " + fifo + " is not a regular file"),
               std::string::npos)
         << run.err;
-}
-
-TEST(RenderSheet, TheViewersSheetIsTheSameFileWrittenThroughANewOne) {
-    ProgramFixture f;
-    // The viewer labels the panels in the tools' language, kelvane-render in English: the
-    // shipped languages, English first.
-    std::filesystem::copy_file(std::filesystem::path(KELVANE_SOURCE_DIR) / "data" / "program" /
-                                   "language.txt",
-                               f.Program() / "language.txt");
-    const std::filesystem::path rendered = f.dir / "rendered.png";
-    ASSERT_EQ(RunRender({"--program-dir", f.Program().string(), "--skin", f.Skin().string(),
-                         "--sheet", rendered.string()})
-                  .status,
-              0);
-    // The viewer's file is chosen where a hard link of another file lies: a file written in
-    // place would change that other file too.
-    const std::filesystem::path viewer = f.dir / "viewer.png";
-    const std::filesystem::path other = f.dir / "other.txt";
-    f.dir.Write("other.txt", "kept");
-    std::filesystem::create_hard_link(other, viewer);
-    f.Start();
-    f.Open(f.Skin());
-    f.host.saveFiles.push_back(viewer.string());
-    f.form->Item("ContactSheet").Click();
-    EXPECT_TRUE(f.host.events.empty());
-    EXPECT_EQ(ReadAll(viewer), ReadAll(rendered));
-    EXPECT_EQ(ReadAll(other), "kept");
-    const QImage saved(QString::fromStdString(viewer.string()));
-    EXPECT_EQ(saved.dotsPerMeterX(), 3780);
-    EXPECT_EQ(saved.dotsPerMeterY(), 3780);
 }
 
 TEST(RenderCompare, AVersionTooLargeToLoadIsTroubleNeverAChange) {

@@ -146,9 +146,8 @@ TEST(Gallery, EverySkinGetsItsPicturesReportAndPageAsTheSingleCommandsWriteThem)
                       .status,
                   0);
         EXPECT_TRUE(SameImage(ReadPng(folder / "preview.png"), ReadPng(out))) << name;
-        const QImage thumb = ReadPng(folder / "thumb.png");
-        EXPECT_EQ(thumb.width(), 240) << name;
-        EXPECT_NEAR(thumb.height(), ReadPng(out).height() * 240.0 / ReadPng(out).width(), 1)
+        // The thumbnail is the part of the view the shown window covers: Main at 5,6.
+        EXPECT_TRUE(SameImage(ReadPng(folder / "thumb.png"), ReadPng(out).copy(5, 6, 20, 10)))
             << name;
         EXPECT_NE(ReadText(folder / "index.html").find("<h1>" + name + "</h1>"), std::string::npos);
     }
@@ -507,4 +506,114 @@ TEST(Gallery, ASiteInsideASkinFolderLeavesThatSkinUnchangedOnTheNextRun) {
                                            "--out",         (c.Skin() / "site").string()};
     EXPECT_EQ(RunRender(args).out, Line(1, 1, 0, 0));
     EXPECT_EQ(RunRender(args).out, Line(1, 0, 1, 0));
+}
+
+TEST(Gallery, SiteJsonListsEverySkinWithWhatItIsMadeOfAndItsTextFiles) {
+    Collection c;
+    // Blue brings a readme whose bytes are Shift-JIS, as a Japanese author writes it
+    // (説明: "explanation"), and markup that must stay text.
+    const fs::path red = c.Copy("Red");
+    c.dir.Write("skins/Blue/Readme.TXT", "\x90\xe0\x96\xbe <script>x()</script>\r\n");
+    // A text too long to show whole.
+    c.dir.Write("skins/Blue/long.txt", std::string(20000, 'a'));
+    WriteBmp(red / "btn.bmp", ProgramFixture::Solid(7, 4, kBlue), Depth(24));
+    c.dir.Write("skins/Broken.zip", "PK\x03\x04 cut short");
+    ASSERT_EQ(c.Gallery().status, 1);
+
+    const json site = json::parse(ReadText(c.Site() / "site.json"));
+    EXPECT_EQ(site["schema"], "kelvane-gallery-site");
+    EXPECT_EQ(site["version"], 1);
+    // The index holds the same skins, so that it works opened from the disk.
+    EXPECT_EQ(site["skins"], IndexData(c.Site() / "index.html"));
+    ASSERT_EQ(site["skins"].size(), 3u);
+    const json& blue = site["skins"][0];
+    const json& broken = site["skins"][1];
+    const json& redEntry = site["skins"][2];
+    EXPECT_EQ(blue["name"], "Blue");
+    EXPECT_EQ(blue["problems"], 0);
+    EXPECT_EQ(blue["kinds"], json::object());
+    // back, btn, btn_hover and the two texts; the chip in basic_interface.
+    EXPECT_EQ(blue["files"], 6);
+    EXPECT_EQ(blue["windows"], 1);
+    EXPECT_EQ(blue["depths"], json({8, 24}));
+    EXPECT_EQ(blue["texts"], 2);
+    EXPECT_EQ(blue["words"].get<std::string>().substr(0, 32), "説明 <script>x()</script> aaaa");
+    EXPECT_TRUE(blue["changed"].is_string());
+    EXPECT_EQ(blue["page"], "skins/" + blue["id"].get<std::string>() + "/index.html");
+    EXPECT_EQ(redEntry["kinds"], json({{"size", 1}}));
+    EXPECT_EQ(redEntry["depths"], json({8, 24}));
+    EXPECT_EQ(broken["rendered"], false);
+    EXPECT_TRUE(broken["thumbnail"].is_null());
+
+    const auto summaries = c.Summaries();
+    const json& texts = summaries.at("Blue").first["texts"];
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(
+        texts[0],
+        json({{"name", "Readme.TXT"}, {"text", "説明 <script>x()</script>\r\n"}, {"cut", false}}));
+    EXPECT_EQ(texts[1]["name"], "long.txt");
+    EXPECT_EQ(texts[1]["text"], std::string(16384, 'a'));
+    EXPECT_EQ(texts[1]["cut"], true);
+    const json& files = summaries.at("Red").first["files"];
+    ASSERT_EQ(files.size(), 4u);
+    EXPECT_EQ(files[0], json({{"name", "back.bmp"},
+                              {"bytes", fs::file_size(red / "back.bmp")},
+                              {"depth", 24},
+                              {"width", 20},
+                              {"height", 10}}));
+    EXPECT_EQ(files[1]["depth"], 24);
+    EXPECT_EQ(files[1]["width"], 7);
+    EXPECT_EQ(files[3]["name"], "basic_interface/chip.bmp");
+    const std::string page = ReadText(summaries.at("Blue").second / "index.html");
+    EXPECT_NE(page.find("<pre class=\"text\">説明 &lt;script&gt;x()&lt;/script&gt;\r\n</pre>"),
+              std::string::npos)
+        << page;
+    EXPECT_EQ(page.find("<script"), std::string::npos);
+}
+
+TEST(Gallery, EachPageOffersItsSkinForDownloadUnlessToldNotTo) {
+    Collection c;
+    const fs::path zip = WriteArchive(c.Skins() / "Packed.ZIP", FolderEntries(c.Skin(), "Packed/"));
+    // Litter stays out of a folder's download, as out of the hand-out package.
+    c.dir.Write("skins/Blue/Thumbs.db", "litter");
+    ASSERT_EQ(c.Gallery().status, 0);
+    auto summaries = c.Summaries();
+    const auto& [blue, blueFolder] = summaries.at("Blue");
+    const auto& [packed, packedFolder] = summaries.at("Packed.ZIP");
+    // A package is offered as it is.
+    EXPECT_EQ(packed["download"], "download.zip");
+    EXPECT_EQ(ReadText(packedFolder / "download.zip"), ReadText(zip));
+    EXPECT_EQ(packed["download_bytes"], fs::file_size(zip));
+    // A folder as its hand-out zip, which loads as the same skin.
+    EXPECT_EQ(blue["download"], "download.zip");
+    EXPECT_EQ(blue["download_bytes"], fs::file_size(blueFolder / "download.zip"));
+    const fs::path view = c.dir / "download-view.png";
+    ASSERT_EQ(RunRender({"--program-dir", c.Program().string(), "--skin",
+                         (blueFolder / "download.zip").string(), "--out", view.string()})
+                  .status,
+              0);
+    EXPECT_TRUE(SameImage(ReadPng(view), ReadPng(blueFolder / "preview.png")));
+    EXPECT_EQ(ReadText(blueFolder / "download.zip").find("Thumbs.db"), std::string::npos);
+    const std::string page = ReadText(blueFolder / "index.html");
+    EXPECT_NE(page.find("<a id=\"download\" href=\"download.zip\" download=\"Blue.zip\">"),
+              std::string::npos)
+        << page;
+    EXPECT_NE(ReadText(packedFolder / "index.html").find("download=\"Packed.ZIP\""),
+              std::string::npos);
+    const json site = json::parse(ReadText(c.Site() / "site.json"));
+    EXPECT_EQ(site["skins"][0]["download"],
+              "skins/" + blueFolder.filename().string() + "/download.zip");
+
+    // A download lost from the site is made again; without downloads, every page changes.
+    fs::remove(blueFolder / "download.zip");
+    EXPECT_EQ(c.Gallery().out, Line(2, 1, 1, 0));
+    EXPECT_TRUE(fs::exists(blueFolder / "download.zip"));
+    EXPECT_EQ(c.Gallery({"--no-downloads"}).out, Line(2, 2, 0, 0));
+    summaries = c.Summaries();
+    for (const auto& [name, summary] : summaries) {
+        EXPECT_EQ(summary.first["download"], "") << name;
+        EXPECT_FALSE(fs::exists(summary.second / "download.zip")) << name;
+        EXPECT_EQ(ReadText(summary.second / "index.html").find("Download"), std::string::npos);
+    }
+    EXPECT_EQ(RunRender({"--skin", c.Skin().string(), "--no-downloads"}).status, 2);
 }

@@ -139,13 +139,18 @@ TEST(FileActions, ThePixelPanelOpensThePixelsFileAndCopiesItsLine) {
     PixelPanel* panel = s.zoomWindow->Panel();
     QMenu none;
     EXPECT_FALSE(panel->FillMenu(none));
-    // View 5,6 is the Main window's first pixel: back.bmp, drawn by line 14.
+    // View 5,6 is the Main window's first pixel: back.bmp, drawn by line 14. The pointer
+    // leaves the view on its way to the panel, which clears; its menu names the pixel.
     s.PointTo(5, 6);
     QApplication::processEvents();
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(s.View(), &leave);
     QMenu menu;
     ASSERT_TRUE(panel->FillMenu(menu));
     EXPECT_EQ(Texts(menu),
-              (QStringList{"Open in image editor", "Show in folder", "Copy location"}));
+              (QStringList{QString::fromUtf8(u8"back.bmp · line 14"), "Open in image editor",
+                           "Show in folder", "Copy location"}));
+    EXPECT_FALSE(menu.actions()[0]->isEnabled());
     ActionNamed(menu, "Open in image editor")->trigger();
     EXPECT_EQ(desktop.opened, std::vector<QString>{Path(s.files.Skin() / "back.bmp")});
     ActionNamed(menu, "Copy location")->trigger();

@@ -52,10 +52,13 @@ ImageWidget* Shell::View() {
 void Shell::PointTo(int x, int y) {
     // Sent to the view itself: a move of the system's pointer to where it already is would
     // bring no event.
-    const QPointF local = QPointF(x, y) / View()->devicePixelRatioF();
-    QMouseEvent move(QEvent::MouseMove, local, View()->mapToGlobal(local), Qt::NoButton,
-                     Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(View(), &move);
+    Mouse(QEvent::MouseMove, Qt::NoButton, Qt::NoButton, x, y);
+}
+
+void Shell::Mouse(QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held, int x, int y) {
+    const QPointF local = QPointF(x, y) * View()->Scale() / View()->devicePixelRatioF();
+    QMouseEvent event(type, local, View()->mapToGlobal(local), button, held, Qt::NoModifier);
+    QApplication::sendEvent(View(), &event);
 }
 
 uint32_t Shell::Shown(int x, int y) const {

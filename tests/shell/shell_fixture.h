@@ -36,6 +36,8 @@ struct Shell {
     ImageWidget* View();
     // The pointer moves onto view point (x, y), wherever it was before.
     void PointTo(int x, int y);
+    // A mouse event on the view at view point (x, y), at the top left of its block of pixels.
+    void Mouse(QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held, int x, int y);
     // The status lines under the view.
     ElidedLabel* ReloadStatus() const { return window->ReloadStatus(); }
     ElidedLabel* CompareStatus() const { return window->CompareStatus(); }

@@ -61,7 +61,7 @@ TEST(ShellWiring, RadioItemsFormOneExclusiveGroupPerMenu) {
     EXPECT_TRUE(s.Action("English")->isChecked());
 
     s.Action("Deutsch")->trigger();
-    EXPECT_EQ(s.form->LanguageName, "Deutsch");
+    EXPECT_EQ(s.form->LanguageName(), "Deutsch");
     EXPECT_EQ(languageGroup->checkedAction(), s.Action("Deutsch"));
     EXPECT_FALSE(s.Action("English")->isChecked());
 }

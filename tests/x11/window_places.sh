@@ -2,7 +2,8 @@
 # Runs the real viewer under Xvfb with a small window manager (openbox) and checks that the
 # places and sizes of its two windows survive starts, shows and Quit unchanged, that an empty
 # caption gives an empty window title, and that with the tools for skin authors off the main
-# window is its menu bar and view alone, while their status lines never resize it.
+# window is its menu bar and view alone, while their status lines never resize it, and that on a
+# doubled screen the view is enlarged by 2.
 #   window_places.sh KELVANE SKIN_FOLDER
 # Exits 77 (skipped) only when Xvfb cannot start.
 set -euo pipefail
@@ -144,6 +145,19 @@ shrunk() { [ "$(size_of)" = "$off" ]; }
 until_true shrunk || fail "pixel info off left its status line's room: $(size_of)"
 quit
 expect "live reload after the run with the tools off" "$(value LiveReload)" 0
+
+# On a screen scaled by 2 the view is enlarged by 2: the window is the 1696 x 1128 view and its
+# menu bar. Ctrl+- puts one screen pixel per view pixel, and in Japanese the window stays wider
+# than the view, so that every menu shows.
+sed -i 's/^\[Main\]\r$/[Main]\r\nLanguage=Japanese\r/' "$ini"
+QT_SCALE_FACTOR=2 start "$skin"
+until_true shown "^$(basename "$skin") - " || fail "the skin did not load on the doubled screen"
+expect "width on the doubled screen" "$(size_of | cut -d' ' -f1)" 1696
+keys ctrl+minus
+narrowed() { [ "$(size_of | cut -d' ' -f1)" -lt 1696 ]; }
+until_true narrowed || fail "Ctrl+- left the view enlarged: $(size_of)"
+[ "$(size_of | cut -d' ' -f1)" -gt 848 ] || fail "the window is no wider than the view: $(size_of)"
+quit
 
 # An empty caption is an empty title, not the application's name.
 sed -i '1s|.*|//\r|' "$program/setting.txt"

@@ -1,6 +1,7 @@
 #include "gallery.h"
 
 #include "authoring/contact_sheet.h"
+#include "authoring/handout_package.h"
 #include "authoring/handout_report.h"
 #include "authoring/skin_report.h"
 #include "base/ansi.h"
@@ -10,6 +11,7 @@
 #include "io/package.h"
 #include "io/text_file.h"
 #include "open_skin.h"
+#include "present/gallery_content.h"
 #include "present/gallery_page.h"
 #include "present/report_format.h"
 #include "present/sheet_format.h"
@@ -39,7 +41,6 @@ namespace {
 
 // Changes with what the site's files hold, so that a new program renders every skin again.
 constexpr const char* kGalleryFormat = "kelvane gallery 1";
-constexpr int kThumbWidth = 240;
 // A child that has not ended by then is stopped; its skin could not be rendered.
 constexpr auto kChildTimeout = std::chrono::seconds(120);
 // What of a failed child's standard error its page shows: the end, where the reason is.
@@ -262,6 +263,10 @@ std::optional<GallerySkin> Unchanged(const fs::path& folder, const std::string& 
             return std::nullopt;
         }
     }
+    std::error_code ec;
+    if (!summary->download.empty() && !fs::is_regular_file(folder / summary->download, ec)) {
+        return std::nullopt;
+    }
     return summary;
 }
 
@@ -384,6 +389,32 @@ void RemoveGone(const fs::path& skinsFolder, const std::set<std::string>& ids) {
 int Trouble(const std::string& problem) {
     std::cerr << "kelvane-render: " << Printable(DisplayName(problem)).toStdString() << "\n";
     return 2;
+}
+
+// What the skin's page offers for download, in its folder of the site: a copy of its package,
+// or the hand-out zip of a folder (written even while the report finds problems, so that
+// every skin can be looked at), its files dated when the skin last changed, so that the same
+// skin gives the same zip. Nothing when it cannot be made; the page then offers none.
+std::optional<std::string> WriteDownload(const SkinSession& session,
+                                         const GallerySkinRequest& request, int64_t changed) {
+    const bool folder = !session.Place().IsPackage();
+    std::string extension = folder ? ".zip" : session.Place().Path().extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    const fs::path out = request.out / ("download" + extension);
+    try {
+        if (folder) {
+            MakeHandOutPackage(session,
+                               {out, PackedNames::ShiftJis, true, nullptr,
+                                changed > 0 ? std::optional(std::time_t(changed)) : std::nullopt});
+        } else if (!WriteText(out, ReadFileBytes(request.skin, limits::kMaxPackageFileBytes))) {
+            return std::nullopt;
+        }
+    } catch (const std::runtime_error& e) {
+        std::cerr << "kelvane-render: no download: " << e.what() << "\n";
+        return std::nullopt;
+    }
+    return out.filename().string();
 }
 
 bool WriteFailure(const fs::path& folder, const GallerySkin& skin) {
@@ -542,6 +573,10 @@ int RunGallery(const GalleryRun& run) {
         if (!WriteText(run.siteDir / "index.html", GalleryIndexPage(cards))) {
             return Trouble("cannot write " + (run.siteDir / "index.html").string());
         }
+        // Last: a site.json tells that the index beside it is complete.
+        if (!WriteText(run.siteDir / "site.json", GallerySiteJson(cards))) {
+            return Trouble("cannot write " + (run.siteDir / "site.json").string());
+        }
     }
     std::cout << "gallery: " << skins.size() << (skins.size() == 1 ? " skin, " : " skins, ")
               << rendered << " rendered, " << unchanged << " unchanged, " << failed << " failed\n";
@@ -556,6 +591,8 @@ int RenderGallerySkin(SkinSession& session, HeadlessHost& host, const GallerySki
     const std::vector<Finding> findings = HandOutReport(session, request.nearDistance);
     page.summary = ReportSummary(findings);
     page.findings = GalleryFindings(findings);
+    AddGalleryContent(page, session.CurrentLoad(), session.Current());
+    page.changed = GallerySkinChanged(request.skin);
     const std::string program = session.ProgramDir().string();
     const auto write = [&](const char* name, const std::string& text) {
         if (!WriteText(request.out / name, text)) {
@@ -599,10 +636,8 @@ int RenderGallerySkin(SkinSession& session, HeadlessHost& host, const GallerySki
         }
     }
     const QImage& view = session.View();
-    const QImage thumb = view.width() > kThumbWidth
-                             ? view.scaledToWidth(kThumbWidth, Qt::SmoothTransformation)
-                             : view;
-    if (!picture("preview.png", view) || !picture("thumb.png", thumb)) {
+    if (!picture("preview.png", view) ||
+        !picture("thumb.png", GalleryThumbnail(session.Current()))) {
         return 2;
     }
     ContactSheet sheet;
@@ -630,6 +665,18 @@ int RenderGallerySkin(SkinSession& session, HeadlessHost& host, const GallerySki
     }
     if (!picture("preview-optional.png", session.View())) {
         return 2;
+    }
+    std::error_code ec;
+    for (const char* extension : {".zip", ".lzh", ".lha", ".7z"}) {
+        fs::remove(request.out / (std::string("download") + extension), ec);
+    }
+    if (const auto download =
+            request.downloads ? WriteDownload(session, request, page.changed) : std::nullopt) {
+        const uintmax_t bytes = fs::file_size(request.out / *download, ec);
+        if (!ec) {
+            page.download = *download;
+            page.downloadBytes = int64_t(bytes);
+        }
     }
     page.rendered = true;
     page.stamp = request.stamp;

@@ -42,6 +42,8 @@ struct GallerySkinRequest {
     std::string stamp;
     std::optional<std::string> background;
     int nearDistance = 0;
+    // Whether its page offers it for download: the package itself, or a folder's hand-out zip.
+    bool downloads = true;
 };
 
 // The child's work, on a session set up with the options: loads the skin once and writes its

@@ -20,6 +20,7 @@
 #include "session/run_inputs.h"
 #include "session/session.h"
 #include "session/settings_location.h"
+#include "usage_command.h"
 
 #include <QGuiApplication>
 #include <cstdio>
@@ -43,9 +44,12 @@ constexpr const char* kUsage =
     "                      [--pack OUT.zip [--names sjis|utf8] [--force]]\n"
     "                      [--compare OLD [--format text|json]]\n"
     "                      [--sheet FILE.png [--sheet-map FILE.json]]\n"
+    "                      [--usage FILE [--out MAP.png] [--format text|json]]\n"
+    "                      [--usage-all MAPS_DIR [--format text|json]]\n"
+    "       kelvane-render [--program-dir DIR] --template OUT_DIR [--force]\n"
     "       kelvane-render --gallery SKINS_DIR --out SITE_DIR [--jobs N]\n"
     "                      [--shard K/N|--index-only] [--program-dir DIR] [--set ...]\n"
-    "                      [--optional|--no-optional]\n"
+    "                      [--optional|--no-optional] [--no-downloads]\n"
     "                      [--background FILE] [--language NAME] [--near N]\n";
 
 struct Options {
@@ -55,6 +59,8 @@ struct Options {
     // The contact sheet and its map.
     std::optional<std::string> sheet, sheetMap;
     std::optional<std::string> setName;
+    // The usage of one file or of all, and the starter skin's folder.
+    std::optional<std::string> usage, usageAll, templateDir;
     std::optional<int> set; // a layout set's index
     std::optional<bool> optional, check;
     bool answer = true;
@@ -73,6 +79,8 @@ struct Options {
     std::optional<int> jobs;
     std::optional<std::pair<int, int>> shard;
     bool indexOnly = false;
+    // Whether the gallery's pages offer each skin for download.
+    bool downloads = true;
     // One skin of a gallery, in a child of the gallery's run, and the stamp it keeps.
     std::optional<std::string> gallerySkin, galleryStamp;
     // The options as given that a gallery passes on to its children.
@@ -161,9 +169,10 @@ void PrintProbe(const SkinSession& session, StoredColours& stored, int x, int y)
 // The gallery's options go with nothing that works on one skin.
 std::optional<int> CheckGalleryOptions(const Options& opt) {
     if (!opt.gallery) {
-        for (const auto& [given, name] : {std::pair(opt.jobs.has_value(), "--jobs"),
-                                          std::pair(opt.shard.has_value(), "--shard"),
-                                          std::pair(opt.indexOnly, "--index-only")}) {
+        for (const auto& [given, name] :
+             {std::pair(opt.jobs.has_value(), "--jobs"),
+              std::pair(opt.shard.has_value(), "--shard"), std::pair(opt.indexOnly, "--index-only"),
+              std::pair(!opt.downloads && !opt.gallerySkin, "--no-downloads")}) {
             if (given) {
                 return Usage(std::string(name) + " needs --gallery");
             }
@@ -243,6 +252,9 @@ const OptionRule kOptionRules[] = {
     {"--gallery", Takes::Value, false, Store<&Options::gallery>},
     {"--gallery-skin", Takes::Value, false, Store<&Options::gallerySkin>},
     {"--gallery-stamp", Takes::Value, false, Store<&Options::galleryStamp>},
+    {"--usage", Takes::Value, false, Store<&Options::usage>},
+    {"--usage-all", Takes::Value, false, Store<&Options::usageAll>},
+    {"--template", Takes::Value, false, Store<&Options::templateDir>},
     {"--optional", Takes::Nothing, false,
      [](Options& opt, const Value&) {
          opt.optional = true;
@@ -276,6 +288,12 @@ const OptionRule kOptionRules[] = {
     {"--index-only", Takes::Nothing, false,
      [](Options& opt, const Value&) {
          opt.indexOnly = true;
+         return Value();
+     }},
+    {"--no-downloads", Takes::Nothing, false,
+     [](Options& opt, const Value&) {
+         opt.downloads = false;
+         opt.passOn.push_back("--no-downloads");
          return Value();
      }},
     {"--answer", Takes::CheckedValue, false,
@@ -335,6 +353,34 @@ const OptionRule kOptionRules[] = {
          return Value();
      }},
 };
+
+// The usage map and the starter skin go with nothing else that writes or prints.
+std::optional<std::string> UsageOptionProblem(const Options& opt) {
+    const char* name = opt.usage ? "--usage" : opt.usageAll ? "--usage-all" : "--template";
+    if (!opt.usage && !opt.usageAll && !opt.templateDir) {
+        return std::nullopt;
+    }
+    if (int(opt.usage.has_value()) + int(opt.usageAll.has_value()) +
+            int(opt.templateDir.has_value()) >
+        1) {
+        return "--usage, --usage-all and --template go one at a time";
+    }
+    if (opt.skin.has_value() == opt.templateDir.has_value()) {
+        return std::string(name) + (opt.templateDir ? " does not go with --skin" : " needs --skin");
+    }
+    for (const auto& [given, other] :
+         {std::pair(opt.report, "--report"), std::pair(opt.compare.has_value(), "--compare"),
+          std::pair(opt.pack.has_value(), "--pack"), std::pair(opt.sheet.has_value(), "--sheet"),
+          std::pair(!opt.probes.empty(), "--probe"),
+          std::pair(opt.gallery.has_value(), "--gallery"),
+          std::pair(opt.background.has_value(), "--background"),
+          std::pair(opt.out.has_value() && !opt.usage, "--out")}) {
+        if (given) {
+            return std::string(other) + " does not go with " + name;
+        }
+    }
+    return std::nullopt;
+}
 
 // Reads the command line into `opt`; returns the exit code when the tool has nothing to run.
 std::optional<int> ParseOptions(int argc, char** argv, Options& opt) {
@@ -404,6 +450,9 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& opt) {
     }
     if (opt.sheetMap && !opt.sheet) {
         return Usage("--sheet-map needs --sheet");
+    }
+    if (const std::optional<std::string> problem = UsageOptionProblem(opt)) {
+        return Usage(*problem);
     }
     return CheckGalleryOptions(opt);
 }
@@ -645,6 +694,11 @@ int RenderSkin(SkinSession& session, const AnsiString& title, HeadlessHost& host
     if (const int refused = RefuseInputs(opt, InputsOf(session, opt))) {
         return refused;
     }
+    if (opt.usage || opt.usageAll) {
+        return PrintUsage(
+            session.Current(), session.CurrentLoad(),
+            {*opt.skin, session.ProgramDir(), opt.usage, opt.usageAll, opt.out, opt.json});
+    }
     if (opt.report) {
         return ReportSkin(session, host, opt);
     }
@@ -667,11 +721,14 @@ int RenderSkin(SkinSession& session, const AnsiString& title, HeadlessHost& host
 int Run(const Options& opt) {
     const std::filesystem::path programDir =
         opt.programDir ? std::filesystem::path(*opt.programDir) : ExecutableDir();
+    if (opt.templateDir) {
+        return WriteTemplate(programDir, *opt.templateDir, opt.force);
+    }
     HeadlessHost host;
     host.defaultAnswer = opt.answer;
     // The report says what the load's messages say, as findings; a comparison says only what
     // changed, and what stopped it. A gallery's child tells its parent on standard error.
-    host.onEvent = opt.report || opt.compare ? nullptr : PrintEvent;
+    host.onEvent = opt.report || opt.compare || opt.usage || opt.usageAll ? nullptr : PrintEvent;
     if (opt.gallerySkin) {
         host.onEvent = [](const HeadlessHost::Event& e) {
             std::cerr << "kelvane-render: " << Printable(e.text).toStdString() << "\n";
@@ -711,14 +768,15 @@ int Run(const Options& opt) {
     if (opt.set) {
         session.CheckSet(*opt.set);
     }
-    if (opt.report || opt.compare || opt.gallerySkin) {
-        // The report, the comparison and the gallery ask nothing: they tell everything at once.
+    if (opt.report || opt.compare || opt.gallerySkin || opt.usage || opt.usageAll) {
+        // The report, the comparison, the usage and the gallery ask nothing: they tell everything
+        // at once.
         session.SetFileCheck(false);
     }
     if (opt.gallerySkin) {
         return RenderGallerySkin(session, host,
                                  {*opt.gallerySkin, *opt.out, opt.galleryStamp.value_or(""),
-                                  opt.background, opt.nearDistance});
+                                  opt.background, opt.nearDistance, opt.downloads});
     }
     if (!opt.skin) {
         std::cout << "caption: " << Printable(MainCaption(start.title, {})).toStdString() << "\n";

@@ -1,0 +1,106 @@
+// The viewer's windows on a screen of two device pixels per logical pixel (QT_SCALE_FACTOR=2,
+// set before the application starts): the skin keeps the size it has on a 1x screen, every view
+// pixel is a 2 x 2 block, the pointer hits the view pixel it is over, and every menu and the
+// program's name fit.
+#include "../shell/shell_fixture.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QMenuBar>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The fixture's program on the doubled screen.
+struct Shell2x : Shell {
+    // Qt reads the factor when the one application of the binary starts.
+    static bool Doubled() {
+        qputenv("QT_SCALE_FACTOR", "2");
+        App();
+        return true;
+    }
+    explicit Shell2x(const std::string& language = {}) : Shell((Doubled(), language)) {}
+};
+
+QAction* SizeItem(Shell& s, int factor) {
+    for (QAction* a : s.window->Size()->Menu()->actions()) {
+        if (a->text() == QString("&%1\u00D7").arg(factor)) {
+            return a;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+TEST(ViewSize2x, TheSkinHasItsSizeOnA1xScreenInExactBlocks) {
+    Shell2x s;
+    ASSERT_EQ(s.View()->devicePixelRatioF(), 2);
+    EXPECT_EQ(s.window->Size()->Factor(), 2);
+    EXPECT_TRUE(SizeItem(s, 2)->isChecked());
+    s.form->WMDropFiles({s.files.Skin().string()});
+    ASSERT_TRUE(s.form->Session().Current().Loaded);
+    EXPECT_EQ(s.View()->size(), QSize(848, 564));
+    EXPECT_EQ(s.View()->ImageSize(), QSize(848, 564));
+    // Grabbed, and painted into an image as into the window's.
+    QImage rendered(1696, 1128, QImage::Format_RGB32);
+    rendered.setDevicePixelRatio(2);
+    s.View()->render(&rendered);
+    const QImage& view = s.form->Session().View();
+    for (const QImage& shown : {s.View()->grab().toImage(), rendered}) {
+        ASSERT_EQ(shown.size(), QSize(1696, 1128));
+        for (int y = 0; y < shown.height(); ++y) {
+            for (int x = 0; x < shown.width(); ++x) {
+                ASSERT_EQ(shown.pixel(x, y) & 0xFFFFFF, PixelAt(view, x / 2, y / 2))
+                    << "device pixel " << x << "," << y;
+            }
+        }
+    }
+}
+
+TEST(ViewSize2x, APressHitsTheViewPixelItCoversAtEverySize) {
+    for (const int factor : {1, 2, 3}) {
+        SCOPED_TRACE(factor);
+        Shell2x s;
+        s.form->WMDropFiles({s.files.Skin().string()});
+        SizeItem(s, factor)->trigger();
+        EXPECT_EQ(s.View()->size(), QSize(848, 564) * factor / 2);
+        // An odd view point: at 1x half a logical pixel.
+        s.Mouse(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, 21, 15);
+        s.Mouse(QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, 121, 115);
+        s.Mouse(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, 121, 115);
+        EXPECT_EQ(s.form->Session().Current().Layout.Windows[0].Left, 105);
+        EXPECT_EQ(s.form->Session().Current().Layout.Windows[0].Top, 106);
+    }
+}
+
+TEST(ViewSize2x, EveryMenuAndTheProgramsNameFitInBothLanguages) {
+    for (const char* language : {"Japanese", "English"}) {
+        for (const int factor : {1, 2}) {
+            SCOPED_TRACE(std::string(language) + " at " + std::to_string(factor));
+            Shell2x s(ShippedLanguages());
+            s.Action(language)->trigger();
+            SizeItem(s, factor)->trigger();
+            QApplication::processEvents();
+            QMenuBar* bar = s.window->findChild<QMenuBar*>();
+            // No menu hides behind the extension button.
+            const auto* extension = bar->findChild<QToolButton*>("qt_menubar_ext_button");
+            EXPECT_TRUE(extension == nullptr || extension->isHidden());
+            for (QAction* menu : bar->actions()) {
+                const QRect place = bar->actionGeometry(menu);
+                EXPECT_FALSE(place.isEmpty()) << menu->text().toStdString();
+                EXPECT_LE(place.right(), bar->width()) << menu->text().toStdString();
+            }
+            EXPECT_GE(s.window->width(), s.View()->width());
+            QLabel* name = nullptr;
+            for (QLabel* label : s.window->findChildren<QLabel*>()) {
+                if (label->text() == "Mirelda") {
+                    name = label;
+                }
+            }
+            ASSERT_NE(name, nullptr);
+            EXPECT_LE(QFontMetrics(name->font()).horizontalAdvance("Mirelda"), name->width());
+        }
+    }
+}

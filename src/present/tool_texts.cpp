@@ -149,6 +149,25 @@ QString JapanesePixels(const PixelSet& p) {
         .arg(first.join(" "));
 }
 
+// What is wrong with a package entry's name, from its code.
+QString NameFaultText(const Finding& f) {
+    switch (f.nameFault) {
+    case Finding::NameFault::Absolute:
+        return FromUtf8(u8"絶対パスの名前");
+    case Finding::NameFault::DriveLetter:
+        return FromUtf8(u8"ドライブ名で始まる名前");
+    case Finding::NameFault::ClimbsOut:
+        return FromUtf8(u8"「..」でパッケージの外に出る名前");
+    case Finding::NameFault::NotUtf8:
+        return FromUtf8(u8"UTF-8 の印があるのに UTF-8 ではない名前");
+    case Finding::NameFault::NotShiftJis:
+        return FromUtf8(u8"UTF-8 の印がなく、Shift-JIS としても正しくない名前");
+    case Finding::NameFault::None:
+        break;
+    }
+    return f.reason;
+}
+
 QString Names(const std::vector<QString>& names) {
     return QStringList(names.begin(), names.end()).join(", ");
 }
@@ -197,13 +216,14 @@ QString FindingDetailsIn(const Finding& f, ToolLanguage language) {
         return FromUtf8(u8"ファイルマネージャーか zip ツールが残したものです。配布の前に削除して"
                         u8"ください");
     case FindingKind::UnsafeName:
-        return f.reason + FromUtf8(u8": 展開したフォルダの外に出てしまいます。使われません");
+        return NameFaultText(f) +
+               FromUtf8(u8": 展開したフォルダの外に出てしまいます。使われません");
     case FindingKind::Collision:
         return FromUtf8(u8"大文字小文字を区別しない Windows では %1 と同じファイルに展開され、"
                         u8"一方がもう一方を上書きします")
             .arg(Names(f.names));
     case FindingKind::Encoding:
-        return f.reason + FromUtf8(u8": 名前が文字化けして展開されます");
+        return NameFaultText(f) + FromUtf8(u8": 名前が文字化けして展開されます");
     case FindingKind::CutShort:
         return FromUtf8(u8"zip が途中で切れています: ") + f.reason +
                FromUtf8(u8"。unzip も Windows も開けません");

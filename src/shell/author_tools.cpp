@@ -73,8 +73,9 @@ void AuthorTools::StateChanged(Aspect aspect) {
     case Aspect::SkinLoaded:
         // Every committed load: new files to read colours of. A live reload's own load is
         // watched and told once its attempt has ended; after any other, what live reload said
-        // of the load before no longer holds.
+        // of the load before no longer holds, nor does the pixel the panel described last.
         ResetStored();
+        zoom_.Panel()->ForgetDescribed();
         if (!handling_) {
             Handle([this] {
                 reload_.Forget();

@@ -27,6 +27,8 @@ public:
     // pointer leaves the view to reach it): a heading naming its file and line, then the
     // actions; false when none applies.
     bool FillMenu(QMenu& menu) const;
+    // Another load: the pixel described last is no longer on the view.
+    void ForgetDescribed() { described_.clear(); }
 
 private:
     std::vector<PixelField> described_;

@@ -155,6 +155,10 @@ TEST(FileActions, ThePixelPanelOpensThePixelsFileAndCopiesItsLine) {
     EXPECT_EQ(desktop.opened, std::vector<QString>{Path(s.files.Skin() / "back.bmp")});
     ActionNamed(menu, "Copy location")->trigger();
     EXPECT_EQ(QApplication::clipboard()->text(), Path(s.files.Program() / "setting.txt") + ":14");
+    // Another load: the menu is about no pixel until the pointer describes one.
+    s.ActionOf("R1")->trigger();
+    QMenu reloaded;
+    EXPECT_FALSE(panel->FillMenu(reloaded));
     // The img folder's files lie beside the program.
     EXPECT_EQ(
         LocateFile(s.form->Session().CurrentLoad(), s.form->Session().Current().Layout.FileList, 4),

@@ -74,7 +74,7 @@ void BM_RedrawAll_50x40_MemcpyBaseline(benchmark::State& state) {
         for (size_t i = 0; i < v.Layout.Windows.size(); ++i) {
             QImage& dst = v.WindowBuffers[i];
             for (const Data& e : v.Layout.Windows[i].DataList) {
-                const QImage& src = *v.SkinFiles[size_t(e.File)].Bitmap;
+                const QImage& src = *v.SkinFiles[size_t(e.File)].Bitmap();
                 for (int y = 0; y < kPieceH; ++y) {
                     std::memcpy(reinterpret_cast<uint32_t*>(dst.scanLine(e.Y + y)) + e.X,
                                 src.constScanLine(y), kPieceW * 4);

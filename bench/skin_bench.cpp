@@ -40,7 +40,10 @@ void BM_LoadPass300(benchmark::State& state) {
         auto progress = host.NewProgress(224, 156, 297, 21, int(skin.files.size()));
         LoadSkinFiles(host, BuiltInMessages(), skin.lists, ListDiskFolders(skin.dirs), table, files,
                       fileCheck, *progress);
-        benchmark::DoNotOptimize(table.data());
+        // Every bitmap decoded, as the baseline decodes every file.
+        for (const SkinFile& file : table) {
+            benchmark::DoNotOptimize(file.Bitmap()->constBits());
+        }
     }
     state.counters["faults"] =
         benchmark::Counter(double(PageFaults() - faults), benchmark::Counter::kAvgIterations);

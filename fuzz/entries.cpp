@@ -161,7 +161,7 @@ std::string BmpResult(std::span<const uint8_t> data) {
         if (!Names(e.what(), path)) {
             return std::string("the message does not name the file: ") + e.what();
         }
-        if (!slot.Bitmap || !slot.Bitmap->isNull()) {
+        if (!slot.Bitmap() || !slot.Bitmap()->isNull()) {
             return "an unreadable file left a bitmap in its slot";
         }
         try {
@@ -176,7 +176,7 @@ std::string BmpResult(std::span<const uint8_t> data) {
 
     // Read: the header stage must agree with what the loader made of the whole file.
     const BmpHeader header = ReadBmpHeader(data);
-    const QImage& img = *slot.Bitmap;
+    const QImage& img = *slot.Bitmap();
     if (const std::string fault = CheckBitmap(img); !fault.empty()) {
         return fault;
     }

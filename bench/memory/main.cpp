@@ -1,6 +1,7 @@
 // The memory a loaded skin costs: loads the generated 300-file skin through the load pass and
-// prints, as JSON, the peak resident memory while loading against the bytes of the pixels it
-// holds (width x height x 4 of every bitmap). scripts/bench-report runs it.
+// prints, as JSON, the peak resident memory while loading against the bytes of the pixels its
+// bitmaps will hold once decoded (width x height x 4 of every bitmap): until a bitmap is first
+// drawn, it holds its file's bytes instead. scripts/bench-report runs it.
 #include "base/headless_host.h"
 #include "base/msg_table.h"
 #include "generated_skin.h"
@@ -52,7 +53,7 @@ int main() {
     const int64_t peak = StatusBytes("VmHWM");
     int64_t pixels = 0;
     for (const SkinFile& file : table) {
-        pixels += int64_t(file.Bitmap->width()) * file.Bitmap->height() * 4;
+        pixels += int64_t(file.Bounds.Right) * file.Bounds.Bottom * 4;
     }
     if (!host.events.empty() || table.size() != skin.files.size() || peak < 0 || before < 0) {
         std::fprintf(stderr, "the generated skin did not load cleanly\n");

@@ -98,6 +98,8 @@ public:
     void CompareWithPackageClick(MenuItem&);
     // Tools > Compare with the version at open: the skin as this folder's first load found it.
     void CompareWithOpenedClick(MenuItem&);
+    // Compares with the version of the skin in the folder or package `place`; says why not.
+    void CompareWithPlace(const SkinPlace& place);
     // Tools > Show the other version: exchanges the two versions on the view.
     void OtherVersionClick(MenuItem&);
     void EndComparisonClick(MenuItem&);
@@ -190,8 +192,6 @@ private:
     MenuItem* LanguageItem(const AnsiString& name);
     // The whole view changed: the shell and the magnifier show it again.
     void ShowWholeView();
-    // Compares with the version of the skin in the folder or package `place`; says why not.
-    void CompareWithPlace(const SkinPlace& place);
     void UpdateComparisonItems();
     // The committed load's place goes first in the recent skins and their menu.
     void RememberRecent();

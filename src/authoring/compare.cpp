@@ -84,7 +84,7 @@ FileState StateOf(const SkinVersion& v, int64_t index) {
     s.unreadable = QString::fromStdString(f.unreadable);
     s.bitsPerPixel = f.bitsPerPixel;
     if (s.unreadable.isEmpty() && size_t(index) < v.viewer->SkinFiles.size()) {
-        s.bitmap = v.viewer->SkinFiles[size_t(index)].Bitmap.get();
+        s.bitmap = v.viewer->SkinFiles[size_t(index)].Bitmap();
     }
     return s;
 }

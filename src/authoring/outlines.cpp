@@ -34,11 +34,12 @@ bool FillsFromColorChip(const Viewer& viewer, const Data& d, int fileIndex) {
 // The size of the file's pixels; for a file without pixels, the size setting.txt gives it.
 QSize FileSize(const Viewer& viewer, int fileIndex, bool& absent) {
     // A file that could not be read leaves an empty bitmap.
-    absent = fileIndex < 0 || size_t(fileIndex) >= viewer.SkinFiles.size() ||
-             !viewer.SkinFiles[size_t(fileIndex)].Bitmap ||
-             viewer.SkinFiles[size_t(fileIndex)].Bitmap->isNull();
+    const QImage* bitmap = fileIndex < 0 || size_t(fileIndex) >= viewer.SkinFiles.size()
+                               ? nullptr
+                               : viewer.SkinFiles[size_t(fileIndex)].Bitmap();
+    absent = !bitmap || bitmap->isNull();
     if (!absent) {
-        return viewer.SkinFiles[size_t(fileIndex)].Bitmap->size();
+        return bitmap->size();
     }
     const std::optional<FileSlot> slot = SlotOfFile(viewer.Layout.FileList, fileIndex);
     if (!slot) {

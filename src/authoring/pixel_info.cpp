@@ -46,7 +46,7 @@ bool LoadedFrom(const Viewer& viewer, int64_t file, int32_t x, int32_t y, uint32
     if (file < 0 || size_t(file) >= viewer.SkinFiles.size()) {
         return false;
     }
-    const QImage* bitmap = viewer.SkinFiles[size_t(file)].Bitmap.get();
+    const QImage* bitmap = viewer.SkinFiles[size_t(file)].Bitmap();
     return bitmap && x >= 0 && y >= 0 && x < bitmap->width() && y < bitmap->height() &&
            PixelAt(*bitmap, x, y) == (QuantisePixel(stored) & 0xFFFFFF);
 }

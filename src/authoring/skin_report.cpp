@@ -85,13 +85,6 @@ std::optional<StoredBitmap> ReadStored(const LoadRecord& load, size_t list,
     }
 }
 
-// Files that file managers and zip tools leave behind.
-bool IsLitter(const std::string& name) {
-    const QString folded = DisplayName(name).toCaseFolded();
-    return folded == "thumbs.db" || folded == "desktop.ini" || folded == ".ds_store" ||
-           folded == "__macosx" || name.starts_with("._");
-}
-
 void ReportFile(std::vector<Finding>& out, const ReportRequest& request, const MsgTable& msg,
                 FileSlot slot, int32_t fileIndex) {
     const LayoutModel& layout = *request.layout;
@@ -376,6 +369,12 @@ std::vector<Finding> ReportSkin(const ReportRequest& request, const MsgTable& ms
         PackageFindings(out, *load.package);
     }
     return out;
+}
+
+bool IsLitter(const std::string& name) {
+    const QString folded = DisplayName(name).toCaseFolded();
+    return folded == "thumbs.db" || folded == "desktop.ini" || folded == ".ds_store" ||
+           folded == "__macosx" || name.starts_with("._");
 }
 
 ProblemCount CountProblems(const std::vector<Finding>& findings) {

@@ -41,6 +41,10 @@ struct ProblemCount {
 };
 ProblemCount CountProblems(const std::vector<Finding>& findings);
 
+// Whether a name (of a file or a folder) is litter that file managers and zip tools leave
+// behind: Thumbs.db, desktop.ini, .DS_Store, __MACOSX in any letter case, and ._* files.
+bool IsLitter(const std::string& name);
+
 // "4 problems in 3 files" or "No problems".
 QString ReportSummary(const std::vector<Finding>& findings);
 

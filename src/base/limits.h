@@ -22,6 +22,10 @@ constexpr int64_t kMaxSheetPanelPixels = kMaxBitmapPixels / 2;
 // bytes a pixel. Summed from the files' headers before any bitmap is made, so that many files
 // each within kMaxBitmapPixels cannot exhaust memory together.
 constexpr int64_t kMaxSkinPixels = 2 * kMaxBitmapPixels;
+// The most pixels the window buffers of one layout may hold together, summed from setting.txt
+// before any is made: each window within kMaxBitmapPixels, many of them could still exhaust
+// memory together.
+constexpr int64_t kMaxWindowPixels = 2 * kMaxBitmapPixels;
 // The largest BMP file read.
 constexpr int64_t kMaxBmpFileBytes = 512LL * 1024 * 1024;
 // The largest width or height of the main window's view taken from the settings file; its area

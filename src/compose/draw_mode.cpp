@@ -6,7 +6,7 @@ const QImage* SkinBitmap(const Viewer& viewer, int64_t index) {
     if (index < 0 || index >= int64_t(viewer.SkinFiles.size())) {
         return nullptr;
     }
-    return viewer.SkinFiles[size_t(index)].Bitmap.get();
+    return viewer.SkinFiles[size_t(index)].Bitmap();
 }
 
 std::optional<uint32_t> ColorChipPixel(const Viewer& viewer, int64_t x, int64_t y) {

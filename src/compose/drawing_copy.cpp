@@ -5,14 +5,7 @@
 Viewer DrawingCopy(const Viewer& viewer) {
     Viewer copy;
     copy.Layout = viewer.Layout;
-    copy.SkinFiles.reserve(viewer.SkinFiles.size());
-    for (const SkinFile& file : viewer.SkinFiles) {
-        SkinFile& slot = copy.SkinFiles.emplace_back();
-        if (file.Bitmap) {
-            slot.Bitmap = std::make_unique<QImage>(*file.Bitmap);
-        }
-        slot.Bounds = file.Bounds;
-    }
+    copy.SkinFiles = viewer.SkinFiles;
     copy.ColorChip = viewer.ColorChip;
     copy.Loaded = viewer.Loaded;
     copy.OptionalShown = viewer.OptionalShown;

@@ -12,8 +12,9 @@
 #include <stdexcept>
 
 // The loaded skin, the layout, the options, the view, the background, the window buffers and the
-// z-order of `viewer`, without its pointer state (no hot element, no drag). The bitmaps share
-// their pixels with the original until either is drawn on, so a copy costs little memory.
+// z-order of `viewer`, without its pointer state (no hot element, no drag). The skin's bitmaps
+// are the original's (decoded once for both), and the other images share their pixels with the
+// original until either is drawn on, so a copy costs little memory.
 Viewer DrawingCopy(const Viewer& viewer);
 
 // A window's drawing stopped at an element whose drawing mode is out of range; what() names

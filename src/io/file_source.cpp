@@ -28,11 +28,11 @@ public:
             SourceEntry& e = entries.emplace_back();
             e.name = it->path().filename().string();
             std::error_code typeError;
-            // Links count as what they lead to, as opening them does.
-            const std::filesystem::file_status status = it->status(typeError);
-            e.type = std::filesystem::is_regular_file(status) ? SourceEntry::Type::File
-                     : std::filesystem::is_directory(status)  ? SourceEntry::Type::Folder
-                                                              : SourceEntry::Type::Other;
+            // Links count as what they lead to, as opening them does; the type of anything else
+            // comes with the listing, without a look at each entry.
+            e.type = it->is_regular_file(typeError) ? SourceEntry::Type::File
+                     : it->is_directory(typeError)  ? SourceEntry::Type::Folder
+                                                    : SourceEntry::Type::Other;
         }
         if (ec) {
             throw FileReadError(dir_.string() + " cannot be listed: " + ec.message());

@@ -31,6 +31,9 @@ public:
     // larger than maxBytes, or it cannot be read.
     virtual std::span<const uint8_t> Read(const std::string& name, int64_t maxBytes,
                                           FileBuffer& buffer) const = 0;
+    // Whether what Read hands out lies in this source's own memory and stays as it is while
+    // the source lives (a package's files), so that it need not be copied to be kept.
+    virtual bool KeepsReadBytes() const { return false; }
     // At most the first `bytes` bytes of the file `name`, read without reading the rest of it;
     // raises FileReadError as Read does.
     virtual std::vector<uint8_t> ReadStart(const std::string& name, size_t bytes) const;

@@ -413,6 +413,8 @@ public:
         return file->data;
     }
 
+    bool KeepsReadBytes() const override { return true; }
+
     std::shared_ptr<const FileSource> Folder(const std::string& name) const override {
         const Node* folder = node_->Child(name, true);
         if (!folder) {

@@ -30,6 +30,13 @@ enum class ToolText {
     ColumnDetails,
     NoSkinLoaded,
     AttemptStopped,
+    // The report window's repaired copy: its button, the save dialog, %1 the summary of what was
+    // repaired (then the question of a comparison), %1 why no copy was written.
+    RepairInto,
+    ChooseRepairedCopy,
+    RepairedCopyFilter,
+    RepairDone,
+    CannotRepair,
     // Live reload's status line: ReloadFailed with one of the causes after it.
     ReloadFailed,
     SkinFolderGone,

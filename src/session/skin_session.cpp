@@ -2,8 +2,10 @@
 
 #include "base/ansi.h"
 #include "base/bitmap.h"
+#include "base/limits.h"
 #include "compose/arrangement.h"
 #include "compose/compositor.h"
+#include "compose/draw_mode.h"
 #include "io/package.h"
 #include "io/text_file.h"
 #include "layout/layout_sets.h"
@@ -90,6 +92,26 @@ LoadStop DrawingStop(const Viewer& viewer, const MsgTable& msg) {
     return stop;
 }
 
+// The files the load needs at once: the colorchip, which it samples, and every file that a
+// shown image element draws in its normal look, which the view drawn at its end may show.
+std::vector<bool> FilesDrawnAtOnce(const LayoutModel& layout, bool optionalShown) {
+    std::vector<bool> drawn(FileCount(layout.FileList));
+    auto mark = [&](int64_t index) {
+        if (index >= 0 && size_t(index) < drawn.size()) {
+            drawn[size_t(index)] = true;
+        }
+    };
+    mark(layout.ColorChipIndex);
+    for (const vWindow& window : layout.Windows) {
+        for (const Data& e : window.DataList) {
+            if (KindOfMode(e.Mode) == ModeKind::Image && ModeShown(e.Mode, optionalShown)) {
+                mark(e.File);
+            }
+        }
+    }
+    return drawn;
+}
+
 // The load after the description: the files, the file check and the final stretch.
 void LoadFiles(Viewer& next, const LoadRequest& request, Host& host, LoadOutcome& outcome) {
     const MsgTable& msg = *request.msg;
@@ -100,7 +122,7 @@ void LoadFiles(Viewer& next, const LoadRequest& request, Host& host, LoadOutcome
 
     bool fileCheck = request.fileCheck;
     LoadSkinFiles(host, msg, lists, outcome.record.folders, next.SkinFiles, outcome.record.files,
-                  fileCheck, *progress);
+                  fileCheck, *progress, FilesDrawnAtOnce(next.Layout, next.OptionalShown));
     CheckThumbsDb(host, msg, outcome.record.folders[kSkinList],
                   outcome.record.folders[kBasicInterfaceList], fileCheck);
     outcome.fileCheck = fileCheck;
@@ -108,10 +130,10 @@ void LoadFiles(Viewer& next, const LoadRequest& request, Host& host, LoadOutcome
     try {
         const int chip = next.Layout.ColorChipIndex;
         if (chip < 0 || size_t(chip) >= next.SkinFiles.size() ||
-            !next.SkinFiles[size_t(chip)].Bitmap) {
+            !next.SkinFiles[size_t(chip)].Bitmap()) {
             throw std::out_of_range("the colorchip names no loaded file");
         }
-        next.ColorChip = SampleColorChip(*next.SkinFiles[size_t(chip)].Bitmap);
+        next.ColorChip = SampleColorChip(*next.SkinFiles[size_t(chip)].Bitmap());
         next.Loaded = true;
         outcome.commandsEnabled = true;
         next.BadMode = {};
@@ -140,6 +162,19 @@ std::array<ListedFolder, 3> ListSkinFolders(std::shared_ptr<const FileSource> sk
 
 std::vector<QImage> NewWindowBuffers(const WindowList& windows,
                                      const std::filesystem::path& settingTxt) {
+    int64_t pixels = 0;
+    for (const vWindow& window : windows) {
+        // A window beyond one bitmap's limit is told by its name below.
+        if (window.Width > 0 && window.Height > 0 &&
+            int64_t(window.Width) * window.Height <= limits::kMaxBitmapPixels) {
+            pixels += int64_t(window.Width) * window.Height;
+        }
+    }
+    if (pixels > limits::kMaxWindowPixels) {
+        throw BitmapSizeError(settingTxt.string() + ": its windows hold " + std::to_string(pixels) +
+                              " pixels together, more than this program accepts (" +
+                              std::to_string(limits::kMaxWindowPixels) + ")");
+    }
     std::vector<QImage> buffers;
     buffers.reserve(windows.size());
     // A layout's buffers are made together and dropped together.

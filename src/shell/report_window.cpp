@@ -3,7 +3,9 @@
 #include "authoring/handout_report.h"
 #include "authoring/key_pixels.h"
 #include "authoring/outlines.h"
+#include "authoring/repair.h"
 #include "authoring/skin_report.h"
+#include "present/repair_format.h"
 #include "present/report_format.h"
 #include "present/tool_texts.h"
 #include "shell/file_actions.h"
@@ -11,8 +13,10 @@
 #include <QAction>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QMessageBox>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <set>
@@ -75,6 +79,9 @@ ReportWindow::ReportWindow(TKelvaneForm& form, ImageWidget* view)
     table_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     table_->setWordWrap(false);
     layout->addWidget(table_);
+    repair_ = new QPushButton(this);
+    layout->addWidget(repair_, 0, Qt::AlignRight);
+    connect(repair_, &QPushButton::clicked, this, [this] { RepairInto(); });
     resize(720, 320);
     overlay_ = new ReportOverlay(view);
     connect(table_, &QTableWidget::itemSelectionChanged, this, [this] { SelectionChanged(); });
@@ -127,6 +134,7 @@ void ReportWindow::ApplyTexts() {
     setWindowTitle(text(ToolText::ReportTitle));
     table_->setHorizontalHeaderLabels({text(ToolText::ColumnFile), text(ToolText::ColumnLine),
                                        text(ToolText::ColumnKind), text(ToolText::ColumnDetails)});
+    repair_->setText(text(ToolText::RepairInto));
     if (attemptStopped_) {
         // The stopped attempt's row counts not among the last good load's findings.
         const std::vector<Finding> good(findings_.begin() + 1, findings_.end());
@@ -153,6 +161,7 @@ void ReportWindow::Refresh() {
     if (attempt) {
         findings_.insert(findings_.begin(), StopFinding(*attempt));
     }
+    repair_->setEnabled(form_.Session().Current().Loaded);
     selected_.clear();
     overlay_->Show({}, {}, {});
     ApplyTexts();
@@ -269,6 +278,40 @@ QString ReportWindow::SelectedText() const {
         lines << cells.join('\t');
     }
     return lines.join('\n') + '\n';
+}
+
+void ReportWindow::RepairInto() {
+    const ToolLanguage language = ToolLanguageFor(form_.LanguageName());
+    // Beside the skin, a folder for a folder and a zip for a package.
+    const SkinPlace& place = form_.Session().Place();
+    const std::filesystem::path suggested =
+        place.Path().parent_path() /
+        (place.Path().stem().string() + "-repaired" + (place.IsPackage() ? ".zip" : ""));
+    QFileDialog dialog(this, ToolTextOf(ToolText::ChooseRepairedCopy, language),
+                       QString::fromStdString(suggested.string()),
+                       ToolTextOf(ToolText::RepairedCopyFilter, language));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return;
+    }
+    RepairRequest request;
+    request.out = dialog.selectedFiles().front().toStdString();
+    // The dialog asked before it let a file be replaced; a folder that is there stays as it is.
+    request.force = std::filesystem::is_regular_file(request.out);
+    try {
+        const RepairResult result = RepairSkin(form_.Session(), request);
+        const QString summary =
+            QString::fromStdString(RepairText(result, request.out.string())).trimmed();
+        if (QMessageBox::question(this, windowTitle(),
+                                  ToolTextOf(ToolText::RepairDone, language).arg(summary)) ==
+            QMessageBox::Yes) {
+            form_.CompareWithPlace(*SkinPlaceOf(request.out));
+        }
+    } catch (const RepairError& e) {
+        QMessageBox::warning(
+            this, windowTitle(),
+            ToolTextOf(ToolText::CannotRepair, language).arg(DisplayName(e.what())));
+    }
 }
 
 void ReportWindow::ViewChanged() {

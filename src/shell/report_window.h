@@ -12,6 +12,7 @@
 
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QWidget>
 #include <vector>
@@ -36,6 +37,7 @@ public:
     QLabel* Summary() const { return summary_; }
     QTableWidget* Table() const { return table_; }
     ReportOverlay* Overlay() const { return overlay_; }
+    QPushButton* RepairButton() const { return repair_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -48,11 +50,14 @@ private:
     void ApplyTexts();
     void SelectionChanged();
     void ShowOutlines();
+    // Writes a repaired copy of the skin where the author says, then offers to compare it.
+    void RepairInto();
 
     TKelvaneForm& form_;
     QLabel* summary_;
     QTableWidget* table_;
     ReportOverlay* overlay_;
+    QPushButton* repair_;
     std::vector<Finding> findings_;
     // The first finding is why the last load attempt stopped.
     bool attemptStopped_ = false;

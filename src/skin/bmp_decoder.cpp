@@ -331,10 +331,6 @@ void CheckDepth(const BmpHeader& h, uint32_t headerSize) {
     }
 }
 
-bool IsRle(const BmpHeader& h) {
-    return h.Compression == kRle8 || h.Compression == kRle4;
-}
-
 // Sets the picture's size and row order after checking them against the limits.
 void CheckPictureSize(BmpHeader& h, int64_t width, int64_t height) {
     if (width <= 0 || height == 0) {
@@ -414,6 +410,10 @@ void PlaceData(std::span<const uint8_t> file, uint32_t headerAndMaskBytes, uint3
 }
 
 } // namespace
+
+bool IsRle(const BmpHeader& h) {
+    return h.Compression == kRle8 || h.Compression == kRle4;
+}
 
 BmpHeader ReadBmpHeader(std::span<const uint8_t> file) {
     const uint32_t headerSize = CheckFileHeader(file);

@@ -27,6 +27,9 @@ struct BmpHeader {
     std::array<uint32_t, 3> Masks{}; // red, green, blue of 16 and 32 bits
 };
 
+// Whether the pixels are an RLE8 or RLE4 stream.
+bool IsRle(const BmpHeader& header);
+
 // Reads and checks the header. Raises BMPFileError when the bytes are not a BMP this decoder
 // reads, when a size or offset lies, or when the picture is larger than the limits.
 BmpHeader ReadBmpHeader(std::span<const uint8_t> file);

@@ -3,24 +3,57 @@
 #include "base/limits.h"
 #include "skin/bmp_decoder.h"
 
+#include <algorithm>
+#include <cstring>
 #include <new>
 #include <span>
 #include <string>
 
+KeptBytes::~KeptBytes() {
+    if (block_) {
+        ReleaseBitmapPixels(block_);
+    }
+}
+
+std::shared_ptr<const KeptBytes> KeepForDecoding(std::span<const uint8_t> file, BmpHeader& header,
+                                                 BitmapArena& arena) {
+    const size_t paletteEnd =
+        header.PaletteOffset + header.PaletteEntries * (header.CoreHeader ? 3 : 4);
+    const int64_t rowBytes = (int64_t(header.Width) * header.BitsPerPixel + 31) / 32 * 4;
+    const size_t rows = size_t(
+        std::min<int64_t>(rowBytes * header.Height, int64_t(file.size()) - header.PixelOffset));
+    void* block = nullptr;
+    uint8_t* copy = arena.Allocate(paletteEnd + rows, block);
+    std::memcpy(copy, file.data(), paletteEnd);
+    std::memcpy(copy + paletteEnd, file.data() + header.PixelOffset, rows);
+    // The file header's pixel offset, little-endian.
+    constexpr size_t kPixelOffsetAt = 10;
+    header.PixelOffset = uint32_t(paletteEnd);
+    for (size_t i = 0; i < 4; ++i) {
+        copy[kPixelOffsetAt + i] = uint8_t(header.PixelOffset >> (8 * i));
+    }
+    return std::make_shared<KeptBytes>(std::span<const uint8_t>(copy, paletteEnd + rows), block);
+}
+
 void LoadSkinBitmap(SkinFile& slot, const std::function<std::span<const uint8_t>()>& read,
                     const std::string& name, int expectedWidth, int expectedHeight,
-                    BitmapArena* arena, LoadedHeader* loaded) {
-    slot.Bitmap.reset();
-    slot.Bitmap = std::make_unique<QImage>();
+                    SkinLoadMemory& memory, LoadedHeader* loaded,
+                    std::shared_ptr<const void> keeper, bool decodeNow) {
+    slot.Hold(QImage());
 
     BmpHeader header;
-    QImage img;
+    std::shared_ptr<const KeptBytes> kept;
+    QImage decoded;
     try {
         const std::span<const uint8_t> file = read();
         header = ReadBmpHeader(file);
-        // Quantised while each row is at hand (palettes through their entries): the same
-        // result as a pass over the finished bitmap, without a second trip through memory.
-        img = DecodeBmpPixels(file, header, BmpColours::Quantised, arena);
+        if (decodeNow || IsRle(header)) {
+            decoded = DecodeBmpPixels(file, header, BmpColours::Quantised, memory.Pixels.get());
+        } else if (keeper) {
+            kept = std::make_shared<KeptBytes>(file, std::move(keeper));
+        } else {
+            kept = KeepForDecoding(file, header, memory.Bytes);
+        }
     } catch (const FileReadError& e) {
         throw BMPFileError(e.what());
     } catch (const BMPFileError& e) {
@@ -35,14 +68,30 @@ void LoadSkinBitmap(SkinFile& slot, const std::function<std::span<const uint8_t>
         code |= BadDepth;
     }
     if (expectedWidth != 0 && expectedHeight != 0 &&
-        (img.width() != expectedWidth || img.height() != expectedHeight)) {
+        (header.Width != expectedWidth || header.Height != expectedHeight)) {
         code |= BadSize;
     }
     if (loaded) {
-        *loaded = {header.BitsPerPixel, img.width(), img.height()};
+        *loaded = {header.BitsPerPixel, header.Width, header.Height};
     }
-    *slot.Bitmap = std::move(img);
-    slot.Bounds = {0, 0, slot.Bitmap->width(), slot.Bitmap->height()};
+    if (kept) {
+        slot.Defer([kept = std::move(kept), header, pixels = memory.Pixels]() {
+            try {
+                // Quantised while each row is at hand (palettes through their entries): the
+                // same result as a pass over the finished bitmap, without a second trip
+                // through memory.
+                return DecodeBmpPixels(kept->Bytes(), header, BmpColours::Quantised, pixels.get());
+            } catch (const std::bad_alloc&) {
+                // Drawn as an unreadable file is; the load held the skin's pixels to what a
+                // skin may have before any was made, so memory runs short only when the
+                // system's does.
+                return QImage();
+            }
+        });
+    } else {
+        slot.Hold(std::move(decoded));
+    }
+    slot.Bounds = {0, 0, header.Width, header.Height};
     if (code != 0) {
         throw code;
     }
@@ -50,9 +99,11 @@ void LoadSkinBitmap(SkinFile& slot, const std::function<std::span<const uint8_t>
 
 void LoadSkinBitmap(SkinFile& slot, const std::filesystem::path& path, int expectedWidth,
                     int expectedHeight, SkinLoadMemory* memory) {
-    FileBuffer ownBuffer;
+    // Alone, the bitmap's pixels get memory of their own.
+    SkinLoadMemory own;
+    own.Pixels = nullptr;
+    SkinLoadMemory& used = memory ? *memory : own;
     LoadSkinBitmap(
-        slot,
-        [&] { return (memory ? memory->File : ownBuffer).Read(path, limits::kMaxBmpFileBytes); },
-        path.string(), expectedWidth, expectedHeight, memory ? &memory->Pixels : nullptr);
+        slot, [&] { return used.File.Read(path, limits::kMaxBmpFileBytes); }, path.string(),
+        expectedWidth, expectedHeight, used);
 }

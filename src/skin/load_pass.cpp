@@ -8,6 +8,9 @@
 #include "skin/palette.h"
 #include "skin/skin_names.h"
 
+#include <algorithm>
+#include <memory>
+#include <optional>
 #include <string>
 
 namespace {
@@ -31,9 +34,19 @@ std::string WithoutPath(std::string message, const std::string& path) {
     return message;
 }
 
-// Loads one entry into the last slot of `table`, noting in `file` what was found.
+// A file read whole while the skin's pixels were added up: what its pixels are decoded from, and
+// its size and the size its file header gives.
+struct EarlyRead {
+    std::shared_ptr<const KeptBytes> bytes;
+    int64_t size = 0;
+    int64_t declaredBytes = 0;
+};
+
+// Loads one entry into the last slot of `table`, noting in `file` what was found; from `early`
+// when the file was read before.
 void LoadEntry(const ListedFolder& folder, const FileNameSize& entry, SkinFile& slot,
-               LoadedFile& file, SkinLoadMemory& memory) {
+               LoadedFile& file, SkinLoadMemory& memory, bool drawnAtOnce,
+               const std::optional<EarlyRead>& early) {
     const std::optional<NameIndex::Found> found = folder.Find(SkinFileName(entry.Name));
     const std::string name = found ? found->name : SkinFileText(entry.Name).toStdString();
     const std::string path =
@@ -46,6 +59,11 @@ void LoadEntry(const ListedFolder& folder, const FileNameSize& entry, SkinFile& 
         if (!file.onDisk) {
             throw FileReadError(path + ": no such file");
         }
+        if (early) {
+            file.bytes = early->size;
+            file.declaredBytes = early->declaredBytes;
+            return early->bytes->Bytes();
+        }
         const std::span<const uint8_t> bytes =
             folder.source->Read(*file.onDisk, limits::kMaxBmpFileBytes, memory.File);
         file.bytes = int64_t(bytes.size());
@@ -54,7 +72,12 @@ void LoadEntry(const ListedFolder& folder, const FileNameSize& entry, SkinFile& 
     };
     LoadedHeader header;
     try {
-        LoadSkinBitmap(slot, read, path, entry.Width, entry.Height, &memory.Pixels, &header);
+        std::shared_ptr<const void> keeper = early ? early->bytes : nullptr;
+        if (folder.source && folder.source->KeepsReadBytes()) {
+            keeper = folder.source;
+        }
+        LoadSkinBitmap(slot, read, path, entry.Width, entry.Height, memory, &header,
+                       std::move(keeper), drawnAtOnce);
     } catch (const BMPFileError& e) {
         file.unreadable = WithoutPath(e.what(), path);
         throw;
@@ -104,16 +127,60 @@ int64_t DeclaredPixels(std::span<const uint8_t> start) {
     return w * h;
 }
 
+// The bytes of a file read whole for the sum, kept for its pixels: nothing when the sum is
+// already beyond what a skin may hold, or when the load must read the file again to tell why it
+// cannot be read or to decode an RLE stream.
+std::optional<EarlyRead> KeepEarly(std::span<const uint8_t> bytes, bool withinSum,
+                                   BitmapArena& arena) {
+    if (!withinSum) {
+        return std::nullopt;
+    }
+    try {
+        BmpHeader header = ReadBmpHeader(bytes);
+        if (IsRle(header)) {
+            return std::nullopt;
+        }
+        return EarlyRead{KeepForDecoding(bytes, header, arena), int64_t(bytes.size()),
+                         BmpDeclaredBytes(bytes)};
+    } catch (const BMPFileError&) {
+    } catch (const std::bad_alloc&) {
+    }
+    return std::nullopt;
+}
+
 // Refuses a skin whose bitmaps declare more pixels together than a skin may hold, before any of
-// them is made; a file that cannot be read counts nothing here, as the load tells it.
-void CheckSkinPixels(const FileLists& lists, const std::array<ListedFolder, 3>& folders) {
+// them is made; a file that cannot be read counts nothing here, as the load tells it. Files
+// that the load decodes at once are looked at only where their headers begin; the others are
+// read whole, into `early` by file index, so that the load need not open them again.
+void CheckSkinPixels(const FileLists& lists, const std::array<ListedFolder, 3>& folders,
+                     const std::vector<bool>& drawnAtOnce, SkinLoadMemory& memory,
+                     std::vector<std::optional<EarlyRead>>& early) {
     int64_t total = 0;
+    size_t index = 0;
     for (size_t i = 0; i < lists.size(); ++i) {
         const ListedFolder& folder = folders[i];
         for (const FileNameSize& entry : lists[i]) {
-            const std::optional<NameIndex::Found> found = folder.Find(entry.Name + ".bmp");
+            const size_t at = index++;
+            early.emplace_back();
+            const std::optional<NameIndex::Found> found = folder.Find(SkinFileName(entry.Name));
             if (!found || !folder.source) {
                 continue;
+            }
+            const bool readWhole = !(at < drawnAtOnce.size() && drawnAtOnce[at]) &&
+                                   !folder.source->KeepsReadBytes() &&
+                                   total <= limits::kMaxSkinPixels;
+            try {
+                if (readWhole) {
+                    const std::span<const uint8_t> bytes =
+                        folder.source->Read(found->name, limits::kMaxBmpFileBytes, memory.File);
+                    total +=
+                        DeclaredPixels(bytes.first(std::min(bytes.size(), kDeclaredSizeBytes)));
+                    early.back() = KeepEarly(bytes, total <= limits::kMaxSkinPixels, memory.Bytes);
+                    continue;
+                }
+            } catch (const FileReadError&) {
+                // Looked at again below, as a file that is not read whole: one larger than a
+                // bitmap may be still declares its pixels.
             }
             try {
                 total += DeclaredPixels(folder.source->ReadStart(found->name, kDeclaredSizeBytes));
@@ -137,16 +204,20 @@ void CheckSkinPixels(const FileLists& lists, const std::array<ListedFolder, 3>& 
 
 void LoadSkinFiles(Host& host, const MsgTable& msg, const FileLists& lists,
                    const std::array<ListedFolder, 3>& folders, std::vector<SkinFile>& table,
-                   std::vector<LoadedFile>& files, bool& fileCheck, Progress& progress) {
+                   std::vector<LoadedFile>& files, bool& fileCheck, Progress& progress,
+                   const std::vector<bool>& drawnAtOnce) {
     table.clear();
     files.clear();
-    CheckSkinPixels(lists, folders);
     SkinLoadMemory memory;
+    std::vector<std::optional<EarlyRead>> early;
+    CheckSkinPixels(lists, folders, drawnAtOnce, memory, early);
     for (size_t i = 0; i < lists.size(); ++i) {
         for (const FileNameSize& entry : lists[i]) {
+            const size_t index = table.size();
             table.emplace_back();
             try {
-                LoadEntry(folders[i], entry, table.back(), files.emplace_back(), memory);
+                LoadEntry(folders[i], entry, table.back(), files.emplace_back(), memory,
+                          index < drawnAtOnce.size() && drawnAtOnce[index], early[index]);
             } catch (const BMPFileError&) {
                 if (i == kImgList) {
                     host.ShowMessage(msg[kMsgImgFileUnreadable] + "\n" + entry.Name);

@@ -27,10 +27,13 @@ public:
 // always reported. While `fileCheck` is true, unreadable files of lists 0 and 1 and files that
 // break the depth or size rule are reported with a question whether to go on checking; any
 // answer but Yes sets `fileCheck` to false. Raises SkinSizeError, with nothing loaded, when the
-// files' headers declare more than limits::kMaxSkinPixels pixels together.
+// files' headers declare more than limits::kMaxSkinPixels pixels together. A bitmap's pixels
+// are decoded when it is first asked for, from the bytes read now; those of the file indexes
+// that `drawnAtOnce` marks are decoded now, from the buffer they were read into.
 void LoadSkinFiles(Host& host, const MsgTable& msg, const FileLists& lists,
                    const std::array<ListedFolder, 3>& folders, std::vector<SkinFile>& table,
-                   std::vector<LoadedFile>& files, bool& fileCheck, Progress& progress);
+                   std::vector<LoadedFile>& files, bool& fileCheck, Progress& progress,
+                   const std::vector<bool>& drawnAtOnce = {});
 
 // While `fileCheck` is true: asks once about a "Thumbs.db" (any letter case) in either skin
 // folder; any answer but Yes sets `fileCheck` to false.

@@ -4,15 +4,51 @@
 #include "base/bitmap.h"
 
 #include <QImage>
+#include <functional>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 
-struct SkinFile {
-    // Null until the slot is first loaded; never null after a load attempt (an unreadable
-    // file leaves an empty 0 x 0 bitmap).
-    std::unique_ptr<QImage> Bitmap;
+class SkinFile {
+public:
+    // The bitmap; null until the slot is first loaded, never null after a load attempt (an
+    // unreadable file leaves an empty 0 x 0 bitmap). A bitmap whose pixels the load left for
+    // later is decoded here on the first call, from the bytes the load read, so that every
+    // caller sees the same pixels whenever it asks.
+    const QImage* Bitmap() const {
+        if (!pixels_) {
+            return nullptr;
+        }
+        if (pixels_->decode) {
+            // Dropped at once: it holds the file's bytes, which are not needed again.
+            std::function<QImage()> decode = std::exchange(pixels_->decode, nullptr);
+            pixels_->image = decode();
+        }
+        return &pixels_->image;
+    }
+
+    // Holds `bitmap` as it is.
+    void Hold(QImage bitmap) {
+        pixels_ = std::make_shared<Pixels>();
+        pixels_->image = std::move(bitmap);
+    }
+
+    // Holds the bitmap that `decode` makes, called once, when Bitmap() is first asked for.
+    // Copies of the slot share it: whichever asks first decodes it for all.
+    void Defer(std::function<QImage()> decode) {
+        pixels_ = std::make_shared<Pixels>();
+        pixels_->decode = std::move(decode);
+    }
+
     // {0, 0, width, height} of the loaded bitmap; written only after the file was read.
     Rect Bounds;
+
+private:
+    struct Pixels {
+        std::function<QImage()> decode;
+        QImage image;
+    };
+    std::shared_ptr<Pixels> pixels_;
 };
 
 // The file could not be read as a bitmap. `what()` says why, for logs and the command-line

@@ -158,6 +158,26 @@ TEST(LoadPass, AWindowTooLargeToHoldIsRefusedAndReadAgainNextTime) {
         << error.text.toStdString();
 }
 
+TEST(LoadPass, WindowsTooLargeTogetherAreRefusedBeforeAnyIsMade) {
+    // Each window is within what one bitmap may hold; together they are not.
+    std::string layout = kFixtureLayout;
+    layout.replace(layout.find(".Main=20,10"), 11, ".Main=8000,8000");
+    layout.replace(layout.find(".Other=10,10"), 12, ".Other=8000,8000");
+    layout.replace(layout.find("@chip"), 5, ".Third=10,10,0,0,2\r\n@chip");
+    ProgramFixture f(layout);
+    f.Start();
+    f.Open(f.Skin());
+    EXPECT_FALSE(f.form->Session().Shown().Loaded);
+    EXPECT_EQ(f.form->Session().Shown().Layout.ColorChipIndex, -1);
+    EXPECT_TRUE(f.form->Session().Shown().WindowBuffers.empty());
+    ASSERT_FALSE(f.host.events.empty());
+    const HeadlessHost::Event& error = f.host.events.back();
+    EXPECT_EQ(error.kind, HeadlessHost::Event::Kind::Error);
+    EXPECT_TRUE(error.text.endsWith("setting.txt: its windows hold 128000100 pixels together, more "
+                                    "than this program accepts (128000000)"))
+        << error.text.toStdString();
+}
+
 namespace {
 
 // A BMP of 1 080 bytes that declares 8 000 x 8 000 pixels: a palette of 256 colours and an RLE8

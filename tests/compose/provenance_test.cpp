@@ -51,7 +51,7 @@ QString At(int x, int y) {
                                    (o->Source == PixelSourceKind::Palette && mode != 7) ||
                                    (o->Source == PixelSourceKind::ChipPixel && mode == 8);
             if (ownColour &&
-                PixelAt(*v.SkinFiles[size_t(o->File)].Bitmap, o->SourceX, o->SourceY) != shown) {
+                PixelAt(*v.SkinFiles[size_t(o->File)].Bitmap(), o->SourceX, o->SourceY) != shown) {
                 return ::testing::AssertionFailure()
                        << "source " << o->SourceX << "," << o->SourceY << " of file " << o->File
                        << " is not the pixel at " << x << "," << y;

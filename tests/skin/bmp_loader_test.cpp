@@ -139,9 +139,9 @@ TEST(LoadSkinBitmap, EveryDepthAndWidth) {
             }
             const bool goodDepth = f.bitsPerPixel == 8 || f.bitsPerPixel == 24;
             EXPECT_EQ(code, goodDepth ? 0 : BadDepth);
-            ASSERT_TRUE(slot.Bitmap);
-            EXPECT_EQ(slot.Bitmap->format(), QImage::Format_RGB32);
-            EXPECT_TRUE(SameImage(*slot.Bitmap, Expected(pattern, f, true)));
+            ASSERT_TRUE(slot.Bitmap());
+            EXPECT_EQ(slot.Bitmap()->format(), QImage::Format_RGB32);
+            EXPECT_TRUE(SameImage(*slot.Bitmap(), Expected(pattern, f, true)));
             EXPECT_EQ(slot.Bounds, (Rect{0, 0, w, 3}));
         }
     }
@@ -205,8 +205,8 @@ TEST(LoadSkinBitmap, DepthAndSizeRules) {
         SkinFile slot;
         EXPECT_EQ(CheckCode(slot, file(c.bpp, c.w, c.h), c.expectedW, c.expectedH), c.code);
         // A file that breaks a rule is still there to draw, with its own size.
-        ASSERT_TRUE(slot.Bitmap);
-        EXPECT_EQ(slot.Bitmap->size(), QSize(c.w, c.h));
+        ASSERT_TRUE(slot.Bitmap());
+        EXPECT_EQ(slot.Bitmap()->size(), QSize(c.w, c.h));
         EXPECT_EQ(slot.Bounds, (Rect{0, 0, c.w, c.h}));
     }
 }
@@ -230,9 +230,9 @@ TEST(LoadSkinBitmap, UnreadableFileLeavesAnEmptyBitmapAndTheOldBounds) {
                 << e.what();
         }
         // The 5 x 3 bitmap is gone; an empty one is in its place.
-        ASSERT_TRUE(slot.Bitmap);
-        EXPECT_TRUE(slot.Bitmap->isNull());
-        EXPECT_EQ(slot.Bitmap->size(), QSize(0, 0));
+        ASSERT_TRUE(slot.Bitmap());
+        EXPECT_TRUE(slot.Bitmap()->isNull());
+        EXPECT_EQ(slot.Bitmap()->size(), QSize(0, 0));
         EXPECT_EQ(slot.Bounds, (Rect{0, 0, 5, 3}));
     }
 }
@@ -243,10 +243,10 @@ TEST(LoadSkinBitmap, SameSlotTwiceHoldsOnlyTheSecondBitmap) {
     const auto b = WriteBmp(dir / "b.bmp", ImageFromGrid(1, 2, {0x123456, 0xFFFFFF}), {});
     SkinFile slot;
     LoadSkinBitmap(slot, a, 2, 1);
-    EXPECT_TRUE(PixelsAre(*slot.Bitmap, 0, 0, 2, 1, {0xFF00FF, 0x848284}));
+    EXPECT_TRUE(PixelsAre(*slot.Bitmap(), 0, 0, 2, 1, {0xFF00FF, 0x848284}));
     LoadSkinBitmap(slot, b, 1, 2);
     EXPECT_EQ(slot.Bounds, (Rect{0, 0, 1, 2}));
-    EXPECT_TRUE(PixelsAre(*slot.Bitmap, 0, 0, 1, 2, {0x103452, 0xFFFFFF}));
+    EXPECT_TRUE(PixelsAre(*slot.Bitmap(), 0, 0, 1, 2, {0x103452, 0xFFFFFF}));
 }
 
 TEST(LoadSkinBitmap, FuchsiaSurvivesInEveryDepth) {
@@ -257,7 +257,7 @@ TEST(LoadSkinBitmap, FuchsiaSurvivesInEveryDepth) {
         const auto path = WriteBmp(dir / "f.bmp", ImageFromGrid(2, 1, {0xFF00FF, 0x000000}), f);
         SkinFile slot;
         CheckCode(slot, path, 0, 0);
-        EXPECT_TRUE(PixelsAre(*slot.Bitmap, 0, 0, 2, 1, {kFuchsia, 0x000000})) << bpp << " bits";
+        EXPECT_TRUE(PixelsAre(*slot.Bitmap(), 0, 0, 2, 1, {kFuchsia, 0x000000})) << bpp << " bits";
     }
 }
 
@@ -427,7 +427,7 @@ TEST(LoadSkinBitmap, LoadsSharingTheirMemoryComeOutAsAlone) {
     for (size_t i = 0; i < files.size(); ++i) {
         SkinFile alone;
         LoadSkinBitmap(alone, files[i], 0, 0);
-        EXPECT_TRUE(SameImage(*shared[i].Bitmap, *alone.Bitmap)) << files[i];
+        EXPECT_TRUE(SameImage(*shared[i].Bitmap(), *alone.Bitmap())) << files[i];
         EXPECT_EQ(shared[i].Bounds, alone.Bounds);
     }
 }

@@ -2,11 +2,15 @@
 #include "base/bitmap.h"
 #include "base/headless_host.h"
 #include "base/msg_table.h"
+#include "io/package.h"
+#include "skin/bmp_loader.h"
 #include "skin/load_pass.h"
+#include "support/archive_writer.h"
 #include "support/bmp_writer.h"
 #include "support/image_compare.h"
 #include "support/temp_dir.h"
 
+#include <fstream>
 #include <gtest/gtest.h>
 
 namespace {
@@ -45,11 +49,14 @@ protected:
                  NewBitmap(w < 0 ? expectedW : w, h < 0 ? expectedH : h, 0x808080), f);
     }
 
-    void Run() {
+    void Run() { Run(ListDiskFolders(dirs)); }
+
+    void Run(const std::array<ListedFolder, 3>& folders,
+             const std::vector<bool>& drawnAtOnce = {}) {
         const int total = int(lists[0].size() + lists[1].size() + lists[2].size());
         auto progress = host.NewProgress(224, 156, 297, 21, total);
         std::vector<LoadedFile> files;
-        LoadSkinFiles(host, msg, lists, ListDiskFolders(dirs), table, files, fileCheck, *progress);
+        LoadSkinFiles(host, msg, lists, folders, table, files, fileCheck, *progress, drawnAtOnce);
     }
 
     std::vector<std::pair<Kind, AnsiString>> Events() const {
@@ -83,15 +90,107 @@ TEST_F(LoadPass, GoodFilesLoadSilentlyInListOrder) {
     ASSERT_EQ(table.size(), 4u);
     const Rect bounds[] = {{0, 0, 3, 2}, {0, 0, 5, 1}, {0, 0, 2, 7}, {0, 0, 4, 4}};
     for (size_t k = 0; k < 4; ++k) {
-        ASSERT_TRUE(table[k].Bitmap);
+        ASSERT_TRUE(table[k].Bitmap());
         EXPECT_EQ(table[k].Bounds, bounds[k]) << k;
-        EXPECT_TRUE(PixelsAre(*table[k].Bitmap, 0, 0, 1, 1, {0x848284})) << k;
+        EXPECT_TRUE(PixelsAre(*table[k].Bitmap(), 0, 0, 1, 1, {0x848284})) << k;
     }
     EXPECT_EQ(host.progress.at(0).steps, 4);
 }
 
 // 16 bits and the wrong size: the depth question, then the size question even after a No;
 // afterwards the check is off and asks nothing more.
+// Pixels in colours of their own, so that a bitmap decoded from the wrong bytes shows.
+QImage Pattern(int w, int h, uint32_t seed) {
+    QImage img = NewBitmap(w, h, 0);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            reinterpret_cast<uint32_t*>(img.scanLine(y))[x] =
+                0xFF000000 | ((seed * 0x9E3779B1u + uint32_t(y * w + x) * 0x01234567u) >> 8);
+        }
+    }
+    return img;
+}
+
+// A 24-bit BMP whose rows lie `gap` bytes after its header and are followed by `tail` bytes that
+// are no pixels.
+std::string WithGapAndTail(const QImage& image, size_t gap, size_t tail) {
+    std::string bytes = BmpBytes(image);
+    const uint32_t offset = uint32_t(54 + gap);
+    bytes.insert(54, gap, '\x5A');
+    bytes.append(tail, '\xA5');
+    for (int i = 0; i < 4; ++i) {
+        bytes[size_t(2 + i)] = char((bytes.size() >> (8 * i)) & 0xFF);
+        bytes[size_t(10 + i)] = char((offset >> (8 * i)) & 0xFF);
+    }
+    return bytes;
+}
+
+TEST_F(LoadPass, BitmapsAreDecodedFromTheBytesTheLoadReadWhateverTheDiskHoldsLater) {
+    BmpFormat eight;
+    eight.bitsPerPixel = 8;
+    BmpFormat rle = eight;
+    rle.rle = true;
+    for (const auto& [atOnce, packaged] :
+         {std::pair(false, false), std::pair(true, false), std::pair(false, true)}) {
+        SCOPED_TRACE(atOnce ? "decoded during the load" : "decoded when first asked for");
+        SCOPED_TRACE(packaged ? "the skin folder in a zip" : "the skin folder on disk");
+        TempDir fresh;
+        dirs = {fresh / "skin", fresh / "skin" / "basic_interface", fresh / "program" / "img"};
+        for (const auto& d : dirs) {
+            std::filesystem::create_directories(d);
+        }
+        lists = {};
+        table.clear();
+        const std::vector<std::filesystem::path> paths = {
+            WriteBmp(dirs[0] / "rgb.bmp", Pattern(7, 3, 1)),
+            WriteBmp(dirs[0] / "pal.bmp", Pattern(5, 4, 2).copy(0, 0, 5, 1).scaled(5, 4), eight),
+            WriteBmp(dirs[1] / "rle.bmp", Pattern(6, 2, 3).copy(0, 0, 3, 1).scaled(6, 2), rle),
+            dirs[2] / "gap.bmp"};
+        {
+            std::ofstream out(paths[3], std::ios::binary);
+            out << WithGapAndTail(Pattern(3, 5, 4), 3000, 70000);
+        }
+        lists[0] = {{"rgb", 7, 3}, {"pal", 5, 4}};
+        lists[1] = {{"rle", 6, 2}};
+        lists[2] = {{"gap", 3, 5}};
+        std::vector<QImage> expected;
+        for (const auto& path : paths) {
+            SkinFile alone;
+            LoadSkinBitmap(alone, path, 0, 0);
+            expected.push_back(*alone.Bitmap());
+        }
+
+        {
+            // Gone after the load: only what the load kept holds the package.
+            std::array<ListedFolder, 3> folders = ListDiskFolders(dirs);
+            if (packaged) {
+                const std::filesystem::path zip =
+                    WriteArchive(fresh / "Blue.zip", FolderEntries(dirs[0], "Blue/"));
+                folders[0] = ListFolder(Package::Open(zip)->Root()->Folder("Blue"));
+                folders[1] = ListSubFolder(folders[0], "basic_interface");
+                std::filesystem::remove(zip);
+            }
+            Run(folders, std::vector<bool>(paths.size(), atOnce));
+        }
+        for (const auto& path : paths) {
+            WriteBmp(path, Pattern(2, 2, 9));
+        }
+        std::filesystem::remove(paths[0]);
+
+        EXPECT_TRUE(host.events.empty());
+        ASSERT_EQ(table.size(), paths.size());
+        for (size_t k = 0; k < paths.size(); ++k) {
+            SCOPED_TRACE(paths[k].filename().string());
+            ASSERT_TRUE(table[k].Bitmap());
+            EXPECT_EQ(table[k].Bounds, (Rect{0, 0, expected[k].width(), expected[k].height()}));
+            EXPECT_TRUE(SameImage(*table[k].Bitmap(), expected[k]));
+            // A copy of the slot shows the same pixels, decoded once for both.
+            const SkinFile copy = table[k];
+            EXPECT_EQ(copy.Bitmap(), table[k].Bitmap());
+        }
+    }
+}
+
 TEST_F(LoadPass, WrongDepthAndSizeAskTwiceThenTheCheckIsOff) {
     File(0, "frame", 280, 120, 16, 10, 10);
     File(0, "other", 5, 5, 4);
@@ -135,7 +234,7 @@ TEST_F(LoadPass, UnreadableSkinFileIsReportedOnlyWithTheCheckOn) {
             }
             EXPECT_EQ(fileCheck, check);
             ASSERT_EQ(table.size(), 2u);
-            EXPECT_TRUE(table[0].Bitmap && table[0].Bitmap->isNull());
+            EXPECT_TRUE(table[0].Bitmap() && table[0].Bitmap()->isNull());
             EXPECT_EQ(table[1].Bounds, (Rect{0, 0, 1, 1}));
         }
     }

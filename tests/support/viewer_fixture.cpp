@@ -11,7 +11,7 @@ Viewer MakeViewer(int w, int h) {
 
 int AddSkin(Viewer& viewer, const QImage& image) {
     SkinFile file;
-    file.Bitmap = std::make_unique<QImage>(image);
+    file.Hold(image);
     file.Bounds = {0, 0, image.width(), image.height()};
     viewer.SkinFiles.push_back(std::move(file));
     return int(viewer.SkinFiles.size()) - 1;

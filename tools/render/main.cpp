@@ -7,6 +7,7 @@
 #include "authoring/handout_package.h"
 #include "authoring/handout_report.h"
 #include "authoring/pixel_info.h"
+#include "authoring/repair.h"
 #include "base/headless_host.h"
 #include "base/paths.h"
 #include "compose/text_layer.h"
@@ -15,6 +16,7 @@
 #include "layout/model.h"
 #include "open_skin.h"
 #include "present/compare_format.h"
+#include "present/repair_format.h"
 #include "present/report_format.h"
 #include "present/sheet_format.h"
 #include "session/run_inputs.h"
@@ -42,6 +44,8 @@ constexpr const char* kUsage =
     "                      [--background FILE] [--language NAME] [--out FILE.png]\n"
     "                      [--report [--format text|json] [--near N]] [--probe X,Y]...\n"
     "                      [--pack OUT.zip [--names sjis|utf8] [--force]]\n"
+    "                      [--fix OUT_DIR|OUT.zip [--snap-near-key] [--force]\n"
+    "                       [--format text|json] [--near N]]\n"
     "                      [--compare OLD [--format text|json]]\n"
     "                      [--sheet FILE.png [--sheet-map FILE.json]]\n"
     "                      [--usage FILE [--out MAP.png] [--format text|json]]\n"
@@ -74,6 +78,9 @@ struct Options {
     std::optional<std::string> pack;
     PackedNames names = PackedNames::ShiftJis;
     bool force = false;
+    // The repaired copy to write, and whether near-key pixels become fuchsia in it.
+    std::optional<std::string> fix;
+    bool snapNearKey = false;
     // The gallery of a folder of skins: its children at a time, its share, or its index alone.
     std::optional<std::string> gallery;
     std::optional<int> jobs;
@@ -249,6 +256,7 @@ const OptionRule kOptionRules[] = {
     {"--sheet", Takes::Value, false, Store<&Options::sheet>},
     {"--sheet-map", Takes::Value, false, Store<&Options::sheetMap>},
     {"--pack", Takes::Value, false, Store<&Options::pack>},
+    {"--fix", Takes::Value, false, Store<&Options::fix>},
     {"--gallery", Takes::Value, false, Store<&Options::gallery>},
     {"--gallery-skin", Takes::Value, false, Store<&Options::gallerySkin>},
     {"--gallery-stamp", Takes::Value, false, Store<&Options::galleryStamp>},
@@ -283,6 +291,11 @@ const OptionRule kOptionRules[] = {
     {"--force", Takes::Nothing, false,
      [](Options& opt, const Value&) {
          opt.force = true;
+         return Value();
+     }},
+    {"--snap-near-key", Takes::Nothing, false,
+     [](Options& opt, const Value&) {
+         opt.snapNearKey = true;
          return Value();
      }},
     {"--index-only", Takes::Nothing, false,
@@ -382,6 +395,29 @@ std::optional<std::string> UsageOptionProblem(const Options& opt) {
     return std::nullopt;
 }
 
+// The repaired copy goes with nothing else that writes or prints.
+std::optional<std::string> FixOptionProblem(const Options& opt) {
+    if (!opt.fix) {
+        return opt.snapNearKey ? std::optional<std::string>("--snap-near-key needs --fix")
+                               : std::nullopt;
+    }
+    if (!opt.skin) {
+        return "--fix needs --skin";
+    }
+    for (const auto& [given, other] :
+         {std::pair(opt.report, "--report"), std::pair(opt.compare.has_value(), "--compare"),
+          std::pair(opt.pack.has_value(), "--pack"), std::pair(opt.sheet.has_value(), "--sheet"),
+          std::pair(!opt.probes.empty(), "--probe"), std::pair(opt.out.has_value(), "--out"),
+          std::pair(opt.usage || opt.usageAll, "--usage"),
+          std::pair(opt.background.has_value(), "--background"),
+          std::pair(opt.gallery.has_value(), "--gallery")}) {
+        if (given) {
+            return std::string(other) + " does not go with --fix";
+        }
+    }
+    return std::nullopt;
+}
+
 // Reads the command line into `opt`; returns the exit code when the tool has nothing to run.
 std::optional<int> ParseOptions(int argc, char** argv, Options& opt) {
     for (int i = 1; i < argc; ++i) {
@@ -454,6 +490,9 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& opt) {
     if (const std::optional<std::string> problem = UsageOptionProblem(opt)) {
         return Usage(*problem);
     }
+    if (const std::optional<std::string> problem = FixOptionProblem(opt)) {
+        return Usage(*problem);
+    }
     return CheckGalleryOptions(opt);
 }
 
@@ -469,6 +508,10 @@ void PrintReport(const Options& opt, const std::filesystem::path& programDir,
 ProtectedFiles InputsOf(const SkinSession& session, const Options& opt,
                         const KeptVersion* other = nullptr) {
     ProtectedFiles inputs;
+    // Only an output is checked against them: a run that writes nothing looks at no file again.
+    if (!opt.out && !opt.sheet && !opt.sheetMap && !opt.pack) {
+        return inputs;
+    }
     AddProgramFiles(inputs, session.ProgramDir(), session.SettingsFile());
     AddLoadedFiles(inputs, session.CurrentLoad(), session.Current().Layout.FileList);
     if (other) {
@@ -596,6 +639,31 @@ int PackSkin(SkinSession& session, HeadlessHost& host, const Options& opt) {
     return AfterLoad(session, host, opt);
 }
 
+// The repaired copy of the loaded skin and what was repaired; the skin itself stays as it is.
+int FixSkin(SkinSession& session, const Options& opt) {
+    RepairRequest request;
+    request.out = *opt.fix;
+    request.force = opt.force;
+    request.snapNearKey = opt.snapNearKey;
+    request.nearDistance = opt.nearDistance;
+    const ProtectedFiles inputs = InputsOf(session, opt);
+    request.inputs = &inputs;
+    try {
+        const RepairResult result = RepairSkin(session, request);
+        std::cout << (opt.json ? RepairJson(result, *opt.skin, *opt.fix)
+                               : RepairText(result, *opt.fix));
+    } catch (const RepairError& e) {
+        std::error_code ec;
+        std::cerr << "kelvane-render: " << Printable(DisplayName(e.what())).toStdString()
+                  << (!opt.force && std::filesystem::exists(*opt.fix, ec)
+                          ? " (--force writes into it)"
+                          : "")
+                  << "\n";
+        return 1;
+    }
+    return 0;
+}
+
 // Trouble that ends a comparison: said on standard error, with the status 2.
 int Trouble(const QString& problem) {
     std::cerr << "kelvane-render: " << Printable(problem, Tabs::Kept).toStdString() << "\n";
@@ -705,6 +773,9 @@ int RenderSkin(SkinSession& session, const AnsiString& title, HeadlessHost& host
     if (opt.pack) {
         return PackSkin(session, host, opt);
     }
+    if (opt.fix) {
+        return FixSkin(session, opt);
+    }
     if (const std::optional<LoadStop>& stop = session.CurrentLoad().stop;
         stop && stop->kind == LoadStop::Kind::Line && !stop->reason.isEmpty()) {
         std::cout << "reason:\n";
@@ -728,7 +799,8 @@ int Run(const Options& opt) {
     host.defaultAnswer = opt.answer;
     // The report says what the load's messages say, as findings; a comparison says only what
     // changed, and what stopped it. A gallery's child tells its parent on standard error.
-    host.onEvent = opt.report || opt.compare || opt.usage || opt.usageAll ? nullptr : PrintEvent;
+    host.onEvent =
+        opt.report || opt.compare || opt.usage || opt.usageAll || opt.fix ? nullptr : PrintEvent;
     if (opt.gallerySkin) {
         host.onEvent = [](const HeadlessHost::Event& e) {
             std::cerr << "kelvane-render: " << Printable(e.text).toStdString() << "\n";
@@ -768,9 +840,9 @@ int Run(const Options& opt) {
     if (opt.set) {
         session.CheckSet(*opt.set);
     }
-    if (opt.report || opt.compare || opt.gallerySkin || opt.usage || opt.usageAll) {
-        // The report, the comparison, the usage and the gallery ask nothing: they tell everything
-        // at once.
+    if (opt.report || opt.compare || opt.gallerySkin || opt.usage || opt.usageAll || opt.fix) {
+        // The report, the comparison, the usage, the repair and the gallery ask nothing: they
+        // tell everything at once.
         session.SetFileCheck(false);
     }
     if (opt.gallerySkin) {

@@ -1,0 +1,312 @@
+#include "authoring/repair.h"
+
+#include "authoring/handout_report.h"
+#include "authoring/skin_report.h"
+#include "base/ansi.h"
+#include "base/bitmap.h"
+#include "base/limits.h"
+#include "io/package_writer.h"
+#include "session/run_inputs.h"
+#include "skin/bmp_decoder.h"
+#include "skin/bmp_writer.h"
+#include "skin/skin_names.h"
+
+#include <bit>
+#include <set>
+
+namespace {
+
+int64_t RowBytes(int64_t width, int bpp) {
+    return (width * bpp + 31) / 32 * 4;
+}
+
+// Why a 16- or 32-bit file holds more than 24 bits can keep, if it does: a channel of more than
+// 8 bits (the decoder keeps its top 8), or bits beside the colour masks that are not the same
+// everywhere, or not all clear or all set (an alpha channel, or data the viewer never reads).
+QString LostBeyondColours(std::span<const uint8_t> file, const BmpHeader& h) {
+    uint32_t colours = 0;
+    for (const uint32_t mask : h.Masks) {
+        if (std::popcount(mask) > 8) {
+            return QString("a channel of %1 bits").arg(std::popcount(mask));
+        }
+        colours |= mask;
+    }
+    const uint32_t other = (h.BitsPerPixel == 16 ? 0xFFFFu : 0xFFFFFFFFu) & ~colours;
+    if (other == 0) {
+        return {};
+    }
+    uint32_t anySet = 0;
+    uint32_t allSet = other;
+    const int bytes = h.BitsPerPixel / 8;
+    const int64_t rowBytes = RowBytes(h.Width, h.BitsPerPixel);
+    for (int64_t y = 0; y < h.Height; ++y) {
+        const uint8_t* row = file.data() + h.PixelOffset + y * rowBytes;
+        for (int64_t x = 0; x < h.Width; ++x) {
+            uint32_t p = 0;
+            for (int k = bytes - 1; k >= 0; --k) {
+                p = p << 8 | row[x * bytes + k];
+            }
+            anySet |= p & other;
+            allSet &= p;
+        }
+    }
+    return anySet == 0 || allSet == other ? QString() : QString("an alpha channel");
+}
+
+// A bitmap as setting.txt's folder layout names it in the copy: "a.bmp", "basic_interface/b.bmp".
+std::string CopyName(size_t list, const QString& name) {
+    return ((list == kBasicInterfaceList ? QString(kBasicInterfaceFolder) + "/" : QString()) + name)
+        .toStdString();
+}
+
+QString DepthReason(const QString& lost, int bits) {
+    return QString("%1 bits with %2: no depth the file check accepts holds it as it is")
+        .arg(bits)
+        .arg(lost);
+}
+
+} // namespace
+
+std::string_view RepairKindName(RepairKind kind) {
+    switch (kind) {
+    case RepairKind::Converted:
+        return "converted";
+    case RepairKind::NotConverted:
+        return "not-converted";
+    case RepairKind::Renamed:
+        return "renamed";
+    case RepairKind::LeftOut:
+        return "left-out";
+    case RepairKind::Snapped:
+        return "snapped";
+    }
+    return "";
+}
+
+DepthRepair ConvertDepth(std::span<const uint8_t> file) {
+    const BmpHeader h = ReadBmpHeader(file);
+    DepthRepair repair;
+    // Up to 16 colours go to 8 bits; 16 and 32 bits to 24 when their colours are all they hold.
+    const int target = h.BitsPerPixel < 8 ? 8 : 24;
+    if (h.BitsPerPixel > 8) {
+        if (const QString lost = LostBeyondColours(file, h); !lost.isEmpty()) {
+            repair.notRepairable = DepthReason(lost, h.BitsPerPixel);
+            return repair;
+        }
+    }
+    const QImage pixels = DecodeBmpPixels(file, h);
+    std::string bytes = SkinBmpBytes(pixels, target);
+    // What the viewer reads of the copy is what it read of the original, pixel for pixel.
+    if (DecodeBmp({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}) != pixels) {
+        repair.notRepairable = DepthReason("colours that change", h.BitsPerPixel);
+        return repair;
+    }
+    repair.bytes = std::move(bytes);
+    repair.bitsPerPixel = target;
+    return repair;
+}
+
+RepairResult RepairSkin(const SkinSession& session, const RepairRequest& request) {
+    const LoadRecord& load = session.CurrentLoad();
+    const FileLists& lists = session.Current().Layout.FileList;
+    if (session.Current().Layout.ColorChipIndex == -1 || load.files.size() != FileCount(lists)) {
+        throw RepairError("no skin is loaded: nothing to repair");
+    }
+    const std::filesystem::path& out = request.out;
+    const bool zip = QString::fromStdString(out.extension().string()).toLower() == ".zip";
+    std::error_code ec;
+    if (std::filesystem::exists(out, ec)) {
+        if (!request.force) {
+            throw RepairError(out.string() + " is there already: nothing was written");
+        }
+        if (!zip && !std::filesystem::is_directory(out, ec)) {
+            throw RepairError(out.string() + " is not a folder: nothing was written");
+        }
+        // Never into the skin, whose files it is made from, nor into the program's folders.
+        std::vector<std::filesystem::path> read = {session.ProgramDir()};
+        for (size_t list = 0; list < 3; ++list) {
+            const ListedFolder& folder = load.folders[list];
+            if (folder.source && (!load.package || list == kImgList)) {
+                read.push_back(folder.source->DiskPath());
+            }
+        }
+        for (const std::filesystem::path& folder : read) {
+            if (std::filesystem::equivalent(out, folder, ec)) {
+                throw RepairError(out.string() + " holds what the copy is made from: nothing " +
+                                  "was written");
+            }
+        }
+    }
+    ProtectedFiles inputs = request.inputs ? *request.inputs : ProtectedFiles();
+    AddProgramFiles(inputs, session.ProgramDir(), session.SettingsFile());
+    AddLoadedFiles(inputs, load, lists);
+
+    RepairResult result;
+    std::vector<PackedFile> files;
+    // The copy's names, case-folded: a name that differs from one of them only in letter case
+    // would land on it on Windows.
+    std::set<QString> taken;
+    std::set<std::pair<size_t, std::string>> copied;
+    FileBuffer buffer;
+    auto read = [&](size_t list, const std::string& name) -> std::optional<std::string> {
+        try {
+            const std::span<const uint8_t> bytes =
+                load.folders[list].source->Read(name, limits::kMaxBmpFileBytes, buffer);
+            return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        } catch (const FileReadError&) {
+            return std::nullopt;
+        }
+    };
+
+    for (const FileOfLoad& f : FilesOfLoad(load, lists)) {
+        if (f.slot.list == kImgList || !f.file.onDisk) {
+            continue;
+        }
+        const std::string name = CopyName(f.slot.list, SkinFileText(f.entry.Name));
+        if (!taken.insert(DisplayName(name).toCaseFolded()).second) {
+            continue; // named twice by the lists
+        }
+        copied.emplace(f.slot.list, *f.file.onDisk);
+        std::optional<std::string> bytes = read(f.slot.list, *f.file.onDisk);
+        if (!bytes) {
+            continue;
+        }
+        const QString label = FileLabel(load, lists, f.index);
+        if (f.file.caseOnly) {
+            Repair& r = result.repairs.emplace_back();
+            r.kind = RepairKind::Renamed;
+            r.file = label;
+            r.to = DisplayName(name);
+        }
+        const std::span<const uint8_t> span(reinterpret_cast<const uint8_t*>(bytes->data()),
+                                            bytes->size());
+        int bits = f.file.bitsPerPixel;
+        bool repairable = f.file.unreadable.empty();
+        if (repairable && bits != 8 && bits != 24) {
+            const DepthRepair depth = ConvertDepth(span);
+            Repair& r = result.repairs.emplace_back();
+            r.file = label;
+            r.fromBits = bits;
+            if (depth.notRepairable.isEmpty()) {
+                r.kind = RepairKind::Converted;
+                r.toBits = bits = depth.bitsPerPixel;
+                *bytes = depth.bytes;
+            } else {
+                r.kind = RepairKind::NotConverted;
+                r.reason = depth.notRepairable;
+                repairable = false;
+            }
+        }
+        if (repairable && request.snapNearKey) {
+            QImage pixels =
+                DecodeBmp({reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()});
+            const std::vector<Point> near =
+                KeyPixelPoints(pixels, KeyClass::NearKey, request.nearDistance);
+            std::vector<Point> points =
+                KeyPixelPoints(pixels, KeyClass::BecomesKey, request.nearDistance);
+            points.insert(points.end(), near.begin(), near.end());
+            if (!points.empty()) {
+                for (const Point& p : points) {
+                    pixels.setPixel(p.x, p.y, 0xFF000000u | kFuchsia);
+                }
+                *bytes = SkinBmpBytes(pixels, bits == 8 && FitsEightBits(pixels) ? 8 : 24);
+                Repair& r = result.repairs.emplace_back();
+                r.kind = RepairKind::Snapped;
+                r.file = label;
+                r.pixels = int64_t(points.size());
+            }
+        }
+        files.push_back({name, std::move(*bytes)});
+    }
+
+    // The folders' other files go along, but litter and names that would land on one of them.
+    for (const size_t list : {size_t(kSkinList), size_t(kBasicInterfaceList)}) {
+        const ListedFolder& folder = load.folders[list];
+        if (!folder.source) {
+            continue;
+        }
+        for (const SourceEntry& e : folder.entries) {
+            const QString label = FolderLabel(load, list) + DisplayName(e.name);
+            if (IsLitter(e.name)) {
+                // A package's litter is named with the rest of what it holds, below.
+                if (!load.package) {
+                    result.repairs.push_back(
+                        {RepairKind::LeftOut,
+                         label + (e.type == SourceEntry::Type::Folder ? "/" : ""),
+                         {},
+                         0,
+                         0,
+                         "litter",
+                         0});
+                }
+                continue;
+            }
+            if (e.type != SourceEntry::Type::File || copied.contains({list, e.name})) {
+                continue;
+            }
+            const std::string name = CopyName(list, DisplayName(e.name));
+            if (!taken.insert(DisplayName(name).toCaseFolded()).second) {
+                // A package's names that collide are named with the rest of what it holds.
+                if (load.package) {
+                    continue;
+                }
+                result.repairs.push_back({RepairKind::LeftOut,
+                                          label,
+                                          {},
+                                          0,
+                                          0,
+                                          "named as another file of the copy but for letter "
+                                          "case or encoding",
+                                          0});
+                continue;
+            }
+            if (std::optional<std::string> bytes = read(list, e.name)) {
+                files.push_back({name, std::move(*bytes)});
+            }
+        }
+    }
+
+    // What a package holds beside its skin folder never goes along; what would unpack wrongly
+    // is named.
+    if (load.package) {
+        for (const Finding& f : HandOutReport(session, request.nearDistance)) {
+            if (f.kind == FindingKind::Litter) {
+                result.repairs.push_back(
+                    {RepairKind::LeftOut, f.file.value_or(""), {}, 0, 0, "litter", 0});
+            } else if (f.kind == FindingKind::UnsafeName || f.kind == FindingKind::Collision ||
+                       f.kind == FindingKind::Encoding) {
+                result.repairs.push_back({RepairKind::LeftOut,
+                                          f.file.value_or(""),
+                                          {},
+                                          0,
+                                          0,
+                                          QString::fromUtf8(KindName(f.kind)) +
+                                              ": every file of the copy has its listed name",
+                                          0});
+            }
+        }
+    }
+
+    if (zip) {
+        try {
+            WriteZip(out, files, PackedNames::Utf8, &inputs);
+        } catch (const PackageWriteError& e) {
+            throw RepairError(std::string(e.what()) + ": nothing was written");
+        }
+    } else {
+        std::filesystem::create_directories(out, ec);
+        for (const PackedFile& f : files) {
+            const std::filesystem::path target = out / f.name;
+            std::filesystem::create_directories(target.parent_path(), ec);
+            if (const std::optional<OutputFailure> failure = WriteOutput(target, f.data, &inputs)) {
+                // The files before it stay: the author sees what was written, and why not all.
+                throw RepairError(OutputFailureText(target.string(), *failure) + ": the copy in " +
+                                  out.string() + " is incomplete");
+            }
+        }
+    }
+    for (PackedFile& f : files) {
+        result.written.push_back(std::move(f.name));
+    }
+    return result;
+}

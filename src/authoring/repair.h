@@ -1,0 +1,88 @@
+// A repaired copy of a skin: what the hand-out report finds and can mend without a guess, mended
+// in a copy written elsewhere; the skin itself is never touched. A bitmap of a depth the file
+// check refuses is converted to one it accepts when not one pixel changes, a file found only in
+// another letter case is spelled as setting.txt spells it, litter and the entries of a package
+// that do not unpack safely stay out, and near-key pixels become fuchsia only when asked. Wrong
+// sizes, missing files and the like are left for the author.
+#pragma once
+
+#include "authoring/key_pixels.h"
+#include "io/output_file.h"
+#include "session/session.h"
+
+#include <QString>
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+enum class RepairKind {
+    Converted,    // a depth the file check refuses, written in one it accepts, every pixel kept
+    NotConverted, // a depth the file check refuses that no accepted depth holds as it is
+    Renamed,      // found only in another letter case: spelled as setting.txt spells it
+    LeftOut,      // litter, or an entry of a package that would not unpack as it is named
+    Snapped,      // near-key pixels made fuchsia, when asked
+};
+
+// The kind's name in the summary's text and JSON ("not-converted"); stable.
+std::string_view RepairKindName(RepairKind kind);
+
+struct Repair {
+    RepairKind kind = RepairKind::Converted;
+    // The file as the original names it, relative to its skin folder (in a package, its name
+    // inside the package).
+    QString file;
+    // renamed: the name in the copy.
+    QString to;
+    // converted, not-converted: the depth found and the one written (0 for not-converted).
+    int fromBits = 0;
+    int toBits = 0;
+    // not-converted, left-out: why.
+    QString reason;
+    // snapped: how many pixels.
+    int64_t pixels = 0;
+};
+
+struct RepairRequest {
+    // A folder, or a zip when the name ends in ".zip" in any letter case.
+    std::filesystem::path out;
+    // Write into a folder (or over a zip) that is there.
+    bool force = false;
+    // Make every pixel that the report calls near-key or becomes-key fuchsia.
+    bool snapNearKey = false;
+    int nearDistance = kDefaultNearDistance;
+    // What else the run reads, which the copy must not replace.
+    const ProtectedFiles* inputs = nullptr;
+};
+
+struct RepairResult {
+    std::vector<Repair> repairs;
+    // The files of the copy, relative to it, in the order written (UTF-8).
+    std::vector<std::string> written;
+};
+
+// The copy could not be made; the message says why, for people, and whether anything was
+// written.
+class RepairError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// What a bitmap of a depth the file check refuses becomes: the bytes of the same pixels at 8 or
+// 24 bits, or why no accepted depth holds it as it is.
+struct DepthRepair {
+    std::string bytes;
+    int bitsPerPixel = 0;
+    QString notRepairable;
+};
+DepthRepair ConvertDepth(std::span<const uint8_t> file);
+
+// Writes the repaired copy of the skin the session loaded last into `request.out`, made from
+// the files as that load found them: the files of the skin's two lists, each named as
+// setting.txt spells it, and the other files of their folders but litter and names that would
+// land on one already written. Raises RepairError when no skin is loaded, when `out` is there
+// and not forced, when it is the skin itself or one of its inputs, or when the writing fails.
+RepairResult RepairSkin(const SkinSession& session, const RepairRequest& request);

@@ -1,5 +1,6 @@
 #include "app/kelvane_form.h"
 
+#include "app/recent_skins.h"
 #include "compose/arrangement.h"
 #include "io/ini_file.h"
 #include "present/tool_texts.h"
@@ -29,6 +30,7 @@ const ToolItem kToolItems[] = {
     {"UsageMap", ToolText::UsageMap},
     // Skin packages.
     {"OpenPackage", ToolText::OpenPackage},
+    {"RecentSkins", ToolText::RecentSkins},
     {"MakePackage", ToolText::MakePackage},
     // Comparing two versions, and every look of every window.
     {"CompareWith", ToolText::CompareWith},
@@ -85,6 +87,8 @@ TKelvaneForm::TKelvaneForm(Host& host, std::filesystem::path programDir,
     session_.SetFileCheck(start.fileCheck);
     session_.SetLiveReload(start.liveReload);
     pixelInfo_ = start.pixelInfo;
+    recentSkins_ = start.recentSkins;
+    FillRecentMenu();
     SyncOptionItems();
 
     ReapplyLanguage();
@@ -162,6 +166,7 @@ void TKelvaneForm::BuildMenu() {
     exportPicture.OnClick = on(&TKelvaneForm::ExportPictureClick);
     tools.Add("UsageMap", "", "Ctrl+U").OnClick = [this](MenuItem&) { ShowUsageMap(-1); };
     tools.Add("", "-");
+    tools.Add("RecentSkins", "").Submenu = true;
     tools.Add("OpenPackage", "", "Ctrl+Shift+O").OnClick = on(&TKelvaneForm::OpenPackageClick);
     MenuItem& make = tools.Add("MakePackage", "");
     make.Enabled = false;
@@ -257,7 +262,19 @@ void TKelvaneForm::BrowsePackage() {
     }
     // Open's start folder remembers a package as it remembers a folder.
     openDir1_ = *path;
-    SetSkinPlace(SkinPlace::Package(*path));
+    OpenPlace(SkinPlace::Package(*path));
+}
+
+void TKelvaneForm::OpenPlace(SkinPlace place) {
+    // With a skin on the view, a package that cannot be read changes nothing: that skin stays,
+    // named as it was, and its commands go on working.
+    if (session_.Current().Loaded) {
+        if (const std::optional<LoadStop> stop = session_.ReadPackageFirst(place)) {
+            host_.ShowError(stop->message);
+            return;
+        }
+    }
+    SetSkinPlace(std::move(place));
     LoadSkin();
 }
 
@@ -268,17 +285,15 @@ void TKelvaneForm::WMDropFiles(const std::vector<std::string>& paths) {
         }
         // Anything else dropped loads again what was loaded.
         if (std::optional<SkinPlace> place = SkinPlaceOf(paths[0])) {
-            SetSkinPlace(std::move(*place));
+            OpenPlace(std::move(*place));
+            return;
         }
         LoadSkin();
     });
 }
 
 void TKelvaneForm::OpenSkinPlace(SkinPlace place) {
-    Guard([&] {
-        SetSkinPlace(std::move(place));
-        LoadSkin();
-    });
+    Guard([&] { OpenPlace(std::move(place)); });
 }
 
 // The load pass.
@@ -310,6 +325,7 @@ void TKelvaneForm::Committed(const LoadOutcome& outcome) {
     if (outcome.commandsEnabled) {
         EnableLoadedCommands();
     }
+    RememberRecent();
     compare_.Update();
     UpdateComparisonItems();
     if (outcome.arranged) {
@@ -424,6 +440,7 @@ void TKelvaneForm::FormClose() {
         };
         writeOption("LiveReload", session_.LiveReloadOn(), true);
         writeOption("PixelInfo", pixelInfo_, false);
+        WriteRecentSkins(ini, recentSkins_);
         ini.Commit();
     } catch (const IniWriteError&) {
         host_.ShowMessage("ini Write Error");

@@ -105,6 +105,12 @@ public:
     void EndComparisonClick(MenuItem&);
     // Tools > Contact sheet...: every look of every window of the skin on the view, as a PNG.
     void ContactSheetClick(MenuItem&);
+    // Tools > Recent skins: the folders and packages opened last, newest first; one of them
+    // opens as a dropped one does.
+    const std::vector<std::string>& RecentSkins() const { return recentSkins_; }
+    void OpenRecentClick(MenuItem& item);
+    // Opens the skin opened last (`kelvane --last`); false when there is none.
+    bool OpenLastSkin();
     // Tools > Export picture: writes the view as it is, without what the shell draws over it,
     // to a PNG file that the person chooses.
     void ExportPictureClick(MenuItem&);
@@ -159,6 +165,8 @@ private:
     // The steps the commands are made of.
     void BrowseSkinFolder(int which);
     void BrowsePackage();
+    // Opens the skin at `place`: its name goes on the window and it loads.
+    void OpenPlace(SkinPlace place);
     // Loads the skin at the session's place; the menus follow through Committed.
     void LoadSkin();
     // Makes the Show menu one check item per window line read.
@@ -191,6 +199,9 @@ private:
     // The whole view changed: the shell and the magnifier show it again.
     void ShowWholeView();
     void UpdateComparisonItems();
+    // The committed load's place goes first in the recent skins and their menu.
+    void RememberRecent();
+    void FillRecentMenu();
     // The folder beside the skin, where its other versions and outputs usually lie.
     std::filesystem::path BesideSkin() const;
 
@@ -214,4 +225,6 @@ private:
     std::filesystem::path exportDir_;
     // The background picture last read.
     std::filesystem::path backgroundFile_;
+    std::vector<std::string> recentSkins_;
+    bool openingRecent_ = false;
 };

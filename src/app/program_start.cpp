@@ -1,5 +1,6 @@
 #include "app/program_start.h"
 
+#include "app/recent_skins.h"
 #include "base/limits.h"
 #include "io/ini_file.h"
 #include "io/text_file.h"
@@ -49,6 +50,7 @@ ProgramStart ReadProgramStart(const std::filesystem::path& programDir,
     start.language = ini.ReadString(kMain, "Language", start.language);
     start.liveReload = ini.ReadBool(kMain, "LiveReload", true);
     start.pixelInfo = ini.ReadBool(kMain, "PixelInfo", false);
+    start.recentSkins = ReadRecentSkins(ini);
     // A size beyond the limits gives the default, so a damaged file cannot keep the program
     // from starting.
     if (start.width < 1 || start.width > limits::kMaxViewSide || start.height < 1 ||

@@ -13,6 +13,7 @@
 #include <iterator>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 // A failure that stops the program's start.
 class StartupError : public std::runtime_error {
@@ -55,6 +56,8 @@ struct ProgramStart {
     bool fileCheck = false;
     bool liveReload = true;
     bool pixelInfo = false;
+    // The skins opened last, newest first (recent_skins.h).
+    std::vector<std::string> recentSkins;
 };
 
 // Raises StartupError (or a file error) when the program cannot start.

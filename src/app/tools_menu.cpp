@@ -1,12 +1,17 @@
 // The Tools menu's commands: the hand-out report and package, the view's picture, comparing two
 // versions and the contact sheet, each a call of the skin session or of an author tool on it.
 #include "app/kelvane_form.h"
+#include "app/recent_skins.h"
 #include "authoring/contact_sheet.h"
 #include "authoring/handout_package.h"
+#include "base/headless_host.h"
+#include "compose/arrangement.h"
+#include "compose/drawing_copy.h"
 #include "io/output_file.h"
 #include "present/tool_texts.h"
 #include "session/run_inputs.h"
 
+#include <QStringList>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -43,6 +48,24 @@ void TKelvaneForm::SetUsageMapShown(bool shown) {
 
 // Skin packages.
 
+namespace {
+
+// The problems, one a line as "file: details", the first few of them.
+QString ProblemList(const std::vector<Finding>& problems, ToolLanguage language) {
+    constexpr size_t kListed = 10;
+    QStringList lines;
+    for (size_t i = 0; i < problems.size() && i < kListed; ++i) {
+        const Finding& f = problems[i];
+        lines << f.file.value_or("setting.txt") + ": " + FindingDetailsIn(f, language);
+    }
+    if (problems.size() > kListed) {
+        lines << ToolTextOf(ToolText::MoreProblems, language).arg(problems.size() - kListed);
+    }
+    return lines.join('\n');
+}
+
+} // namespace
+
 void TKelvaneForm::MakePackageClick(MenuItem&) {
     Guard([&] {
         const ToolLanguage language = ToolLanguageFor(languageName_);
@@ -56,17 +79,28 @@ void TKelvaneForm::MakePackageClick(MenuItem&) {
         request.out = *out;
         const ProtectedFiles inputs = InputFiles();
         request.inputs = &inputs;
-        const HandOutPackageResult result = MakeHandOutPackage(session_, request);
-        if (!result.blocking.empty()) {
-            // The report window shows what has to be mended first.
-            SetReportShown(true);
-            host_.ShowMessage(EncodeSjis(
-                ToolTextOf(ToolText::PackageRefused, language).arg(result.blocking.size())));
-            return;
+        try {
+            HandOutPackageResult result = MakeHandOutPackage(session_, request);
+            if (!result.blocking.empty()) {
+                // The report window shows what has to be mended first; the author may still
+                // want the package as it is, as the command line's --force makes it.
+                SetReportShown(true);
+                const QString refused =
+                    ToolTextOf(ToolText::PackageRefused, language).arg(result.blocking.size());
+                if (!host_.AskYesNo(
+                        EncodeSjis(ToolTextOf(ToolText::MakeAnyway, language)
+                                       .arg(refused, ProblemList(result.blocking, language))))) {
+                    return;
+                }
+                request.force = true;
+                result = MakeHandOutPackage(session_, request);
+            }
+            host_.ShowMessage(EncodeSjis(ToolTextOf(ToolText::PackageWritten, language)
+                                             .arg(QString::fromStdString(*out))
+                                             .arg(result.written.size())));
+        } catch (const PackageWriteError& e) {
+            host_.ShowError(PackageFailureText(e, language));
         }
-        host_.ShowMessage(EncodeSjis(ToolTextOf(ToolText::PackageWritten, language)
-                                         .arg(QString::fromStdString(*out))
-                                         .arg(result.written.size())));
     });
 }
 
@@ -97,7 +131,84 @@ std::filesystem::path TKelvaneForm::BesideSkin() const {
     return session_.Place().Path().parent_path();
 }
 
+// The skins opened last.
+
+void TKelvaneForm::RememberRecent() {
+    if (!session_.Current().Loaded) {
+        return;
+    }
+    const std::vector<std::string> before = recentSkins_;
+    AddRecentSkin(recentSkins_, session_.Place().Path().string());
+    // An item of the menu that is opening a skin must outlive its click.
+    if (recentSkins_ != before && !openingRecent_) {
+        FillRecentMenu();
+    }
+}
+
+void TKelvaneForm::FillRecentMenu() {
+    MenuItem& menu = Item("RecentSkins");
+    menu.Clear();
+    for (size_t i = 0; i < recentSkins_.size(); ++i) {
+        // The first nine keep the number as their mnemonic.
+        const std::string number = i < 9 ? "&" + std::to_string(i + 1) : std::to_string(i + 1);
+        // Paths are bytes; "&" would be taken for a mnemonic.
+        QString path = QString::fromStdString(recentSkins_[i]);
+        MenuItem& item = menu.Add(
+            "", EncodeSjis(QString::fromStdString(number) + " " + path.replace("&", "&&")));
+        item.Tag = int(i);
+        item.OnClick = [this](MenuItem& it) { OpenRecentClick(it); };
+    }
+    menu.Enabled = !recentSkins_.empty();
+    host_.StateChanged(Aspect::MainMenu);
+}
+
+void TKelvaneForm::OpenRecentClick(MenuItem& item) {
+    const size_t index = size_t(item.Tag);
+    if (index >= recentSkins_.size()) {
+        return;
+    }
+    const std::string path = recentSkins_[index];
+    openingRecent_ = true;
+    Guard([&] {
+        if (std::optional<SkinPlace> place = SkinPlaceOf(path)) {
+            OpenPlace(std::move(*place));
+            return;
+        }
+        std::erase(recentSkins_, path);
+        host_.ShowError(ToolTextOf(ToolText::RecentSkinGone, ToolLanguageFor(languageName_))
+                            .arg(QString::fromStdString(path)));
+    });
+    openingRecent_ = false;
+    // Made anew after the click, which `item` belongs to.
+    FillRecentMenu();
+}
+
+bool TKelvaneForm::OpenLastSkin() {
+    if (recentSkins_.empty()) {
+        return false;
+    }
+    MenuItem& menu = Item("RecentSkins");
+    OpenRecentClick(menu[0]);
+    return true;
+}
+
 // The view's picture.
+
+namespace {
+
+// The arrangement with every element in its normal look, as kelvane-render --out writes it: a
+// hover or pressed look the pointer left lit is no part of the skin's arrangement.
+QImage NormalView(const SkinSession& session) {
+    if (!session.Shown().Loaded) {
+        return session.View();
+    }
+    Viewer copy = DrawingCopy(session.Shown());
+    HeadlessHost quiet;
+    RedrawView(copy, quiet, session.Messages());
+    return copy.View;
+}
+
+} // namespace
 
 void TKelvaneForm::ExportPictureClick(MenuItem&) {
     Guard([&] {
@@ -114,7 +225,8 @@ void TKelvaneForm::ExportPictureClick(MenuItem&) {
         const std::filesystem::path file = *chosen;
         exportDir_ = file.parent_path();
         const ProtectedFiles inputs = InputFiles();
-        if (const std::optional<OutputFailure> failure = WritePng(session_.View(), file, &inputs)) {
+        if (const std::optional<OutputFailure> failure =
+                WritePng(NormalView(session_), file, &inputs)) {
             host_.ShowError(ToolTextOf(ToolText::ExportFailed, language)
                                 .arg(QString::fromStdString(file.string()),
                                      OutputFailureReason(*failure, language)));
@@ -141,6 +253,9 @@ void TKelvaneForm::UpdateComparisonItems() {
     Item("OtherVersion").SetChecked(session_.OtherShown());
     Item("EndComparison").Enabled = session_.Comparing();
     Item("ContactSheet").Enabled = loaded;
+    // Nor is there a picture or a package of a skin that did not load.
+    Item("ExportPicture").Enabled = loaded;
+    Item("MakePackage").Enabled = loaded;
 }
 
 void TKelvaneForm::CompareWithClick(MenuItem&) {
@@ -227,7 +342,10 @@ void TKelvaneForm::ContactSheetClick(MenuItem&) {
         if (const std::optional<OutputFailure> refused = RefusedTarget(*file, &inputs)) {
             throw std::runtime_error(OutputFailureText(*file, *refused));
         }
-        const ContactSheet sheet = MakeContactSheet(session_.Shown());
+        const ToolLanguage language = ToolLanguageFor(languageName_);
+        const ContactSheet sheet =
+            MakeContactSheet(session_.Shown(),
+                             [language](const SheetPanel& p) { return PanelLabelIn(p, language); });
         if (const std::optional<OutputFailure> failure = WritePng(sheet.image, *file, &inputs)) {
             throw std::runtime_error(OutputFailureText(*file, *failure));
         }

@@ -50,7 +50,8 @@ QString PanelLabel(const SheetPanel& panel) {
         .arg(LookName(panel.look));
 }
 
-ContactSheet MakeContactSheet(const Viewer& loaded) {
+ContactSheet MakeContactSheet(const Viewer& loaded,
+                              const std::function<QString(const SheetPanel&)>& label) {
     // Every panel and its place comes from the layout alone, so that a sheet too large is
     // refused before a single window is drawn.
     std::vector<Planned> planned;
@@ -90,7 +91,7 @@ ContactSheet MakeContactSheet(const Viewer& loaded) {
     int sheetWidth = 0;
     for (Planned& p : planned) {
         const QSize picture = PictureSize(loaded.Layout.Windows[size_t(p.panel.window)]);
-        p.label = PanelLabel(p.panel);
+        p.label = label(p.panel);
         const int width = std::max(picture.width(), LabelWidth(p.label));
         const int height = labelHeight + kLabelGap + picture.height();
         if (x > kMargin && x + width + kMargin > kSheetRowWidth) {

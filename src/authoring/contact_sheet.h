@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,8 @@ const char* LookName(int look);
 // The panel's label: "Main: normal", "Main: line 14, hover".
 QString PanelLabel(const SheetPanel& panel);
 
-// The sheet of a loaded viewer, which stays as it is. Raises WindowDrawingError when a window
-// cannot be drawn and BitmapSizeError when the sheet would be larger than a bitmap may be.
-ContactSheet MakeContactSheet(const Viewer& loaded);
+// The sheet of a loaded viewer, which stays as it is, each panel under the label `label` gives
+// it (in the viewer, in the tools' language). Raises WindowDrawingError when a window cannot be
+// drawn and BitmapSizeError when the sheet would be larger than a bitmap may be.
+ContactSheet MakeContactSheet(const Viewer& loaded,
+                              const std::function<QString(const SheetPanel&)>& label = PanelLabel);

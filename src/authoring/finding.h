@@ -68,6 +68,9 @@ struct Finding {
     // unreadable, img, layout, unsafe-name, encoding, cut-short: what went wrong; layout, img: the
     // message the viewer shows.
     QString reason;
+    // unsafe-name, encoding: the reason as a code, for texts in other languages.
+    enum class NameFault { None, Absolute, DriveLetter, ClimbsOut, NotUtf8, NotShiftJis };
+    NameFault nameFault = NameFault::None;
     QString message;
     // depth
     int32_t bitsPerPixel = 0;

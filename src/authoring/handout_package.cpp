@@ -49,7 +49,8 @@ std::string Encoded(const QString& text, PackedNames names) {
     const AnsiString bytes = EncodeSjis(text);
     if (DecodeSjis(bytes) != text) {
         throw PackageWriteError("the name " + text.toStdString() +
-                                " cannot be written in Shift-JIS: write the names in UTF-8");
+                                    " cannot be written in Shift-JIS: write the names in UTF-8",
+                                PackageWriteError::Why::NameNotShiftJis, text.toStdString());
     }
     return bytes;
 }
@@ -61,10 +62,13 @@ HandOutPackageResult MakeHandOutPackage(const SkinSession& session,
     const LoadRecord& load = session.CurrentLoad();
     const FileLists& lists = session.Current().Layout.FileList;
     if (session.Current().Layout.ColorChipIndex == -1 || load.files.size() != FileCount(lists)) {
-        throw PackageWriteError(load.stop ? "the skin did not load (" +
-                                                load.stop->message.simplified().toStdString() +
-                                                "): nothing to pack"
-                                          : std::string("no skin is loaded: nothing to pack"));
+        if (load.stop) {
+            const std::string message = load.stop->message.simplified().toStdString();
+            throw PackageWriteError("the skin did not load (" + message + "): nothing to pack",
+                                    PackageWriteError::Why::SkinStopped, message);
+        }
+        throw PackageWriteError("no skin is loaded: nothing to pack",
+                                PackageWriteError::Why::NothingLoaded);
     }
 
     HandOutPackageResult result;

@@ -240,21 +240,27 @@ void PackageFindings(std::vector<Finding>& out, const Package& package) {
     for (size_t i = 0; i < entries.size(); ++i) {
         const PackageEntry& e = entries[i];
         QString reason;
+        Finding::NameFault fault = Finding::NameFault::None;
         switch (e.problem) {
         case PackageEntry::NameProblem::Absolute:
             reason = "an absolute name";
+            fault = Finding::NameFault::Absolute;
             break;
         case PackageEntry::NameProblem::DriveLetter:
             reason = "a name with a drive letter";
+            fault = Finding::NameFault::DriveLetter;
             break;
         case PackageEntry::NameProblem::ClimbsOut:
             reason = "\"..\" climbs out of the package";
+            fault = Finding::NameFault::ClimbsOut;
             break;
         case PackageEntry::NameProblem::None:
         case PackageEntry::NameProblem::Encoding:
             continue;
         }
-        add(FindingKind::UnsafeName, EntryLabel(e, i)).reason = reason;
+        Finding& f = add(FindingKind::UnsafeName, EntryLabel(e, i));
+        f.reason = reason;
+        f.nameFault = fault;
     }
     for (const std::vector<size_t>& group : package.Collisions()) {
         Finding& f = add(FindingKind::Collision, EntryLabel(entries[group[0]], group[0]));
@@ -265,9 +271,11 @@ void PackageFindings(std::vector<Finding>& out, const Package& package) {
     for (size_t i = 0; i < entries.size(); ++i) {
         const PackageEntry& e = entries[i];
         if (e.problem == PackageEntry::NameProblem::Encoding) {
-            add(FindingKind::Encoding, EntryLabel(e, i)).reason =
-                e.name.empty() ? "flagged UTF-8, but no UTF-8"
-                               : "neither flagged UTF-8 nor valid Shift-JIS";
+            Finding& f = add(FindingKind::Encoding, EntryLabel(e, i));
+            f.reason = e.name.empty() ? "flagged UTF-8, but no UTF-8"
+                                      : "neither flagged UTF-8 nor valid Shift-JIS";
+            f.nameFault =
+                e.name.empty() ? Finding::NameFault::NotUtf8 : Finding::NameFault::NotShiftJis;
         }
     }
     // A litter folder such as __MACOSX once, however much it holds; litter files one by one.
@@ -305,15 +313,25 @@ bool ListsRead(const ReportRequest& request) {
 
 } // namespace
 
+Finding StopFinding(const LoadStop& stop) {
+    Finding f;
+    f.kind = FindingKind::Layout;
+    f.line = stop.line;
+    f.message = stop.message;
+    f.reason = stop.reason;
+    if (!stop.package.empty()) {
+        // The package could not be read: the finding is about it, not setting.txt.
+        f.file = DisplayName(stop.package);
+        f.fileBytes = stop.package;
+    }
+    return f;
+}
+
 std::vector<Finding> ReportSkin(const ReportRequest& request, const MsgTable& msg) {
     std::vector<Finding> out;
     const LoadRecord& load = *request.load;
     if (load.stop) {
-        Finding& f = out.emplace_back();
-        f.kind = FindingKind::Layout;
-        f.line = load.stop->line;
-        f.message = load.stop->message;
-        f.reason = load.stop->reason;
+        out.push_back(StopFinding(*load.stop));
     }
     // A description that was not read whole has lists that stop early: no file of them is
     // looked at, and no file counts as unused.

@@ -30,6 +30,10 @@ struct ReportRequest {
 // unused files (never one of a case duplicate's names), case duplicates and litter.
 std::vector<Finding> ReportSkin(const ReportRequest& request, const MsgTable& msg);
 
+// The finding of a stopped load: a layout finding with its line and reason, about the package
+// when it was the package that could not be read.
+Finding StopFinding(const LoadStop& stop);
+
 // How many findings, in how many files; findings without a file count as setting.txt.
 struct ProblemCount {
     size_t problems = 0;

@@ -31,6 +31,7 @@ enum class Aspect {
     ZoomPicture,  // the magnifier's enlarged picture
     StatusLine,   // the status line under the view (live reload's failures)
     SkinLoaded,   // a load pass ended, however it ended (the hand-out report follows it)
+    LoadAttempt,  // why the last load attempt that committed nothing stopped, or that it did not
     ReportWindow, // the hand-out report's window: shown or hidden
     ShownVersion, // a comparison began, ended, or put the other version of the skin on the view
     UsageWindow,  // the usage map's window: shown or hidden, or asked for another file

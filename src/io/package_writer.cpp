@@ -77,6 +77,7 @@ void WriteZip(const std::filesystem::path& out, const std::vector<PackedFile>& f
     }
     // A package is handed out: it reaches the disk before it replaces the old one.
     if (const std::optional<OutputFailure> failure = file.Commit(true)) {
-        throw PackageWriteError(OutputFailureText(out.string(), *failure));
+        throw PackageWriteError(OutputFailureText(out.string(), *failure),
+                                PackageWriteError::Why::OutputRefused, out.string(), *failure);
     }
 }

@@ -11,10 +11,25 @@
 #include <string>
 #include <vector>
 
-// A package could not be written; the message names it and says why.
+// A package could not be written; the message names it and says why, and `why` says it as a
+// code, for a message in another language.
 class PackageWriteError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    enum class Why {
+        Other,           // what() alone says it
+        NothingLoaded,   // no skin is loaded
+        SkinStopped,     // the skin's load stopped: `subject` is the message it showed
+        NameNotShiftJis, // the name `subject` has a character Shift-JIS lacks
+        OutputRefused,   // the package `subject` may not be written, for `output`
+    };
+    explicit PackageWriteError(const std::string& message, Why code = Why::Other,
+                               std::string about = {}, OutputFailure failure = {})
+        : std::runtime_error(message), why(code), subject(std::move(about)),
+          output(std::move(failure)) {}
+
+    Why why;
+    std::string subject;
+    OutputFailure output;
 };
 
 struct PackedFile {

@@ -38,6 +38,9 @@ QString QuietFailureText(const QuietFailure& failure, ToolLanguage language) {
     case Kind::Drawing:
         cause = text(ToolText::LayoutDrawing).arg(failure.detail);
         break;
+    case Kind::PackageCutShort:
+        cause = text(ToolText::PackageCutShort).arg(failure.name, failure.detail);
+        break;
     case Kind::Error:
         cause = failure.detail;
         break;
@@ -57,7 +60,7 @@ QString ComparisonStatus(const VersionComparison& comparison, ToolLanguage langu
     const QString onView = comparison.OtherShown() ? comparison.OtherName()
                                                    : ToolTextOf(ToolText::CurrentVersion, language);
     return ToolTextOf(ToolText::CompareStatus, language)
-        .arg(comparison.OtherName(), ChangesSummary(comparison.Changes()), onView);
+        .arg(comparison.OtherName(), ChangesSummaryIn(comparison.Changes(), language), onView);
 }
 
 namespace {

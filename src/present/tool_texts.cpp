@@ -1,6 +1,10 @@
 #include "present/tool_texts.h"
 
 #include "authoring/skin_report.h"
+#include "compose/compositor.h"
+#include "present/report_format.h"
+
+#include <QStringList>
 
 namespace {
 
@@ -24,6 +28,7 @@ const Entry kEntries[] = {
     {ToolText::ColumnKind, u8"Kind", u8"種類"},
     {ToolText::ColumnDetails, u8"Details", u8"詳細"},
     {ToolText::NoSkinLoaded, u8"No skin loaded", u8"スキンが読み込まれていません"},
+    {ToolText::AttemptStopped, u8"The last load stopped (first row). Below it, the last good load: %1", u8"最後の読み込みが止まりました（先頭の行）。その下は最後に読み込めたときの結果です: %1"},
     {ToolText::RepairInto, u8"Repair &into...", u8"修復した複製を作成(&I)..."},
     {ToolText::ChooseRepairedCopy, u8"Where the repaired copy goes (a new folder, or a name ending in .zip)", u8"修復した複製の保存先（新しいフォルダ、または .zip で終わる名前）"},
     {ToolText::RepairedCopyFilter, u8"Folder or zip (*)", u8"フォルダまたは zip (*)"},
@@ -57,10 +62,18 @@ const Entry kEntries[] = {
     {ToolText::OpenPackageTitle, u8"Open a skin package", u8"スキンのパッケージを開く"},
     {ToolText::PackageFilter, u8"Skin packages (*.zip *.lzh *.lha *.7z)", u8"スキンのパッケージ (*.zip *.lzh *.lha *.7z)"},
     {ToolText::MakePackage, u8"Make &hand-out package...", u8"配布パッケージを作る(&H)..."},
+    {ToolText::RecentSkins, u8"Recen&t skins", u8"最近開いたスキン(&T)"},
+    {ToolText::RecentSkinGone, u8"%1 is no longer there: it leaves the recent skins.", u8"%1 はもうありません。最近開いたスキンから外します。"},
     {ToolText::MakePackageTitle, u8"Save the hand-out package", u8"配布パッケージの保存先"},
     {ToolText::ZipFilter, u8"Zip packages (*.zip)", u8"zipパッケージ (*.zip)"},
     {ToolText::PackageWritten, u8"%1 holds the skin's %2 files.", u8"%1 にスキンのファイル %2 個を入れました。"},
     {ToolText::PackageRefused, u8"The hand-out report finds %1 problems that keep the skin from working: no package was written.", u8"配布前レポートに、スキンが正しく動かない問題が %1 件あります。パッケージは作っていません。"},
+    {ToolText::MakeAnyway, u8"%1\n\n%2\n\nMake the package anyway?", u8"%1\n\n%2\n\nそれでもパッケージを作りますか？"},
+    {ToolText::MoreProblems, u8"... and %1 more", u8"…ほか %1 件"},
+    {ToolText::PackageCutShort, u8"%1 is cut short: %2", u8"%1 が途中で切れています: %2"},
+    {ToolText::OpenInEditor, u8"Open in image editor", u8"画像エディタで開く"},
+    {ToolText::ShowInFolder, u8"Show in folder", u8"フォルダに表示"},
+    {ToolText::CopyLocation, u8"Copy location", u8"場所をコピー"},
     {ToolText::CompareWith, u8"&Compare with...", u8"別の版と比較(&C)..."},
     {ToolText::CompareWithPackage, u8"Compare with a packa&ge...", u8"別の版のパッケージと比較(&G)..."},
     {ToolText::CompareWithOpened, u8"Compare with the version at &open", u8"開いた時の版と比較(&O)"},
@@ -128,4 +141,165 @@ QString ReportSummaryIn(const std::vector<Finding>& findings, ToolLanguage langu
         return FromUtf8(u8"問題はありません");
     }
     return FromUtf8(u8"%1 件の問題（%2 ファイル）").arg(count.problems).arg(count.files);
+}
+
+namespace {
+
+QString JapanesePixels(const PixelSet& p) {
+    QStringList first;
+    for (const Point& pt : p.first) {
+        first << QString("%1,%2").arg(pt.x).arg(pt.y);
+    }
+    return FromUtf8(u8"%1 ピクセル（x %2..%3、y %4..%5、最初は %6）")
+        .arg(p.count)
+        .arg(p.left)
+        .arg(p.right - 1)
+        .arg(p.top)
+        .arg(p.bottom - 1)
+        .arg(first.join(" "));
+}
+
+// What is wrong with a package entry's name, from its code.
+QString NameFaultText(const Finding& f) {
+    switch (f.nameFault) {
+    case Finding::NameFault::Absolute:
+        return FromUtf8(u8"絶対パスの名前");
+    case Finding::NameFault::DriveLetter:
+        return FromUtf8(u8"ドライブ名で始まる名前");
+    case Finding::NameFault::ClimbsOut:
+        return FromUtf8(u8"「..」でパッケージの外に出る名前");
+    case Finding::NameFault::NotUtf8:
+        return FromUtf8(u8"UTF-8 の印があるのに UTF-8 ではない名前");
+    case Finding::NameFault::NotShiftJis:
+        return FromUtf8(u8"UTF-8 の印がなく、Shift-JIS としても正しくない名前");
+    case Finding::NameFault::None:
+        break;
+    }
+    return f.reason;
+}
+
+QString Names(const std::vector<QString>& names) {
+    return QStringList(names.begin(), names.end()).join(", ");
+}
+
+} // namespace
+
+QString FindingDetailsIn(const Finding& f, ToolLanguage language) {
+    if (language == ToolLanguage::English) {
+        return FindingDetails(f);
+    }
+    switch (f.kind) {
+    case FindingKind::Unreadable:
+        return FromUtf8(u8"読み込めません: ") + f.reason;
+    case FindingKind::Missing:
+        return FromUtf8(u8"フォルダにこのファイルがありません");
+    case FindingKind::Depth:
+        return FromUtf8(
+                   u8"%1 ビット/ピクセル。スキンのファイルは 8（256 色）か 24（1677 万色）です")
+            .arg(f.bitsPerPixel);
+    case FindingKind::Size:
+        return FromUtf8(u8"%1 x %2 ピクセル。setting.txt では %3 x %4 です")
+            .arg(f.width)
+            .arg(f.height)
+            .arg(f.expectedWidth)
+            .arg(f.expectedHeight);
+    case FindingKind::BecomesKey:
+        return JapanesePixels(f.pixels) +
+               FromUtf8(u8"。マゼンタではないのに、減色の後で透明になります");
+    case FindingKind::NearKey:
+        return JapanesePixels(f.pixels) +
+               FromUtf8(u8"。マゼンタに近いが不透明です: 縁がマゼンタに見えます");
+    case FindingKind::Unused:
+        return FromUtf8(u8"リスト -%1 のどのファイル行にも書かれていません").arg(f.list);
+    case FindingKind::CaseOnly:
+        return FromUtf8(u8"setting.txt の名前は %1: 大文字小文字の違う名前でしか見つかりません")
+            .arg(f.names.empty() ? QString() : f.names.front());
+    case FindingKind::CaseDuplicate:
+        return FromUtf8(u8"%1 と大文字小文字だけが違います: Windows で展開すると一方がもう一方を"
+                        u8"上書きします")
+            .arg(Names(f.names));
+    case FindingKind::SameName:
+        return FromUtf8(u8"同じく %1 と読める別の名前（Shift-JIS と UTF-8）とバイトが違います: "
+                        u8"どちらが開かれるかは決まりません")
+            .arg(f.file.value_or(QString()));
+    case FindingKind::Litter:
+        return FromUtf8(u8"ファイルマネージャーか zip ツールが残したものです。配布の前に削除して"
+                        u8"ください");
+    case FindingKind::UnsafeName:
+        return NameFaultText(f) +
+               FromUtf8(u8": 展開したフォルダの外に出てしまいます。使われません");
+    case FindingKind::Collision:
+        return FromUtf8(u8"大文字小文字を区別しない Windows では %1 と同じファイルに展開され、"
+                        u8"一方がもう一方を上書きします")
+            .arg(Names(f.names));
+    case FindingKind::Encoding:
+        return NameFaultText(f) + FromUtf8(u8": 名前が文字化けして展開されます");
+    case FindingKind::CutShort:
+        return FromUtf8(u8"zip が途中で切れています: ") + f.reason +
+               FromUtf8(u8"。unzip も Windows も開けません");
+    case FindingKind::Img:
+    case FindingKind::Layout:
+        // The viewer's own message, already in the chosen language.
+        return FindingDetails(f);
+    }
+    return {};
+}
+
+QString ChangesSummaryIn(const VersionChanges& changes, ToolLanguage language) {
+    if (language == ToolLanguage::English) {
+        return ChangesSummary(changes);
+    }
+    QStringList parts;
+    if (!changes.windows.empty()) {
+        int64_t pixels = 0;
+        for (const WindowChange& w : changes.windows) {
+            pixels += w.pixels.count;
+        }
+        parts << FromUtf8(u8"%1 個のウィンドウが変化（%2 ピクセル）")
+                     .arg(changes.windows.size())
+                     .arg(pixels);
+    }
+    if (!changes.files.empty()) {
+        parts << FromUtf8(u8"%1 個のファイルが変化").arg(changes.files.size());
+    }
+    if (parts.isEmpty() && changes.view.count != 0) {
+        parts << FromUtf8(u8"表示が変化（%1 ピクセル）").arg(changes.view.count);
+    }
+    return parts.isEmpty() ? FromUtf8(u8"変化はありません") : parts.join(FromUtf8(u8"、"));
+}
+
+QString PanelLabelIn(const SheetPanel& panel, ToolLanguage language) {
+    if (language == ToolLanguage::English) {
+        return PanelLabel(panel);
+    }
+    const QString look = panel.look == kLookHover     ? FromUtf8(u8"ホバー")
+                         : panel.look == kLookPressed ? FromUtf8(u8"押下")
+                                                      : FromUtf8(u8"通常");
+    if (panel.element < 0) {
+        return panel.windowName + ": " + look;
+    }
+    return FromUtf8(u8"%1: %2 行目、%3").arg(panel.windowName).arg(panel.line).arg(look);
+}
+
+QString PackageFailureText(const PackageWriteError& error, ToolLanguage language) {
+    if (language == ToolLanguage::English) {
+        return QString::fromStdString(error.what());
+    }
+    const QString subject = QString::fromStdString(error.subject);
+    switch (error.why) {
+    case PackageWriteError::Why::NothingLoaded:
+        return FromUtf8(u8"スキンが読み込まれていないので、パッケージにするものがありません");
+    case PackageWriteError::Why::SkinStopped:
+        return FromUtf8(u8"スキンを読み込めなかった（%1）ので、パッケージにするものがありません")
+            .arg(subject);
+    case PackageWriteError::Why::NameNotShiftJis:
+        return FromUtf8(u8"%1 という名前は Shift-JIS で書けません: 名前を UTF-8 で書いてください")
+            .arg(subject);
+    case PackageWriteError::Why::OutputRefused:
+        return ToolTextOf(ToolText::ExportFailed, language)
+            .arg(subject, OutputFailureReason(error.output, language));
+    case PackageWriteError::Why::Other:
+        break;
+    }
+    return QString::fromStdString(error.what());
 }

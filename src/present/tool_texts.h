@@ -4,9 +4,12 @@
 // built-in texts or a language named "Japanese" are chosen, English for any other language.
 #pragma once
 
+#include "authoring/compare.h"
+#include "authoring/contact_sheet.h"
 #include "authoring/finding.h"
 #include "base/ansi.h"
 #include "io/output_file.h"
+#include "io/package_writer.h"
 
 #include <QString>
 #include <vector>
@@ -26,6 +29,7 @@ enum class ToolText {
     ColumnKind,
     ColumnDetails,
     NoSkinLoaded,
+    AttemptStopped,
     // The report window's repaired copy: its button, the save dialog, %1 the summary of what was
     // repaired (then the question of a comparison), %1 why no copy was written.
     RepairInto,
@@ -49,6 +53,10 @@ enum class ToolText {
     FieldLine,
     FieldElement,
     FieldFile,
+    // A file's actions on the desktop.
+    OpenInEditor,
+    ShowInFolder,
+    CopyLocation,
     FieldSource,
     FieldColour,
     FieldReduced,
@@ -65,10 +73,16 @@ enum class ToolText {
     OpenPackageTitle, // its dialog's title
     PackageFilter,    // its dialog's filter
     MakePackage,      // the menu item
+    RecentSkins,      // the submenu of the skins opened last
+    RecentSkinGone,   // %1: a recent skin that is no longer a folder or package
     MakePackageTitle, // its dialog's title
     ZipFilter,        // its dialog's filter
     PackageWritten,   // %1: the package, %2: how many files it holds
     PackageRefused,   // %1: how many problems keep the skin from working
+    PackageCutShort,  // %1: the package, %2: how it is cut short
+    // %1: PackageRefused, %2: those problems, one a line; make the package anyway?
+    MakeAnyway,
+    MoreProblems, // %1: how many more problems than the list shows
     // Comparing versions and the contact sheet.
     CompareWith,
     CompareWithPackage,
@@ -119,6 +133,22 @@ QString ToolTextOf(ToolText text, ToolLanguage language);
 // Why an output was not written, in that language; a failure of the writing itself with its own
 // reason.
 QString OutputFailureReason(const OutputFailure& failure, ToolLanguage language);
+
+// The details of one finding in that language, as the report's Details column shows them; in
+// English those of kelvane-render's report. What a lower layer said in its own words (a reason
+// a bitmap or a package cannot be read) stays as it said it.
+QString FindingDetailsIn(const Finding& finding, ToolLanguage language);
+
+// The changes between two versions in one line, in that language; in English those of
+// kelvane-render --compare ("2 windows changed, 40 pixels; 1 file changed").
+QString ChangesSummaryIn(const VersionChanges& changes, ToolLanguage language);
+
+// A contact sheet panel's label in that language; in English PanelLabel's.
+QString PanelLabelIn(const SheetPanel& panel, ToolLanguage language);
+
+// Why the hand-out package was not written, in that language; in English the error's own
+// message.
+QString PackageFailureText(const PackageWriteError& error, ToolLanguage language);
 
 // The report's summary line in that language: in English the words of kelvane-render's report
 // ("4 problems in 3 files", "No problems").

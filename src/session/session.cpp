@@ -89,6 +89,9 @@ LoadOutcome SkinSession::Stage(Viewer& next, const SkinPlace& place, Keep keep, 
     request.msg = &msg_;
     request.place = place;
     request.set = set_;
+    if (readPackage_ && place == readPlace_) {
+        request.package = readPackage_;
+    }
     if (keep == Keep::Options) {
         request.fileCheck = fileCheck_;
     } else {
@@ -122,12 +125,29 @@ void SkinSession::Load() {
     now.SkinFiles.clear();
     Viewer next;
     LoadOutcome outcome = Stage(next, place_, Keep::Options, host_);
+    readPackage_.reset();
     const std::optional<LoadStop> stop = outcome.record.stop;
     Commit(std::move(next), std::move(outcome));
     if (stop && stop->kind == LoadStop::Kind::Error) {
         // Not one of the load's own messages: the standard error display shows it.
         throw std::runtime_error(stop->message.toStdString());
     }
+}
+
+std::optional<LoadStop> SkinSession::ReadPackageFirst(const SkinPlace& place) {
+    readPackage_.reset();
+    if (!place.IsPackage()) {
+        return std::nullopt;
+    }
+    auto read = ReadPackage(place.Path(), host_);
+    if (LoadStop* stop = std::get_if<LoadStop>(&read)) {
+        attemptStop_ = *stop;
+        host_.StateChanged(Aspect::LoadAttempt);
+        return attemptStop_;
+    }
+    readPackage_ = std::get<std::shared_ptr<const Package>>(std::move(read));
+    readPlace_ = place;
+    return std::nullopt;
 }
 
 std::optional<QuietFailure> SkinSession::ReloadQuietly(bool descriptionChanged) {
@@ -154,6 +174,10 @@ std::optional<QuietFailure> SkinSession::ReloadQuietly(bool descriptionChanged) 
         Stage(next, place_, Keep::Arrangement, quiet, descriptionChanged ? &lines : nullptr);
     if (std::optional<QuietFailure> failure = QuietLoadFailure(
             outcome, next.Layout.FileList, current_.load, current_.viewer.Layout.FileList, lines)) {
+        if (attemptStop_ != outcome.record.stop) {
+            attemptStop_ = outcome.record.stop;
+            host_.StateChanged(Aspect::LoadAttempt);
+        }
         return failure;
     }
     // The file check asked nothing: it stays as the person left it.
@@ -169,6 +193,7 @@ LoadOutcome SkinSession::StageVersion(Viewer& next, const SkinPlace& place, Host
 void SkinSession::Commit(Viewer&& next, LoadOutcome&& outcome) {
     current_.viewer = std::move(next);
     current_.load = std::move(outcome.record);
+    attemptStop_.reset();
     ++loadCount_;
     fileCheck_ = outcome.fileCheck;
     if (current_.viewer.Loaded && openedPending_) {

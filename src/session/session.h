@@ -81,6 +81,14 @@ public:
     // Loads the skin at its place with the questions of the file check, and commits what came
     // of it. A failure that is none of the load's own messages is raised afterwards.
     void Load();
+    // Reads the package at `place` for the next Load at that place while the loaded version is
+    // still whole, so that a package that cannot be read changes nothing; why it cannot, which
+    // becomes the last attempt's stop. Nothing for a folder.
+    std::optional<LoadStop> ReadPackageFirst(const SkinPlace& place);
+    // Why the last load attempt stopped when it committed nothing (a package that could not be
+    // read, a live reload whose load stopped); the loaded version is the last good one. Cleared
+    // by the next commit.
+    const std::optional<LoadStop>& AttemptStop() const { return attemptStop_; }
     // Loads the skin again without a question or a message box, rereading setting.txt first
     // when `descriptionChanged`, and commits the new load only when it is whole (see
     // QuietLoadFailure). Nothing when it committed, else why not.
@@ -170,6 +178,10 @@ private:
     bool optionalShown_ = false;
     int set_ = kPresetUsual;
     bool liveReload_ = true;
+    // A package read ahead of its load, and the place it was read for.
+    std::shared_ptr<const Package> readPackage_;
+    SkinPlace readPlace_;
+    std::optional<LoadStop> attemptStop_;
 
     KeptVersion current_;
     uint64_t loadCount_ = 0;

@@ -203,10 +203,16 @@ LoadOutcome StageLoad(Viewer& next, const LoadRequest& request, Host& host) {
         if (!request.place.IsPackage()) {
             skin = DiskFolder(request.place.Path());
         } else {
-            // A large package takes a while: a bar of its own keeps the window painted.
-            const std::unique_ptr<Progress> reading = host.NewProgress(
-                kProgressTop, kProgressLeft, kProgressWidth, kProgressHeight, Package::kReadSteps);
-            outcome.record.package = Package::Open(request.place.Path(), [&] { reading->Step(); });
+            if (request.package) {
+                outcome.record.package = request.package;
+            } else {
+                auto read = ReadPackage(request.place.Path(), host);
+                if (LoadStop* stop = std::get_if<LoadStop>(&read)) {
+                    outcome.record.stop = std::move(*stop);
+                    return outcome;
+                }
+                outcome.record.package = std::get<std::shared_ptr<const Package>>(read);
+            }
             std::vector<AnsiString> names;
             for (const FileNameSize& entry : next.Layout.FileList[kSkinList]) {
                 names.push_back(entry.Name);
@@ -222,6 +228,20 @@ LoadOutcome StageLoad(Viewer& next, const LoadRequest& request, Host& host) {
     }
     outcome.loaded = next.Loaded;
     return outcome;
+}
+
+std::variant<std::shared_ptr<const Package>, LoadStop>
+ReadPackage(const std::filesystem::path& file, Host& host) {
+    // A large package takes a while: a bar of its own keeps the window painted.
+    const std::unique_ptr<Progress> reading = host.NewProgress(
+        kProgressTop, kProgressLeft, kProgressWidth, kProgressHeight, Package::kReadSteps);
+    try {
+        return Package::Open(file, [&] { reading->Step(); });
+    } catch (const std::exception& e) {
+        LoadStop stop{LoadStop::Kind::Error, QString::fromStdString(e.what()), 0, {}};
+        stop.package = file.filename().string();
+        return stop;
+    }
 }
 
 namespace {
@@ -331,10 +351,9 @@ std::optional<QuietFailure> QuietLoadFailure(const LoadOutcome& outcome, const F
     // way, unless it was so when the skin was opened.
     if (record.package && !record.package->CutShort().empty() &&
         !(before.package && !before.package->CutShort().empty())) {
-        QuietFailure cut =
-            Failure(QuietFailure::Kind::Error, {},
-                    DisplayName(record.package->Path().filename().string()) +
-                        " is cut short: " + QString::fromStdString(record.package->CutShort()));
+        QuietFailure cut = Failure(QuietFailure::Kind::PackageCutShort,
+                                   DisplayName(record.package->Path().filename().string()),
+                                   QString::fromStdString(record.package->CutShort()));
         cut.midWrite = true;
         return cut;
     }

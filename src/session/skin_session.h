@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <variant>
 #include <vector>
 
 struct LoadRequest {
@@ -28,6 +29,8 @@ struct LoadRequest {
     // package is read whole (one that cannot be read stops the load with a message naming it),
     // and the folder in it whose files match the layout's skin list best is the skin folder.
     SkinPlace place;
+    // The package at `place` when it has been read already.
+    std::shared_ptr<const Package> package;
 
     // Read the layout description into the staged viewer. Without it the staged viewer's own
     // is used, unless it was never read whole (ColorChipIndex -1).
@@ -74,19 +77,25 @@ std::array<ListedFolder, 3> ListSkinFolders(std::shared_ptr<const FileSource> sk
 // Error, whose message the standard error display shows; `next` stays as the load left it.
 LoadOutcome StageLoad(Viewer& next, const LoadRequest& request, Host& host);
 
+// Reads the package at `file` under a progress bar of its own, as a load reads it; a package
+// that cannot be read gives the stop of kind Error that its load would give.
+std::variant<std::shared_ptr<const Package>, LoadStop>
+ReadPackage(const std::filesystem::path& file, Host& host);
+
 // Why a load without questions did not replace the last one, in terms a skin author can act
 // on; the shell tells it on a status line.
 struct QuietFailure {
     enum class Kind {
-        FolderGone,     // the skin folder (name empty) or one of its lists' folders is gone
-        FileGone,       // a file that the last load read is not there
-        FileEmpty,      // a file has no bytes
-        FileCutShort,   // a file is shorter than its header says: `bytes` of `declaredBytes`
-        FileUnreadable, // a file cannot be read as a bitmap, for `detail`
-        Line,           // the description stopped at `line`, for `detail`
-        NoColorChip,    // the description names no colorchip
-        Drawing,        // an element cannot be drawn: `detail` says why
-        Error,          // anything else: `detail`
+        FolderGone,      // the skin folder (name empty) or one of its lists' folders is gone
+        FileGone,        // a file that the last load read is not there
+        FileEmpty,       // a file has no bytes
+        FileCutShort,    // a file is shorter than its header says: `bytes` of `declaredBytes`
+        FileUnreadable,  // a file cannot be read as a bitmap, for `detail`
+        Line,            // the description stopped at `line`, for `detail`
+        NoColorChip,     // the description names no colorchip
+        Drawing,         // an element cannot be drawn: `detail` says why
+        PackageCutShort, // the package `name` is cut short, as `detail` says
+        Error,           // anything else: `detail`
     };
     Kind kind = Kind::Error;
     // The folder or file, as a skin author finds it ("basic_interface/a.bmp").

@@ -4,6 +4,7 @@
 #include "authoring/usage_lookup.h"
 #include "present/tool_lines.h"
 #include "shell/main_window.h"
+#include "shell/pixel_panel.h"
 #include "shell/zoom_window.h"
 
 AuthorTools::AuthorTools(TKelvaneForm& form, Host& host, MainWindow& main, ZoomWindow& zoom,
@@ -21,6 +22,17 @@ AuthorTools::AuthorTools(TKelvaneForm& form, Host& host, MainWindow& main, ZoomW
                      [this] { Handle([this] { return reload_.WaitEnded(); }); });
     main_.onPointer = [this](int x, int y) { PointerAt(x, y); };
     main_.onPointerLeft = [this] { PointerLeft(); };
+    zoom_.Panel()->locate = [this](const std::vector<PixelField>& fields) {
+        const SkinSession& session = form_.Session();
+        const FileLists& lists = session.Shown().Layout.FileList;
+        FileTarget target;
+        target.file =
+            LocateFile(session.ShownLoad(), lists,
+                       FileIndexOfLabel(session.ShownLoad(), lists, FieldValue(fields, "file")));
+        target.settingTxt = session.ProgramDir() / "setting.txt";
+        target.line = FieldValue(fields, "line").toInt();
+        return target;
+    };
     compareOverlay_ = new ReportOverlay(main_.View(), Qt::cyan);
     ResetStored();
     Handle([] { return LiveReload::Outcome::Idle; });
@@ -62,8 +74,9 @@ void AuthorTools::StateChanged(Aspect aspect) {
     case Aspect::SkinLoaded:
         // Every committed load: new files to read colours of. A live reload's own load is
         // watched and told once its attempt has ended; after any other, what live reload said
-        // of the load before no longer holds.
+        // of the load before no longer holds, nor does the pixel the panel described last.
         ResetStored();
+        zoom_.Panel()->ForgetDescribed();
         if (!handling_) {
             Handle([this] {
                 reload_.Forget();

@@ -11,6 +11,10 @@ void OpenCommandLineFolder(TKelvaneForm& form, Host& host, int argc, char** argv
         return;
     }
     const std::string folder = argv[1];
+    if (folder == "--last") {
+        form.OpenLastSkin();
+        return;
+    }
     if (std::optional<SkinPlace> place = SkinPlaceOf(folder)) {
         form.OpenSkinPlace(std::move(*place));
     } else if (NamedAsPackage(folder)) {

@@ -63,10 +63,41 @@ PixelPanel::PixelPanel(QWidget* parent) : QWidget(parent) {
         swatch->setSizePolicy(policy);
     }
     ShowFields({}, ToolLanguage::English);
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        QMenu menu;
+        if (FillMenu(menu)) {
+            menu.exec(mapToGlobal(at));
+        }
+    });
+}
+
+bool PixelPanel::FillMenu(QMenu& menu) const {
+    if (!locate || described_.empty()) {
+        return false;
+    }
+    // The panel is empty once the pointer left the view on its way here: the menu names the
+    // pixel it is about.
+    QString title = FieldValue(described_, "file");
+    if (const QString line = FieldValue(described_, "line"); !line.isEmpty()) {
+        title +=
+            (title.isEmpty() ? "" : " · ") + ToolTextOf(ToolText::ShortLine, language_).arg(line);
+    }
+    QAction* heading = menu.addAction(title);
+    heading->setEnabled(false);
+    if (!AddFileActions(menu, locate(described_), language_)) {
+        menu.clear();
+        return false;
+    }
+    return true;
 }
 
 void PixelPanel::ShowFields(const std::vector<PixelField>& fields, ToolLanguage language,
                             const QString& alsoUsedBy) {
+    if (!fields.empty()) {
+        described_ = fields;
+    }
+    language_ = language;
     auto label = [language](ToolText text) { return ToolTextOf(text, language) + ": "; };
     auto value = [&](const char* name) { return FieldValue(fields, name); };
     auto labelled = [&](ToolText text, const char* name) {

@@ -159,6 +159,7 @@ void QtHost::StateChanged(Aspect aspect) {
         }
         [[fallthrough]];
     case Aspect::SkinLoaded:
+    case Aspect::LoadAttempt:
     case Aspect::ReportWindow:
     case Aspect::UsageWindow:
         if (report) {

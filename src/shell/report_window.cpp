@@ -8,6 +8,7 @@
 #include "present/repair_format.h"
 #include "present/report_format.h"
 #include "present/tool_texts.h"
+#include "shell/file_actions.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -84,6 +85,14 @@ ReportWindow::ReportWindow(TKelvaneForm& form, ImageWidget* view)
     resize(720, 320);
     overlay_ = new ReportOverlay(view);
     connect(table_, &QTableWidget::itemSelectionChanged, this, [this] { SelectionChanged(); });
+    table_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(table_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        QMenu menu;
+        if (const QTableWidgetItem* item = table_->itemAt(at);
+            item && FillRowMenu(menu, item->row())) {
+            menu.exec(table_->viewport()->mapToGlobal(at));
+        }
+    });
 
     // The window's own shortcuts; those of the main window's menus stay there.
     auto* copy = new QAction(this);
@@ -113,10 +122,15 @@ void ReportWindow::ShowState(Aspect aspect) {
         } else if (!wanted && isVisible()) {
             hide();
         }
-    } else if (aspect == Aspect::SkinLoaded && isVisible()) {
+    } else if ((aspect == Aspect::SkinLoaded || aspect == Aspect::LoadAttempt) && isVisible()) {
         Refresh();
     } else if (aspect == Aspect::ToolTexts) {
-        ApplyTexts();
+        // The details are in the tools' language too.
+        if (isVisible()) {
+            Refresh();
+        } else {
+            ApplyTexts();
+        }
     }
 }
 
@@ -128,8 +142,16 @@ void ReportWindow::ApplyTexts() {
                                        text(ToolText::ColumnKind), text(ToolText::ColumnDetails)});
     repair_->setText(text(ToolText::RepairInto));
     usageMap_->setText(text(ToolText::UsageMapOfFile));
-    summary_->setText(form_.LoadCount() == 0 ? text(ToolText::NoSkinLoaded)
-                                             : ReportSummaryIn(findings_, language));
+    if (attemptStopped_) {
+        // The stopped attempt's row counts not among the last good load's findings.
+        const std::vector<Finding> good(findings_.begin() + 1, findings_.end());
+        summary_->setText(text(ToolText::AttemptStopped)
+                              .arg(form_.LoadCount() == 0 ? text(ToolText::NoSkinLoaded)
+                                                          : ReportSummaryIn(good, language)));
+    } else {
+        summary_->setText(form_.LoadCount() == 0 ? text(ToolText::NoSkinLoaded)
+                                                 : ReportSummaryIn(findings_, language));
+    }
 }
 
 void ReportWindow::Refresh() {
@@ -139,10 +161,18 @@ void ReportWindow::Refresh() {
         chosen.emplace(s.finding->kind, s.finding->file.value_or(QString()));
     }
     findings_ = HandOutReport(form_.Session());
+    // A load attempt that stopped and replaced nothing: its error first, the last good load's
+    // findings below it.
+    const std::optional<LoadStop>& attempt = form_.Session().AttemptStop();
+    attemptStopped_ = attempt.has_value();
+    if (attempt) {
+        findings_.insert(findings_.begin(), StopFinding(*attempt));
+    }
     repair_->setEnabled(form_.Session().Current().Loaded);
     selected_.clear();
     overlay_->Show({}, {}, {});
     ApplyTexts();
+    const ToolLanguage language = ToolLanguageFor(form_.LanguageName());
     const QSignalBlocker quiet(table_);
     table_->setSortingEnabled(false);
     table_->clearContents();
@@ -156,7 +186,7 @@ void ReportWindow::Refresh() {
         table_->setItem(row, kFileColumn, file);
         table_->setItem(row, kLineColumn, new LineCell(f.line));
         table_->setItem(row, kKindColumn, new Cell(QString::fromUtf8(KindName(f.kind))));
-        table_->setItem(row, kDetailsColumn, new Cell(FindingDetails(f)));
+        table_->setItem(row, kDetailsColumn, new Cell(FindingDetailsIn(f, language)));
     }
     table_->setSortingEnabled(true);
     for (const int column : {kFileColumn, kLineColumn, kKindColumn}) {
@@ -175,6 +205,23 @@ void ReportWindow::Refresh() {
         // The table's signals are blocked while it is filled.
         SelectionChanged();
     }
+}
+
+bool ReportWindow::FillRowMenu(QMenu& menu, int row) const {
+    const QTableWidgetItem* item = table_->item(row, kFileColumn);
+    if (!item) {
+        return false;
+    }
+    const Finding& f = findings_.at(size_t(item->data(Qt::UserRole).toInt()));
+    const SkinSession& session = form_.Session();
+    FileTarget target;
+    // The stopped attempt's row is about no file of the load below it.
+    if (!(attemptStopped_ && &f == &findings_.front())) {
+        target.file = LocateFinding(session.CurrentLoad(), session.Current().Layout.FileList, f);
+    }
+    target.settingTxt = session.ProgramDir() / "setting.txt";
+    target.line = f.line;
+    return AddFileActions(menu, target, ToolLanguageFor(form_.LanguageName()));
 }
 
 void ReportWindow::SelectionChanged() {

@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QWidget>
@@ -29,6 +30,10 @@ public:
     // The selected rows as text, in the order shown: the column headers, then one line per row,
     // cells separated by tabs.
     QString SelectedText() const;
+
+    // The context menu's actions for the finding of table row `row`: its file and its line of
+    // setting.txt; false when none applies.
+    bool FillRowMenu(QMenu& menu, int row) const;
 
     QLabel* Summary() const { return summary_; }
     QTableWidget* Table() const { return table_; }
@@ -60,6 +65,8 @@ private:
     QPushButton* repair_;
     QAction* usageMap_;
     std::vector<Finding> findings_;
+    // The first finding is why the last load attempt stopped.
+    bool attemptStopped_ = false;
     // The selected findings, each with its pixels in the file's own coordinates.
     struct Selected {
         const Finding* finding;

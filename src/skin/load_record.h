@@ -77,6 +77,10 @@ struct LoadStop {
     QString message;
     int32_t line = 0;
     QString reason;
+    // The package the load could not read, as its name is on disk; empty for any other stop.
+    std::string package = {};
+
+    bool operator==(const LoadStop&) const = default;
 };
 
 // What one load read: its folders, each file of the lists and, if it stopped, why.

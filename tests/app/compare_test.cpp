@@ -2,6 +2,7 @@
 // folder, the blink between the two, and the contact sheet saved where the author chooses.
 #include "authoring/contact_sheet.h"
 #include "authoring/pixel_info.h"
+#include "present/tool_texts.h"
 #include "program_fixture.h"
 #include "support/archive_writer.h"
 #include "support/image_compare.h"
@@ -275,8 +276,13 @@ TEST(CompareInViewer, TheContactSheetIsSavedWhereTheAuthorChooses) {
     ASSERT_TRUE(std::filesystem::exists(file));
     EXPECT_TRUE(f.host.events.empty());
     const QImage saved(QString::fromStdString(file.string()));
-    EXPECT_TRUE(SameImage(saved.convertToFormat(QImage::Format_RGB32),
-                          MakeContactSheet(f.form->Session().Shown()).image));
+    // Without language.txt the tools speak Japanese, and so do the panels' labels.
+    const ContactSheet japanese =
+        MakeContactSheet(f.form->Session().Shown(), [](const SheetPanel& p) {
+            return PanelLabelIn(p, ToolLanguage::Japanese);
+        });
+    EXPECT_TRUE(SameImage(saved.convertToFormat(QImage::Format_RGB32), japanese.image));
+    EXPECT_FALSE(SameImage(japanese.image, MakeContactSheet(f.form->Session().Shown()).image));
 
     // Cancelled: nothing written.
     std::filesystem::remove(file);

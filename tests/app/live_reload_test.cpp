@@ -503,6 +503,9 @@ TEST(QuietFailure, EveryKindIsToldInBothLanguages) {
         {failure(Kind::NoColorChip, ""), "setting.txt names no colorchip with @",
          u8"setting.txt に @ のカラーチップがありません"},
         {failure(Kind::Drawing, "", "mode"), "setting.txt: mode", u8"setting.txt: mode"},
+        {failure(Kind::PackageCutShort, "Blue.zip", "its end record is missing"),
+         "Blue.zip is cut short: its end record is missing",
+         u8"Blue.zip が途中で切れています: its end record is missing"},
         {failure(Kind::Error, "", "disk on fire"), "disk on fire", u8"disk on fire"},
     };
     for (const Case& c : cases) {

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -231,11 +232,13 @@ TEST(MakePackage, TheToolsItemSavesWhereThePersonSaysAndRefusesAFaultySkin) {
     EXPECT_NE(f.host.events[0].text.indexOf("hand-out.zip"), -1);
     EXPECT_EQ(Package::Open(out)->Entries().size(), 4u);
 
-    // A missing file: refused, and the report window shows why.
+    // A missing file: refused when the author does not make it anyway, and the report window
+    // shows why.
     std::filesystem::remove(f.Skin() / "btn.bmp");
     f.form->Item("R1").Click();
     const auto refused = f.dir / "refused.zip";
     f.host.saveFiles.push_back(refused.string());
+    f.host.answers.push_back(false);
     f.host.events.clear();
     f.form->Item("MakePackage").Click();
     EXPECT_FALSE(std::filesystem::exists(refused));
@@ -270,4 +273,126 @@ TEST(OpenPackage, ThePackageIsReadUnderABarOfItsOwnBeforeTheFilesBar) {
     EXPECT_EQ(std::tuple(reading.top, reading.left, reading.width, reading.height),
               std::tuple(224, 156, 297, 21));
     EXPECT_EQ(f.host.progress[1].max, 5); // one step per file of the lists
+}
+
+TEST(OpenPackage, APackageThatCannotBeReadChangesNothingOfTheSkinOnTheView) {
+    Packaged f;
+    f.Pack(ArchiveFormat::SevenZip);
+    const std::filesystem::path sevenZip = f.dir / "Blue.7z";
+    std::filesystem::rename(f.Package(), sevenZip);
+    // A 7z cut short holds nothing that can be read.
+    const std::string whole = ReadAll(sevenZip);
+    const std::filesystem::path cut = f.dir.Write("cut.7z", whole.substr(0, whole.size() / 2));
+    f.Start();
+    f.OpenPackage(sevenZip);
+    ASSERT_TRUE(f.form->Session().Current().Loaded);
+    const QImage before = f.form->Session().View().copy();
+    const uint64_t loads = f.form->LoadCount();
+
+    f.OpenPackage(cut);
+    ASSERT_EQ(f.host.events.size(), 1u);
+    EXPECT_EQ(f.host.events[0].kind, HeadlessHost::Event::Kind::Error);
+    EXPECT_NE(f.host.events[0].text.indexOf("cut.7z"), -1) << f.host.events[0].text.toStdString();
+    f.host.events.clear();
+    EXPECT_EQ(f.form->LoadCount(), loads);
+    EXPECT_EQ(f.form->Session().Place(), SkinPlace::Package(sevenZip));
+    EXPECT_EQ(f.form->Caption, "Blue.7z - Test Layout");
+    EXPECT_EQ(f.form->Label2.Caption, "Blue.7z");
+    EXPECT_TRUE(f.form->Session().Current().Loaded);
+    EXPECT_TRUE(SameImage(f.form->Session().View(), before));
+    for (const char* name : {"R1", "ExportPicture", "MakePackage", "CompareWith", "ContactSheet"}) {
+        EXPECT_TRUE(f.form->Item(name).Enabled) << name;
+    }
+    // The report says why the attempt stopped, naming the package.
+    ASSERT_TRUE(f.form->Session().AttemptStop());
+    EXPECT_EQ(f.form->Session().AttemptStop()->package, "cut.7z");
+
+    // Hover still answers: the button at 7,8 lights green.
+    f.form->ImageBackMouseMove(false, 8, 9);
+    EXPECT_TRUE(PixelsAre(f.form->Session().View(), 8, 9, 1, 1, {kGreen}));
+    // Export picture names the skin on the view.
+    f.host.saveFiles.push_back(std::nullopt);
+    f.form->Item("ExportPicture").Click();
+    ASSERT_EQ(f.host.saveFileSuggestions.size(), 1u);
+    EXPECT_EQ(std::filesystem::path(f.host.saveFileSuggestions[0]).filename(), "Blue.7z.png");
+
+    // The next load that commits clears the stopped attempt.
+    f.form->Item("R1").Click();
+    EXPECT_FALSE(f.form->Session().AttemptStop());
+}
+
+TEST(MakePackage, ProblemsAreListedAndThePackageCanBeMadeAnyway) {
+    for (const char* language : {"English", "Japanese"}) {
+        SCOPED_TRACE(language);
+        Packaged f;
+        std::filesystem::copy_file(std::filesystem::path(KELVANE_SOURCE_DIR) / "data" / "program" /
+                                       "language.txt",
+                                   f.Program() / "language.txt");
+        std::filesystem::remove(f.Skin() / "btn.bmp");
+        WriteBmp(f.Skin() / "btn_hover.bmp", ProgramFixture::Solid(7, 4, kGreen), Depth(8));
+        f.Start();
+        MenuItem& options = f.form->Item("O1");
+        for (size_t i = 0; i < options.Count(); ++i) {
+            if (options[i].Caption == language) {
+                options[i].Click();
+            }
+        }
+        f.Open(f.Skin());
+        f.host.events.clear();
+        const auto out = f.dir / "anyway.zip";
+        f.host.saveFiles.push_back(out.string());
+        f.host.answers.push_back(true);
+        f.form->Item("MakePackage").Click();
+        ASSERT_EQ(f.host.events.size(), 2u);
+        EXPECT_EQ(f.host.events[0].kind, HeadlessHost::Event::Kind::Question);
+        const QString asked = f.host.events[0].text;
+        const bool english = std::string(language) == "English";
+        const QStringList lines = asked.split('\n');
+        // The count, each problem on a line of its own, and the question.
+        ASSERT_EQ(lines.size(), 6) << asked.toStdString();
+        EXPECT_EQ(lines[0], ToolTextOf(ToolText::PackageRefused, ToolLanguageFor(language)).arg(2));
+        EXPECT_EQ(lines[2],
+                  english ? QString("btn.bmp: no such file in the folder")
+                          : QString::fromUtf8(u8"btn.bmp: フォルダにこのファイルがありません"));
+        EXPECT_EQ(lines[3],
+                  english ? QString("btn_hover.bmp: 7 x 4 pixels; setting.txt expects 6 x 4")
+                          : QString::fromUtf8(
+                                u8"btn_hover.bmp: 7 x 4 ピクセル。setting.txt では 6 x 4 です"));
+        EXPECT_EQ(lines[5], english ? QString("Make the package anyway?")
+                                    : QString::fromUtf8(u8"それでもパッケージを作りますか？"));
+        // Made anyway, with the files that are there.
+        EXPECT_EQ(f.host.events[1].kind, HeadlessHost::Event::Kind::Message);
+        ASSERT_TRUE(std::filesystem::exists(out));
+        EXPECT_EQ(Package::Open(out)->Entries().size(), 3u);
+    }
+}
+
+TEST(MakePackage, WhyNoPackageWasWrittenIsToldInTheToolsLanguage) {
+    for (const bool english : {true, false}) {
+        SCOPED_TRACE(english ? "English" : "Japanese");
+        Packaged f;
+        std::filesystem::copy_file(std::filesystem::path(KELVANE_SOURCE_DIR) / "data" / "program" /
+                                       "language.txt",
+                                   f.Program() / "language.txt");
+        f.Start();
+        MenuItem& options = f.form->Item("O1");
+        for (size_t i = 0; i < options.Count(); ++i) {
+            if (options[i].Caption == (english ? "English" : "Japanese")) {
+                options[i].Click();
+            }
+        }
+        f.Open(f.Skin());
+        f.host.events.clear();
+        const std::filesystem::path fifo = f.dir / "fifo.zip";
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        f.host.saveFiles.push_back(fifo.string());
+        f.form->Item("MakePackage").Click();
+        ASSERT_EQ(f.host.events.size(), 1u);
+        EXPECT_EQ(f.host.events[0].kind, HeadlessHost::Event::Kind::Error);
+        EXPECT_EQ(f.host.events[0].text,
+                  english
+                      ? QString::fromStdString(fifo.string() + " is not a regular file")
+                      : QString::fromStdString(fifo.string()) +
+                            QString::fromUtf8(u8" に書き込めません: 通常のファイルではありません"));
+    }
 }

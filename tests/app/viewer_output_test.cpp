@@ -8,6 +8,11 @@
 
 TEST(ViewerOutputs, TheContactSheetIsKelvaneRendersFileWrittenThroughANewOne) {
     ProgramFixture f;
+    // The viewer labels the panels in the tools' language, kelvane-render in English: the
+    // shipped languages, English first.
+    std::filesystem::copy_file(std::filesystem::path(KELVANE_SOURCE_DIR) / "data" / "program" /
+                                   "language.txt",
+                               f.Program() / "language.txt");
     const std::filesystem::path rendered = f.dir / "rendered.png";
     ASSERT_EQ(RunRender({"--program-dir", f.Program().string(), "--skin", f.Skin().string(),
                          "--sheet", rendered.string()})

@@ -4,6 +4,7 @@
 #include "authoring/handout_report.h"
 #include "base/ansi.h"
 #include "present/report_format.h"
+#include "present/tool_texts.h"
 #include "support/archive_writer.h"
 
 #include <gtest/gtest.h>
@@ -169,4 +170,27 @@ TEST(PackageReport, AZipCutShortIsAFindingOfItsOwn) {
                             "\"reason\": \"its end record is missing\"}"),
                   std::string::npos);
     }
+}
+
+TEST(PackageReport, WhatIsWrongWithANameIsToldInJapaneseFromItsCode) {
+    const std::vector<Finding> findings =
+        ReportOfPackage({{"/tmp/evil.bmp", "x", Type::File, false},
+                         {"C:/evil.bmp", "x", Type::File, false},
+                         {"Blue/../../back.bmp", "x", Type::File, false},
+                         {"Blue/\xE2\x80\x94.txt", "x", Type::File, false}});
+    std::vector<std::string> details;
+    for (const Finding& f : findings) {
+        if (f.kind == FindingKind::UnsafeName || f.kind == FindingKind::Encoding) {
+            details.push_back(FindingDetailsIn(f, ToolLanguage::Japanese).toStdString());
+        }
+    }
+    EXPECT_EQ(
+        details,
+        (std::vector<std::string>{
+            Utf8(u8"絶対パスの名前: 展開したフォルダの外に出てしまいます。使われません"),
+            Utf8(u8"ドライブ名で始まる名前: 展開したフォルダの外に出てしまいます。使われません"),
+            Utf8(u8"「..」でパッケージの外に出る名前: 展開したフォルダの外に出てしまいます。"
+                 u8"使われません"),
+            Utf8(u8"UTF-8 の印がなく、Shift-JIS としても正しくない名前: 名前が文字化けして"
+                 u8"展開されます")}));
 }

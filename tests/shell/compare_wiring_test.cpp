@@ -66,8 +66,10 @@ TEST(CompareWiring, ChangedPixelsAreOutlinedOverTheViewAndTheKeyBlinks) {
     EXPECT_TRUE(drawn == 0x000000 || drawn == 0x00FFFF) << std::hex << drawn;
     EXPECT_EQ(PixelAt(current, kX - 1, kY - 1), kBlue);
     const QString status = s.CompareStatus()->Line();
-    EXPECT_TRUE(status.contains(QString::fromUtf8(u8"開いた時の版 と比較: 1 window changed, 1 "
-                                                  u8"pixel; 1 file changed。表示中: 現在の版")))
+    // The changes are counted in the tools' language too.
+    EXPECT_TRUE(status.contains(QString::fromUtf8(
+        u8"開いた時の版 と比較: 1 個のウィンドウが変化（1 ピクセル）、1 個のファイル"
+        u8"が変化。表示中: 現在の版")))
         << status.toStdString();
 
     // The key's item puts the version at open on the view, and the magnifier follows it.

@@ -67,6 +67,35 @@ TEST(ExportPicture, WritesTheSameFileAsKelvaneRenderOut) {
     }
 }
 
+TEST(ExportPicture, AHoverLookLeftLitIsNotExported) {
+    Demo demo(false);
+    ASSERT_TRUE(demo.form->Session().Shown().Loaded);
+    const QImage normal = demo.form->Session().View().copy();
+    // The pointer goes over the view until it lights a look, then leaves it lit: it jumped
+    // outside the window, which resets nothing.
+    bool lit = false;
+    for (int y = 0; y < normal.height() && !lit; y += 3) {
+        for (int x = 0; x < normal.width() && !lit; x += 3) {
+            demo.form->ImageBackMouseMove(false, x, y);
+            lit = demo.form->Session().View() != normal;
+        }
+    }
+    ASSERT_TRUE(lit) << "the demo skin has a hover look";
+    const std::filesystem::path exported = demo.dir / "exported.png";
+    demo.host.saveFiles.push_back(exported.string());
+    demo.form->Item("ExportPicture").Click();
+    EXPECT_TRUE(demo.host.events.empty());
+    const std::filesystem::path rendered = demo.dir / "rendered.png";
+    const CommandRun run =
+        RunRender({"--program-dir", demo.Program().string(), "--skin",
+                   Source("skins/demo").string(), "--no-optional", "--out", rendered.string()});
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_TRUE(SameImage(QImage(QString::fromStdString(exported.string())),
+                          QImage(QString::fromStdString(rendered.string()))));
+    // The view keeps its look: only the picture is drawn anew.
+    EXPECT_NE(demo.form->Session().View(), normal);
+}
+
 TEST(ExportPicture, APlaceThatCannotTakeTheFileIsToldAndWaitsForNoReader) {
     Demo demo(false);
     const std::filesystem::path fifo = demo.dir / "fifo.png";

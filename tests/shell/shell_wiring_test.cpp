@@ -372,6 +372,60 @@ TEST(ReportWindow, ItsTextsFollowTheChosenLanguage) {
     EXPECT_EQ(s.report->Summary()->text(), "No problems");
 }
 
+TEST(ReportWindow, TheDetailsColumnFollowsTheChosenLanguage) {
+    Shell s(ShippedLanguages());
+    std::filesystem::remove(s.files.Skin() / "back.bmp");
+    s.ActionOf("Report1")->trigger();
+    s.form->WMDropFiles({s.files.Skin().string()});
+    QTableWidget* table = s.report->Table();
+    ASSERT_EQ(table->rowCount(), 1);
+    EXPECT_EQ(table->item(0, kDetails)->text(), "no such file in the folder");
+    s.Action("Japanese")->trigger();
+    ASSERT_EQ(table->rowCount(), 1);
+    EXPECT_EQ(table->item(0, kDetails)->text(),
+              QString::fromUtf8(u8"フォルダにこのファイルがありません"));
+    s.Action("English")->trigger();
+    EXPECT_EQ(table->item(0, kDetails)->text(), "no such file in the folder");
+}
+
+TEST(ReportWindow, AStoppedAttemptShowsItsErrorAboveTheLastGoodLoad) {
+    Shell s(ShippedLanguages());
+    s.ActionOf("Report1")->trigger();
+    s.form->WMDropFiles({s.files.Skin().string()});
+    QTableWidget* table = s.report->Table();
+    ASSERT_EQ(s.report->Summary()->text(), "No problems");
+    ASSERT_EQ(table->rowCount(), 0);
+
+    // setting.txt breaks at line 18 while live reload follows it.
+    std::string layout = kFixtureLayout;
+    layout += "btn,1,2,zz,NONFILE,NONFILE,\r\n";
+    s.files.dir.Write("program/setting.txt", layout);
+    ASSERT_TRUE(s.form->Session().ReloadQuietly(true));
+    EXPECT_EQ(s.report->Summary()->text(),
+              "The last load stopped (first row). Below it, the last good load: No problems");
+    ASSERT_EQ(table->rowCount(), 1);
+    EXPECT_EQ(table->item(0, kFile)->text(), "setting.txt");
+    EXPECT_EQ(table->item(0, kLine)->text(), "18");
+    EXPECT_EQ(table->item(0, kKind)->text(), "layout");
+    s.Action("Japanese")->trigger();
+    EXPECT_TRUE(s.report->Summary()->text().startsWith(
+        QString::fromUtf8(u8"最後の読み込みが止まりました")));
+    s.Action("English")->trigger();
+
+    // A package that cannot be read: its row names it.
+    const std::filesystem::path cut = s.files.dir.Write("skins/cut.7z", "7z cut short");
+    ASSERT_TRUE(s.form->Session().ReadPackageFirst(SkinPlace::Package(cut)));
+    ASSERT_EQ(table->rowCount(), 1);
+    EXPECT_EQ(table->item(0, kFile)->text(), "cut.7z");
+    EXPECT_EQ(table->item(0, kKind)->text(), "layout");
+
+    // Mended: the next load that commits shows its own findings alone.
+    s.files.dir.Write("program/setting.txt", kFixtureLayout);
+    EXPECT_FALSE(s.form->Session().ReloadQuietly(true));
+    EXPECT_EQ(s.report->Summary()->text(), "No problems");
+    EXPECT_EQ(table->rowCount(), 0);
+}
+
 TEST(StatusLines, TheWindowIsTheViewAloneWithTheToolsOffAndNoStatusResizesIt) {
     Shell s;
     s.form->Item("LiveReload").Click();

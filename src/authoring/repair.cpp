@@ -11,6 +11,7 @@
 #include "skin/bmp_writer.h"
 #include "skin/skin_names.h"
 
+#include <algorithm>
 #include <bit>
 #include <set>
 
@@ -63,6 +64,14 @@ QString DepthReason(const QString& lost, int bits) {
     return QString("%1 bits with %2: no depth the file check accepts holds it as it is")
         .arg(bits)
         .arg(lost);
+}
+
+// A colour near fuchsia moved just far enough away that it is neither near the key nor reduced
+// to it: fuchsia has no green, so the green channel alone is raised past the near distance, and
+// to at least 4, which the reduction to six bits of green keeps above none.
+uint32_t AwayFromKey(uint32_t pixel, int nearDistance) {
+    const int green = std::min(std::max(nearDistance + 1, 4), 255);
+    return (pixel & 0xFFFF00FFu) | (uint32_t(std::max(int((pixel >> 8) & 0xFF), green)) << 8);
 }
 
 } // namespace
@@ -197,7 +206,7 @@ RepairResult RepairSkin(const SkinSession& session, const RepairRequest& request
                 repairable = false;
             }
         }
-        if (repairable && request.snapNearKey) {
+        if (repairable && request.snap != RepairRequest::Snap::None) {
             QImage pixels =
                 DecodeBmp({reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()});
             const std::vector<Point> near =
@@ -206,13 +215,17 @@ RepairResult RepairSkin(const SkinSession& session, const RepairRequest& request
                 KeyPixelPoints(pixels, KeyClass::BecomesKey, request.nearDistance);
             points.insert(points.end(), near.begin(), near.end());
             if (!points.empty()) {
+                const bool away = request.snap == RepairRequest::Snap::Away;
                 for (const Point& p : points) {
-                    pixels.setPixel(p.x, p.y, 0xFF000000u | kFuchsia);
+                    pixels.setPixel(p.x, p.y,
+                                    away ? AwayFromKey(pixels.pixel(p.x, p.y), request.nearDistance)
+                                         : 0xFF000000u | kFuchsia);
                 }
                 *bytes = SkinBmpBytes(pixels, bits == 8 && FitsEightBits(pixels) ? 8 : 24);
                 Repair& r = result.repairs.emplace_back();
                 r.kind = RepairKind::Snapped;
                 r.file = label;
+                r.to = away ? "away" : "fuchsia";
                 r.pixels = int64_t(points.size());
             }
         }

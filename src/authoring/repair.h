@@ -24,7 +24,7 @@ enum class RepairKind {
     NotConverted, // a depth the file check refuses that no accepted depth holds as it is
     Renamed,      // found only in another letter case: spelled as setting.txt spells it
     LeftOut,      // litter, or an entry of a package that would not unpack as it is named
-    Snapped,      // near-key pixels made fuchsia, when asked
+    Snapped,      // near-key pixels made fuchsia, or moved away from it, when asked
 };
 
 // The kind's name in the summary's text and JSON ("not-converted"); stable.
@@ -42,7 +42,7 @@ struct Repair {
     int toBits = 0;
     // not-converted, left-out: why.
     QString reason;
-    // snapped: how many pixels.
+    // snapped: how many pixels (`to` is "fuchsia" or "away").
     int64_t pixels = 0;
 };
 
@@ -51,8 +51,11 @@ struct RepairRequest {
     std::filesystem::path out;
     // Write into a folder (or over a zip) that is there.
     bool force = false;
-    // Make every pixel that the report calls near-key or becomes-key fuchsia.
-    bool snapNearKey = false;
+    // What becomes of every pixel that the report calls near-key or becomes-key: left as it is,
+    // made fuchsia (a fringe meant to show transparent), or moved away from fuchsia (a colour
+    // meant to show).
+    enum class Snap { None, ToKey, Away };
+    Snap snap = Snap::None;
     int nearDistance = kDefaultNearDistance;
     // What else the run reads, which the copy must not replace.
     const ProtectedFiles* inputs = nullptr;

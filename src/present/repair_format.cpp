@@ -24,9 +24,10 @@ QString RepairDetails(const Repair& r) {
     case RepairKind::LeftOut:
         return r.reason + "; not in the copy";
     case RepairKind::Snapped:
-        return QString("%1 pixel%2 near fuchsia made fuchsia")
+        return QString("%1 pixel%2 near fuchsia %3")
             .arg(r.pixels)
-            .arg(r.pixels == 1 ? "" : "s");
+            .arg(r.pixels == 1 ? "" : "s")
+            .arg(r.to == "away" ? "moved away from it" : "made fuchsia");
     }
     return {};
 }

@@ -164,7 +164,7 @@ struct BrokenSkin : ProgramFixture {
     RepairResult RepairInto(const std::filesystem::path& out, bool snap = false) {
         RepairRequest request;
         request.out = out;
-        request.snapNearKey = snap;
+        request.snap = snap ? RepairRequest::Snap::ToKey : RepairRequest::Snap::None;
         return RepairSkin(form->Session(), request);
     }
 };
@@ -237,7 +237,7 @@ TEST(Repair, SnapsNearKeyPixelsOnlyWhenAsked) {
     EXPECT_EQ(ReadAll(f.dir / "plain" / "back.bmp"), ReadAll(f.Skin() / "back.bmp"));
 
     request.out = f.dir / "snapped";
-    request.snapNearKey = true;
+    request.snap = RepairRequest::Snap::ToKey;
     const RepairResult result = RepairSkin(f.form->Session(), request);
     ASSERT_EQ(result.repairs.size(), 1u);
     EXPECT_EQ(result.repairs[0].kind, RepairKind::Snapped);
@@ -248,6 +248,22 @@ TEST(Repair, SnapsNearKeyPixelsOnlyWhenAsked) {
     EXPECT_TRUE(SameImage(Decoded(ReadAll(f.dir / "snapped" / "back.bmp")), expected));
 
     f.Open(f.dir / "snapped");
+    EXPECT_EQ(Lines(HandOutReport(f.form->Session())), std::vector<std::string>{});
+
+    // Away: the green channel rises just past the near distance, and nothing else moves.
+    f.Open(f.Skin());
+    request.out = f.dir / "away";
+    request.snap = RepairRequest::Snap::Away;
+    const RepairResult away = RepairSkin(f.form->Session(), request);
+    ASSERT_EQ(away.repairs.size(), 1u);
+    EXPECT_EQ(away.repairs[0].kind, RepairKind::Snapped);
+    EXPECT_EQ(away.repairs[0].to, "away");
+    EXPECT_EQ(away.repairs[0].pixels, 2);
+    QImage moved = back;
+    moved.setPixel(3, 2, 0xFFF021F0u);
+    moved.setPixel(4, 2, 0xFFFC21FCu);
+    EXPECT_TRUE(SameImage(Decoded(ReadAll(f.dir / "away" / "back.bmp")), moved));
+    f.Open(f.dir / "away");
     EXPECT_EQ(Lines(HandOutReport(f.form->Session())), std::vector<std::string>{});
 }
 

@@ -78,7 +78,11 @@ TEST(Fix, GoesWithNothingElseThatWrites) {
                                                   {"--pack", (f.dir / "p.zip").string()}}) {
         EXPECT_EQ(f.Fix(f.dir / "x", extra).status, 2) << extra[0];
     }
-    EXPECT_EQ(RunRender({"--skin", f.Skin().string(), "--snap-near-key"}).status, 2);
+    EXPECT_EQ(RunRender({"--skin", f.Skin().string(), "--snap-near-key", "fuchsia"}).status, 2);
+    EXPECT_EQ(RunRender({"--skin", f.Skin().string(), "--fix", (f.dir / "x").string(),
+                         "--snap-near-key", "sideways"})
+                  .status,
+              2);
     EXPECT_FALSE(std::filesystem::exists(f.dir / "x"));
 }
 

@@ -44,7 +44,7 @@ constexpr const char* kUsage =
     "                      [--background FILE] [--language NAME] [--out FILE.png]\n"
     "                      [--report [--format text|json] [--near N]] [--probe X,Y]...\n"
     "                      [--pack OUT.zip [--names sjis|utf8] [--force]]\n"
-    "                      [--fix OUT_DIR|OUT.zip [--snap-near-key] [--force]\n"
+    "                      [--fix OUT_DIR|OUT.zip [--snap-near-key fuchsia|away] [--force]\n"
     "                       [--format text|json] [--near N]]\n"
     "                      [--compare OLD [--format text|json]]\n"
     "                      [--sheet FILE.png [--sheet-map FILE.json]]\n"
@@ -80,7 +80,7 @@ struct Options {
     bool force = false;
     // The repaired copy to write, and whether near-key pixels become fuchsia in it.
     std::optional<std::string> fix;
-    bool snapNearKey = false;
+    RepairRequest::Snap snap = RepairRequest::Snap::None;
     // The gallery of a folder of skins: its children at a time, its share, or its index alone.
     std::optional<std::string> gallery;
     std::optional<int> jobs;
@@ -293,9 +293,12 @@ const OptionRule kOptionRules[] = {
          opt.force = true;
          return Value();
      }},
-    {"--snap-near-key", Takes::Nothing, false,
-     [](Options& opt, const Value&) {
-         opt.snapNearKey = true;
+    {"--snap-near-key", Takes::CheckedValue, false,
+     [](Options& opt, const Value& v) {
+         if (!v || (*v != "fuchsia" && *v != "away")) {
+             return Value("--snap-near-key takes fuchsia or away");
+         }
+         opt.snap = *v == "away" ? RepairRequest::Snap::Away : RepairRequest::Snap::ToKey;
          return Value();
      }},
     {"--index-only", Takes::Nothing, false,
@@ -398,8 +401,9 @@ std::optional<std::string> UsageOptionProblem(const Options& opt) {
 // The repaired copy goes with nothing else that writes or prints.
 std::optional<std::string> FixOptionProblem(const Options& opt) {
     if (!opt.fix) {
-        return opt.snapNearKey ? std::optional<std::string>("--snap-near-key needs --fix")
-                               : std::nullopt;
+        return opt.snap != RepairRequest::Snap::None
+                   ? std::optional<std::string>("--snap-near-key needs --fix")
+                   : std::nullopt;
     }
     if (!opt.skin) {
         return "--fix needs --skin";
@@ -644,7 +648,7 @@ int FixSkin(SkinSession& session, const Options& opt) {
     RepairRequest request;
     request.out = *opt.fix;
     request.force = opt.force;
-    request.snapNearKey = opt.snapNearKey;
+    request.snap = opt.snap;
     request.nearDistance = opt.nearDistance;
     const ProtectedFiles inputs = InputsOf(session, opt);
     request.inputs = &inputs;

@@ -141,41 +141,44 @@ TEST(LoadPass, MissingLayoutDescriptionIsAnError) {
     EXPECT_FALSE(f.form->Session().Shown().Loaded);
 }
 
-TEST(LoadPass, AWindowTooLargeToHoldIsRefusedAndReadAgainNextTime) {
-    std::string layout = kFixtureLayout;
-    layout.replace(layout.find(".Other=10,10"), 12, ".Other=60000,60000");
-    ProgramFixture f(layout);
-    f.Start();
-    f.Open(f.Skin());
-    EXPECT_FALSE(f.form->Session().Shown().Loaded);
-    EXPECT_EQ(f.form->Session().Shown().Layout.ColorChipIndex, -1);
-    EXPECT_TRUE(f.form->Session().Shown().WindowBuffers.empty());
-    // The message names the description and the window.
-    ASSERT_FALSE(f.host.events.empty());
-    const HeadlessHost::Event& error = f.host.events.back();
-    EXPECT_EQ(error.kind, HeadlessHost::Event::Kind::Error);
-    EXPECT_TRUE(error.text.contains("setting.txt: the window Other: a bitmap of 60000 x 60000"))
-        << error.text.toStdString();
-}
-
-TEST(LoadPass, WindowsTooLargeTogetherAreRefusedBeforeAnyIsMade) {
-    // Each window is within what one bitmap may hold; together they are not.
-    std::string layout = kFixtureLayout;
-    layout.replace(layout.find(".Main=20,10"), 11, ".Main=8000,8000");
-    layout.replace(layout.find(".Other=10,10"), 12, ".Other=8000,8000");
-    layout.replace(layout.find("@chip"), 5, ".Third=10,10,0,0,2\r\n@chip");
-    ProgramFixture f(layout);
-    f.Start();
-    f.Open(f.Skin());
-    EXPECT_FALSE(f.form->Session().Shown().Loaded);
-    EXPECT_EQ(f.form->Session().Shown().Layout.ColorChipIndex, -1);
-    EXPECT_TRUE(f.form->Session().Shown().WindowBuffers.empty());
-    ASSERT_FALSE(f.host.events.empty());
-    const HeadlessHost::Event& error = f.host.events.back();
-    EXPECT_EQ(error.kind, HeadlessHost::Event::Kind::Error);
-    EXPECT_TRUE(error.text.endsWith("setting.txt: its windows hold 128000100 pixels together, more "
-                                    "than this program accepts (128000000)"))
-        << error.text.toStdString();
+TEST(LoadPass, WindowsTooLargeToHoldAreRefusedAndReadAgainNextTime) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> replaced;
+        std::string message;
+    };
+    const Case cases[] = {
+        // The message names the description and the window.
+        {"one window",
+         {{".Other=10,10", ".Other=60000,60000"}},
+         "setting.txt: the window Other: a bitmap of 60000 x 60000"},
+        // Each window is within what one bitmap may hold; together they are not, and none is
+        // made.
+        {"the windows together",
+         {{".Main=20,10", ".Main=8000,8000"},
+          {".Other=10,10", ".Other=8000,8000"},
+          {"@chip", ".Third=10,10,0,0,2\r\n@chip"}},
+         "setting.txt: its windows hold 128000100 pixels together, more than this program "
+         "accepts (128000000)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string layout = kFixtureLayout;
+        for (const auto& [from, to] : c.replaced) {
+            layout.replace(layout.find(from), from.size(), to);
+        }
+        ProgramFixture f(layout);
+        f.Start();
+        f.Open(f.Skin());
+        EXPECT_FALSE(f.form->Session().Shown().Loaded);
+        EXPECT_EQ(f.form->Session().Shown().Layout.ColorChipIndex, -1);
+        EXPECT_TRUE(f.form->Session().Shown().WindowBuffers.empty());
+        ASSERT_FALSE(f.host.events.empty());
+        const HeadlessHost::Event& error = f.host.events.back();
+        EXPECT_EQ(error.kind, HeadlessHost::Event::Kind::Error);
+        EXPECT_TRUE(error.text.contains(QString::fromStdString(c.message)))
+            << error.text.toStdString();
+    }
 }
 
 namespace {

@@ -103,19 +103,18 @@ void ReportFile(std::vector<Finding>& out, const ReportRequest& request, const M
         f.fileIndex = fileIndex;
         return f;
     };
-    auto cannotOpen = [&](const QString& reason) {
+    auto cannotOpen = [&](const QString& reason, ReadFault fault) {
+        Finding& f = add(slot.list == kImgList ? FindingKind::Img : FindingKind::Unreadable);
         if (slot.list == kImgList) {
-            Finding& f = add(FindingKind::Img);
             f.message = DecodeSjis(msg[kMsgImgFileUnreadable] + "\n" + entry.Name);
-            f.reason = reason;
-        } else {
-            add(FindingKind::Unreadable).reason = reason;
         }
+        f.reason = reason;
+        f.readFault = fault;
     };
 
     if (!file.onDisk) {
         if (slot.list == kImgList) {
-            cannotOpen("no such file");
+            cannotOpen("no such file", {ReadFault::Kind::NoSuchFile});
         } else {
             add(FindingKind::Missing);
         }
@@ -125,7 +124,7 @@ void ReportFile(std::vector<Finding>& out, const ReportRequest& request, const M
         add(FindingKind::CaseOnly).names = {SkinFileText(entry.Name)};
     }
     if (!file.unreadable.empty()) {
-        cannotOpen(QString::fromStdString(file.unreadable));
+        cannotOpen(QString::fromStdString(file.unreadable), file.unreadableFault);
         return;
     }
     if (file.bitsPerPixel != 8 && file.bitsPerPixel != 24) {

@@ -392,12 +392,13 @@ public:
         const Node* file = node_->Child(name, false);
         if (!file) {
             if (node_->Child(name, true)) {
-                throw FileReadError(path + " is not a regular file");
+                throw FileReadError(path + " is not a regular file",
+                                    {ReadFault::Kind::NotRegularFile});
             }
-            throw FileReadError(path + ": no such file");
+            throw FileReadError(path + ": no such file", {ReadFault::Kind::NoSuchFile});
         }
         if (file->type != SourceEntry::Type::File) {
-            throw FileReadError(path + " is not a regular file");
+            throw FileReadError(path + " is not a regular file", {ReadFault::Kind::NotRegularFile});
         }
         if (!file->unreadable.empty()) {
             throw FileReadError(path + ": " + file->unreadable);
@@ -405,7 +406,8 @@ public:
         const int64_t size = file->size >= 0 ? file->size : int64_t(file->data.size());
         if (size > maxBytes || size > limits::kMaxBmpFileBytes) {
             throw FileReadError(path + " is larger than this program reads (" +
-                                std::to_string(size) + " bytes)");
+                                    std::to_string(size) + " bytes)",
+                                {ReadFault::Kind::TooBig, size});
         }
         if (!file->read) {
             throw FileReadError(path + ": only bitmaps are read from a package");

@@ -27,7 +27,8 @@ QString QuietFailureText(const QuietFailure& failure, ToolLanguage language) {
                          QString::number(failure.declaredBytes));
         break;
     case Kind::FileUnreadable:
-        cause = text(ToolText::FileUnreadable).arg(failure.name, failure.detail);
+        cause = text(ToolText::FileUnreadable)
+                    .arg(failure.name, ReadFaultIn(failure.fault, failure.detail, language));
         break;
     case Kind::Line:
         cause = text(ToolText::LayoutLine).arg(QString::number(failure.line), failure.detail);

@@ -184,13 +184,77 @@ QString Names(const std::vector<QString>& names) {
 
 } // namespace
 
+QString ReadFaultIn(const ReadFault& fault, const QString& words, ToolLanguage language) {
+    if (language == ToolLanguage::English) {
+        return words;
+    }
+    using Kind = ReadFault::Kind;
+    switch (fault.kind) {
+    case Kind::TooShort:
+        return FromUtf8(u8"BMP ファイルにしては短すぎます（%1 バイト）").arg(fault.a);
+    case Kind::NotBmp:
+        return FromUtf8(u8"BMP ファイルではありません（先頭が「BM」ではありません）");
+    case Kind::HeaderSize:
+        return FromUtf8(u8"BMP ヘッダーの大きさ %1 は知られていない形式です").arg(fault.a);
+    case Kind::HeaderCutShort:
+        return FromUtf8(u8"BMP ヘッダーが途中で切れています");
+    case Kind::Compression:
+        return FromUtf8(u8"BMP の圧縮形式 %1 には対応していません").arg(fault.a);
+    case Kind::DepthCompression:
+        return FromUtf8(u8"%1 ビット/ピクセルは圧縮形式 %2 と組み合わせられません")
+            .arg(fault.a)
+            .arg(fault.b);
+    case Kind::NoPicture:
+        return FromUtf8(u8"画像の大きさが %1 x %2 ピクセルです").arg(fault.a).arg(fault.b);
+    case Kind::TooLarge:
+        return FromUtf8(u8"%1 x %2 ピクセルの画像は、このプログラムが扱える大きさを超えています")
+            .arg(fault.a)
+            .arg(fault.b);
+    case Kind::RleTopDown:
+        return FromUtf8(u8"RLE 圧縮の画像は上から下への行の並びにできません");
+    case Kind::MasksCutShort:
+        return FromUtf8(u8"カラーマスクが途中で切れています");
+    case Kind::MaskGaps:
+        return FromUtf8(u8"カラーマスクのビットが連続していません");
+    case Kind::PixelsInHeader:
+        return FromUtf8(u8"ピクセルデータがヘッダーの中から始まっています");
+    case Kind::PixelsPastEnd:
+        return FromUtf8(u8"ピクセルデータがファイルの終わりより後ろから始まっています");
+    case Kind::PixelsCutShort:
+        return FromUtf8(u8"ピクセルデータが途中で切れています（%1 バイト必要ですが、ファイルには "
+                        u8"%2 バイトしかありません）")
+            .arg(fault.a)
+            .arg(fault.b);
+    case Kind::Planes:
+        return FromUtf8(u8"BMP のプレーン数は 1 のはずですが、このヘッダーでは %1 です")
+            .arg(fault.a);
+    case Kind::OutOfMemory:
+        return FromUtf8(u8"%1 x %2 ピクセルの画像を読むためのメモリが足りません")
+            .arg(fault.a)
+            .arg(fault.b);
+    case Kind::NoSuchFile:
+        return FromUtf8(u8"ファイルがありません");
+    case Kind::CannotOpen:
+        return FromUtf8(u8"ファイルを開けません");
+    case Kind::CannotRead:
+        return FromUtf8(u8"ファイルを読めません");
+    case Kind::NotRegularFile:
+        return FromUtf8(u8"通常のファイルではありません");
+    case Kind::TooBig:
+        return FromUtf8(u8"このプログラムで読むには大きすぎます（%1 バイト）").arg(fault.a);
+    case Kind::Unknown:
+        break;
+    }
+    return words;
+}
+
 QString FindingDetailsIn(const Finding& f, ToolLanguage language) {
     if (language == ToolLanguage::English) {
         return FindingDetails(f);
     }
     switch (f.kind) {
     case FindingKind::Unreadable:
-        return FromUtf8(u8"読み込めません: ") + f.reason;
+        return FromUtf8(u8"読み込めません: ") + ReadFaultIn(f.readFault, f.reason, language);
     case FindingKind::Missing:
         return FromUtf8(u8"フォルダにこのファイルがありません");
     case FindingKind::Depth:
@@ -237,9 +301,13 @@ QString FindingDetailsIn(const Finding& f, ToolLanguage language) {
     case FindingKind::CutShort:
         return FromUtf8(u8"zip が途中で切れています: ") + f.reason +
                FromUtf8(u8"。unzip も Windows も開けません");
-    case FindingKind::Img:
-    case FindingKind::Layout:
+    case FindingKind::Img: {
         // The viewer's own message, already in the chosen language.
+        Finding inLanguage = f;
+        inLanguage.reason = ReadFaultIn(f.readFault, f.reason, language);
+        return FindingDetails(inLanguage);
+    }
+    case FindingKind::Layout:
         return FindingDetails(f);
     }
     return {};

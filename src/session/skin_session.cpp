@@ -326,6 +326,7 @@ QuietFailure FileFailure(const LoadedFile& file, const QString& name) {
         failure.declaredBytes = file.declaredBytes;
     } else {
         failure.detail = QString::fromStdString(file.unreadable);
+        failure.fault = file.unreadableFault;
     }
     return failure;
 }

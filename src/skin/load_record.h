@@ -4,6 +4,7 @@
 #pragma once
 
 #include "base/paths.h"
+#include "base/read_fault.h"
 #include "io/file_source.h"
 #include "io/package.h"
 
@@ -51,6 +52,8 @@ struct LoadedFile {
     bool caseOnly = false;
     // Why the file could not be read as a bitmap, without its folder; empty when it was read.
     std::string unreadable;
+    // The same as a code, for texts in other languages.
+    ReadFault unreadableFault = {};
     // Once its bytes were read: how many there were, and how many its file header gives (0:
     // unknown).
     int64_t bytes = -1;

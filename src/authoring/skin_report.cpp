@@ -235,6 +235,7 @@ void PackageFindings(std::vector<Finding>& out, const Package& package) {
         Finding& f = add(FindingKind::CutShort, DisplayName(name));
         f.fileBytes = name;
         f.reason = QString::fromStdString(package.CutShort());
+        f.readFault = package.CutShortFault();
     }
     for (size_t i = 0; i < entries.size(); ++i) {
         const PackageEntry& e = entries[i];

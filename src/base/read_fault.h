@@ -31,6 +31,11 @@ struct ReadFault {
         CannotRead,
         NotRegularFile,
         TooBig, // larger than the a bytes this program reads
+        // A zip cut short or damaged at its end.
+        EndRecordMissing,
+        Zip64EndRecordMissing,
+        DirectoryMissing,
+        DirectoryDamaged,
     };
     Kind kind = Kind::Unknown;
     int64_t a = 0;

@@ -40,7 +40,8 @@ QString QuietFailureText(const QuietFailure& failure, ToolLanguage language) {
         cause = text(ToolText::LayoutDrawing).arg(failure.detail);
         break;
     case Kind::PackageCutShort:
-        cause = text(ToolText::PackageCutShort).arg(failure.name, failure.detail);
+        cause = text(ToolText::PackageCutShort)
+                    .arg(failure.name, ReadFaultIn(failure.fault, failure.detail, language));
         break;
     case Kind::Error:
         cause = failure.detail;

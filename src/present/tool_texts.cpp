@@ -242,6 +242,14 @@ QString ReadFaultIn(const ReadFault& fault, const QString& words, ToolLanguage l
         return FromUtf8(u8"通常のファイルではありません");
     case Kind::TooBig:
         return FromUtf8(u8"このプログラムで読むには大きすぎます（%1 バイト）").arg(fault.a);
+    case Kind::EndRecordMissing:
+        return FromUtf8(u8"終端レコードがありません");
+    case Kind::Zip64EndRecordMissing:
+        return FromUtf8(u8"zip64 の終端レコードがありません");
+    case Kind::DirectoryMissing:
+        return FromUtf8(u8"セントラルディレクトリがありません");
+    case Kind::DirectoryDamaged:
+        return FromUtf8(u8"セントラルディレクトリが壊れています");
     case Kind::Unknown:
         break;
     }
@@ -299,7 +307,8 @@ QString FindingDetailsIn(const Finding& f, ToolLanguage language) {
     case FindingKind::Encoding:
         return NameFaultText(f) + FromUtf8(u8": 名前が文字化けして展開されます");
     case FindingKind::CutShort:
-        return FromUtf8(u8"zip が途中で切れています: ") + f.reason +
+        return FromUtf8(u8"zip が途中で切れています: ") +
+               ReadFaultIn(f.readFault, f.reason, language) +
                FromUtf8(u8"。unzip も Windows も開けません");
     case FindingKind::Img: {
         // The viewer's own message, already in the chosen language.

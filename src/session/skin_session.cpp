@@ -355,6 +355,7 @@ std::optional<QuietFailure> QuietLoadFailure(const LoadOutcome& outcome, const F
         QuietFailure cut = Failure(QuietFailure::Kind::PackageCutShort,
                                    DisplayName(record.package->Path().filename().string()),
                                    QString::fromStdString(record.package->CutShort()));
+        cut.fault = record.package->CutShortFault();
         cut.midWrite = true;
         return cut;
     }

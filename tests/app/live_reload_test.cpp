@@ -534,6 +534,9 @@ TEST(LiveReload, AZipCutShortIsWaitedForAndThenToldAsAFailure) {
     ASSERT_TRUE(reload.Failure());
     EXPECT_EQ(QuietFailureText(*reload.Failure(), ToolLanguage::English).toStdString(),
               "Live reload failed: Blue.zip is cut short: its end record is missing");
+    EXPECT_EQ(QuietFailureText(*reload.Failure(), ToolLanguage::Japanese),
+              QString::fromUtf8(u8"自動再読込に失敗: Blue.zip が途中で切れています: "
+                                u8"終端レコードがありません"));
 
     f.dir.Write("Blue.zip", whole);
     EXPECT_EQ(reload.FilesChanged({zip}), LiveReload::Outcome::Committed);

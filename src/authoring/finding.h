@@ -73,7 +73,7 @@ struct Finding {
     // unsafe-name, encoding: the reason as a code, for texts in other languages.
     enum class NameFault { None, Absolute, DriveLetter, ClimbsOut, NotUtf8, NotShiftJis };
     NameFault nameFault = NameFault::None;
-    // unreadable, img, cut-short: the reason as a code, for texts in other languages.
+    // unreadable, img, layout, cut-short: the reason as a code, for texts in other languages.
     ReadFault readFault = {};
     QString message;
     // depth

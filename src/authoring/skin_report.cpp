@@ -319,6 +319,7 @@ Finding StopFinding(const LoadStop& stop) {
     f.line = stop.line;
     f.message = stop.message;
     f.reason = stop.reason;
+    f.readFault = stop.reasonFault;
     if (!stop.package.empty()) {
         // The package could not be read: the finding is about it, not setting.txt.
         f.file = DisplayName(stop.package);

@@ -1,9 +1,10 @@
-// Why a file could not be read, as a code beside the English words of the error that raised it,
-// so that the author tools can say it in another language. The words stay what logs, the
-// command line and the JSON report show.
+// Why a file or a line of setting.txt could not be read, as a code beside the English words of the
+// error that raised it, so that the author tools can say it in another language. The words stay
+// what logs, the command line and the JSON report show.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 struct ReadFault {
     enum class Kind {
@@ -36,10 +37,23 @@ struct ReadFault {
         Zip64EndRecordMissing,
         DirectoryMissing,
         DirectoryDamaged,
+        // A line of setting.txt; `text` as each says.
+        UnknownSection,
+        WindowLineForm,      // a window line without its name, "=" and ","
+        SelectionNeedsName,  // a window selection line without a name
+        NoSuchWindow,        // no window of this name above
+        ColorChipNotFile,    // the colorchip is not a file
+        TextModeNeedsString, // a text mode without STRING or STRING2
+        NoSuchName,          // no file or keyword of this name above
+        NotInteger,          // text is not an integer
+        OperandNotInteger,   // an operand of the expression `text` is not an integer
+        DivisionByZero,      // division by zero or overflow in the expression `text`
     };
     Kind kind = Kind::Unknown;
     int64_t a = 0;
     int64_t b = 0;
+    // The part of a line the reason quotes, quotes and all, as the file has it (Shift-JIS).
+    std::string text = {};
 
     bool operator==(const ReadFault&) const = default;
 };

@@ -31,7 +31,9 @@ QString QuietFailureText(const QuietFailure& failure, ToolLanguage language) {
                     .arg(failure.name, ReadFaultIn(failure.fault, failure.detail, language));
         break;
     case Kind::Line:
-        cause = text(ToolText::LayoutLine).arg(QString::number(failure.line), failure.detail);
+        cause = text(ToolText::LayoutLine)
+                    .arg(QString::number(failure.line),
+                         ReadFaultIn(failure.fault, failure.detail, language));
         break;
     case Kind::NoColorChip:
         cause = text(ToolText::NoColorChip);

@@ -250,6 +250,26 @@ QString ReadFaultIn(const ReadFault& fault, const QString& words, ToolLanguage l
         return FromUtf8(u8"セントラルディレクトリがありません");
     case Kind::DirectoryDamaged:
         return FromUtf8(u8"セントラルディレクトリが壊れています");
+    case Kind::UnknownSection:
+        return FromUtf8(u8"知らないセクションです");
+    case Kind::WindowLineForm:
+        return FromUtf8(u8"ウィンドウの行には名前と「=」と「,」が必要です");
+    case Kind::SelectionNeedsName:
+        return FromUtf8(u8"ウィンドウを選ぶ行には名前が必要です");
+    case Kind::NoSuchWindow:
+        return FromUtf8(u8"この名前のウィンドウは上にありません");
+    case Kind::ColorChipNotFile:
+        return FromUtf8(u8"カラーチップはファイルでなければなりません");
+    case Kind::TextModeNeedsString:
+        return FromUtf8(u8"文字のモードには STRING か STRING2 が必要です");
+    case Kind::NoSuchName:
+        return FromUtf8(u8"この名前のファイルやキーワードは上にありません");
+    case Kind::NotInteger:
+        return FromUtf8(u8"整数ではありません: %1").arg(DecodeSjis(fault.text));
+    case Kind::OperandNotInteger:
+        return FromUtf8(u8"%1 に整数でない項があります").arg(DecodeSjis(fault.text));
+    case Kind::DivisionByZero:
+        return FromUtf8(u8"%1 でゼロ除算かオーバーフローが起きます").arg(DecodeSjis(fault.text));
     case Kind::Unknown:
         break;
     }
@@ -310,14 +330,13 @@ QString FindingDetailsIn(const Finding& f, ToolLanguage language) {
         return FromUtf8(u8"zip が途中で切れています: ") +
                ReadFaultIn(f.readFault, f.reason, language) +
                FromUtf8(u8"。unzip も Windows も開けません");
-    case FindingKind::Img: {
+    case FindingKind::Img:
+    case FindingKind::Layout: {
         // The viewer's own message, already in the chosen language.
         Finding inLanguage = f;
         inLanguage.reason = ReadFaultIn(f.readFault, f.reason, language);
         return FindingDetails(inLanguage);
     }
-    case FindingKind::Layout:
-        return FindingDetails(f);
     }
     return {};
 }

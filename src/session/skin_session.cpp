@@ -31,6 +31,7 @@ bool ReadLayout(Viewer& next, const LoadRequest& request, Host& host, LoadOutcom
         const AnsiString message = LineErrorMessage(msg, result.lineNumber, result.rawLine);
         outcome.record.stop = LoadStop{LoadStop::Kind::Line, DecodeSjis(message), result.lineNumber,
                                        DecodeSjis(result.reason)};
+        outcome.record.stop->reasonFault = result.reasonFault;
         host.ShowMessage(message);
         return false;
     }
@@ -286,6 +287,7 @@ std::optional<QuietFailure> StopFailure(const LoadStop& stop,
         }
         QuietFailure failure = Failure(Kind::Line, {}, detail);
         failure.line = stop.line;
+        failure.fault = stop.reasonFault;
         // A description cut off while it is written ends at its bad line.
         failure.midWrite = known && size_t(stop.line) == lines.size();
         return failure;

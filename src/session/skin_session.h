@@ -102,7 +102,7 @@ struct QuietFailure {
     // The folder or file, as a skin author finds it ("basic_interface/a.bmp").
     QString name;
     QString detail;
-    // FileUnreadable, PackageCutShort: `detail` as a code, for texts in other languages.
+    // FileUnreadable, Line, PackageCutShort: `detail` as a code, for texts in other languages.
     ReadFault fault = {};
     int32_t line = 0;
     int64_t bytes = 0;

@@ -1,6 +1,7 @@
 // The tools' texts in both languages: what is counted and described reads the same in each.
 #include "compose/compositor.h"
 #include "io/text_file.h"
+#include "layout/reader.h"
 #include "present/report_format.h"
 #include "present/tool_lines.h"
 #include "present/tool_texts.h"
@@ -204,4 +205,45 @@ TEST(ToolTexts, TheLiveReloadLineAndTheReportSayTheCodedReasonInJapanese) {
     EXPECT_EQ(FindingDetailsIn(img, ToolLanguage::English), "a message (no such file)");
     EXPECT_EQ(FindingDetailsIn(img, ToolLanguage::Japanese),
               Japanese(u8"a message (ファイルがありません)"));
+}
+
+TEST(ToolTexts, WhyALineOfSettingTxtIsWrongIsSaidInEitherLanguage) {
+    const std::vector<AnsiString> preamble = {"-A",        "base,100,50", "chip,16,16",
+                                              ".Main=1,1", "@chip",       "*Main"};
+    struct Case {
+        AnsiString bad;
+        const char* english;
+        const char8_t* japanese;
+    };
+    const Case cases[] = {
+        {"-D", "unknown section", u8"知らないセクションです"},
+        {".W1,2", "a window line needs a name, \"=\" and \",\"",
+         u8"ウィンドウの行には名前と「=」と「,」が必要です"},
+        {"*", "a window selection line needs a name", u8"ウィンドウを選ぶ行には名前が必要です"},
+        {"*Nope", "no window of this name above", u8"この名前のウィンドウは上にありません"},
+        {"@NONFILE", "the colorchip must be a file",
+         u8"カラーチップはファイルでなければなりません"},
+        {"base,0,0,10,chip,base,,", "text modes need STRING or STRING2",
+         u8"文字のモードには STRING か STRING2 が必要です"},
+        {"nothere,0,0,1,chip,base,,", "no file or keyword of this name above",
+         u8"この名前のファイルやキーワードは上にありません"},
+        {".W=\x83\x41,2", "not an integer: \"\x83\x41\"", u8"整数ではありません: \"ア\""},
+        {"base,x,0,1,chip,base,,", "an operand is not an integer in \"x\"",
+         u8"\"x\" に整数でない項があります"},
+        {"base,0,0,1,chip,base,0,1/0,", "division by zero or overflow in \"1/0\"",
+         u8"\"1/0\" でゼロ除算かオーバーフローが起きます"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.english);
+        std::vector<AnsiString> lines = preamble;
+        lines.push_back(c.bad);
+        LayoutModel model;
+        const ReadLayoutResult result = ReadLayoutLines(lines, model);
+        ASSERT_EQ(result.status, ReadLayoutResult::Status::LineError);
+        EXPECT_EQ(result.reason, c.english);
+        const QString words = DecodeSjis(result.reason);
+        EXPECT_EQ(ReadFaultIn(result.reasonFault, words, ToolLanguage::English), words);
+        EXPECT_EQ(ReadFaultIn(result.reasonFault, words, ToolLanguage::Japanese),
+                  Japanese(c.japanese));
+    }
 }

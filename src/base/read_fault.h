@@ -48,6 +48,7 @@ struct ReadFault {
         NotInteger,          // text is not an integer
         OperandNotInteger,   // an operand of the expression `text` is not an integer
         DivisionByZero,      // division by zero or overflow in the expression `text`
+        ModeBeyond,          // drawing mode a is beyond the highest, b
     };
     Kind kind = Kind::Unknown;
     int64_t a = 0;

@@ -270,6 +270,8 @@ QString ReadFaultIn(const ReadFault& fault, const QString& words, ToolLanguage l
         return FromUtf8(u8"%1 に整数でない項があります").arg(DecodeSjis(fault.text));
     case Kind::DivisionByZero:
         return FromUtf8(u8"%1 でゼロ除算かオーバーフローが起きます").arg(DecodeSjis(fault.text));
+    case Kind::ModeBeyond:
+        return FromUtf8(u8"描画モード %1 は最大の %2 を超えています").arg(fault.a).arg(fault.b);
     case Kind::Unknown:
         break;
     }

@@ -85,6 +85,8 @@ LoadStop DrawingStop(const Viewer& viewer, const MsgTable& msg) {
             stop.reason = QString("drawing mode %1 is beyond %2")
                               .arg(window.DataList[size_t(e)].Mode)
                               .arg(kHighestMode);
+            stop.reasonFault = {ReadFault::Kind::ModeBeyond, window.DataList[size_t(e)].Mode,
+                                kHighestMode};
             if (size_t(e) < window.DataLines.size()) {
                 stop.line = window.DataLines[size_t(e)];
             }
@@ -301,6 +303,7 @@ std::optional<QuietFailure> StopFailure(const LoadStop& stop,
         if (stop.line > 0 && !stop.reason.isEmpty()) {
             QuietFailure failure = Failure(Kind::Line, {}, stop.reason);
             failure.line = stop.line;
+            failure.fault = stop.reasonFault;
             return failure;
         }
         return Failure(Kind::Drawing, {}, stop.message.simplified());

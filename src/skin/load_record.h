@@ -80,7 +80,7 @@ struct LoadStop {
     QString message;
     int32_t line = 0;
     QString reason;
-    // Line: `reason` as a code, for texts in other languages.
+    // Line, Drawing: `reason` as a code, for texts in other languages.
     ReadFault reasonFault = {};
     // The package the load could not read, as its name is on disk; empty for any other stop.
     std::string package = {};

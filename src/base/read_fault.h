@@ -31,7 +31,7 @@ struct ReadFault {
         CannotOpen,
         CannotRead,
         NotRegularFile,
-        TooBig, // larger than the a bytes this program reads
+        TooBig, // larger than this program reads; a: the bytes its words give
         // A zip cut short or damaged at its end.
         EndRecordMissing,
         Zip64EndRecordMissing,

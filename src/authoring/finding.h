@@ -2,6 +2,8 @@
 // its kind.
 #pragma once
 
+#include "base/read_fault.h"
+
 #include <QString>
 #include <cstdint>
 #include <filesystem>
@@ -71,6 +73,8 @@ struct Finding {
     // unsafe-name, encoding: the reason as a code, for texts in other languages.
     enum class NameFault { None, Absolute, DriveLetter, ClimbsOut, NotUtf8, NotShiftJis };
     NameFault nameFault = NameFault::None;
+    // unreadable, img, layout, cut-short: the reason as a code, for texts in other languages.
+    ReadFault readFault = {};
     QString message;
     // depth
     int32_t bitsPerPixel = 0;

@@ -103,19 +103,18 @@ void ReportFile(std::vector<Finding>& out, const ReportRequest& request, const M
         f.fileIndex = fileIndex;
         return f;
     };
-    auto cannotOpen = [&](const QString& reason) {
+    auto cannotOpen = [&](const QString& reason, ReadFault fault) {
+        Finding& f = add(slot.list == kImgList ? FindingKind::Img : FindingKind::Unreadable);
         if (slot.list == kImgList) {
-            Finding& f = add(FindingKind::Img);
             f.message = DecodeSjis(msg[kMsgImgFileUnreadable] + "\n" + entry.Name);
-            f.reason = reason;
-        } else {
-            add(FindingKind::Unreadable).reason = reason;
         }
+        f.reason = reason;
+        f.readFault = fault;
     };
 
     if (!file.onDisk) {
         if (slot.list == kImgList) {
-            cannotOpen("no such file");
+            cannotOpen("no such file", {ReadFault::Kind::NoSuchFile});
         } else {
             add(FindingKind::Missing);
         }
@@ -125,7 +124,7 @@ void ReportFile(std::vector<Finding>& out, const ReportRequest& request, const M
         add(FindingKind::CaseOnly).names = {SkinFileText(entry.Name)};
     }
     if (!file.unreadable.empty()) {
-        cannotOpen(QString::fromStdString(file.unreadable));
+        cannotOpen(QString::fromStdString(file.unreadable), file.unreadableFault);
         return;
     }
     if (file.bitsPerPixel != 8 && file.bitsPerPixel != 24) {
@@ -236,6 +235,7 @@ void PackageFindings(std::vector<Finding>& out, const Package& package) {
         Finding& f = add(FindingKind::CutShort, DisplayName(name));
         f.fileBytes = name;
         f.reason = QString::fromStdString(package.CutShort());
+        f.readFault = package.CutShortFault();
     }
     for (size_t i = 0; i < entries.size(); ++i) {
         const PackageEntry& e = entries[i];
@@ -319,6 +319,7 @@ Finding StopFinding(const LoadStop& stop) {
     f.line = stop.line;
     f.message = stop.message;
     f.reason = stop.reason;
+    f.readFault = stop.reasonFault;
     if (!stop.package.empty()) {
         // The package could not be read: the finding is about it, not setting.txt.
         f.file = DisplayName(stop.package);

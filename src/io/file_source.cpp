@@ -52,12 +52,14 @@ public:
         // Without waiting on a FIFO: only a regular file is read.
         const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) {
-            throw FileReadError(path.string() + ": " + std::strerror(errno));
+            throw FileReadError(path.string() + ": " + std::strerror(errno),
+                                {ReadFault::Kind::CannotOpen});
         }
         struct stat st {};
         if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
             ::close(fd);
-            throw FileReadError(path.string() + " is not a regular file");
+            throw FileReadError(path.string() + " is not a regular file",
+                                {ReadFault::Kind::NotRegularFile});
         }
         std::vector<uint8_t> start(bytes);
         size_t done = 0;

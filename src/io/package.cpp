@@ -209,7 +209,8 @@ std::span<const uint8_t> WithoutBrokenEnd(std::span<const uint8_t> bytes) {
     return bytes;
 }
 
-std::string ZipEndProblem(std::span<const uint8_t> bytes) {
+// What is missing or damaged at the end of a zip; Unknown for a whole one.
+ReadFault::Kind ZipEndProblem(std::span<const uint8_t> bytes) {
     constexpr size_t kEndRecord = 22;
     constexpr uint32_t kEndSignature = 0x06054B50, kCentralSignature = 0x02014B50;
     constexpr uint32_t kZip64Locator = 0x07064B50, kZip64End = 0x06064B50;
@@ -236,7 +237,7 @@ std::string ZipEndProblem(std::span<const uint8_t> bytes) {
         end = padded;
     }
     if (!end) {
-        return "its end record is missing";
+        return ReadFault::Kind::EndRecordMissing;
     }
     uint64_t count = LittleEndian(bytes, *end + 10, 2);
     uint64_t size = LittleEndian(bytes, *end + 12, 4);
@@ -244,11 +245,11 @@ std::string ZipEndProblem(std::span<const uint8_t> bytes) {
     uint64_t directoryEnd = *end;
     if (count == 0xFFFF || size == 0xFFFFFFFF || offset == 0xFFFFFFFF) {
         if (*end < 20 || !SignatureAt(bytes, *end - 20, kZip64Locator, 20)) {
-            return "its zip64 end record is missing";
+            return ReadFault::Kind::Zip64EndRecordMissing;
         }
         const uint64_t at = LittleEndian(bytes, *end - 20 + 8, 8);
         if (!SignatureAt(bytes, at, kZip64End, 56)) {
-            return "its zip64 end record is missing";
+            return ReadFault::Kind::Zip64EndRecordMissing;
         }
         count = LittleEndian(bytes, size_t(at) + 32, 8);
         size = LittleEndian(bytes, size_t(at) + 40, 8);
@@ -256,22 +257,38 @@ std::string ZipEndProblem(std::span<const uint8_t> bytes) {
         directoryEnd = at;
     }
     if (offset > directoryEnd || size > directoryEnd - offset) {
-        return "its central directory is missing";
+        return ReadFault::Kind::DirectoryMissing;
     }
     // Every record of the directory where the end record says, and nothing else there.
     uint64_t at = offset;
     for (uint64_t i = 0; i < count; ++i) {
         constexpr size_t kRecord = 46;
         if (at + kRecord > offset + size || !SignatureAt(bytes, at, kCentralSignature, kRecord)) {
-            return "its central directory is damaged";
+            return ReadFault::Kind::DirectoryDamaged;
         }
         at += kRecord + LittleEndian(bytes, size_t(at) + 28, 2) +
               LittleEndian(bytes, size_t(at) + 30, 2) + LittleEndian(bytes, size_t(at) + 32, 2);
     }
     if (at != offset + size) {
-        return "its central directory is damaged";
+        return ReadFault::Kind::DirectoryDamaged;
     }
-    return {};
+    return ReadFault::Kind::Unknown;
+}
+
+// What a zip of that problem lacks, in words.
+std::string CutShortWords(ReadFault::Kind problem) {
+    switch (problem) {
+    case ReadFault::Kind::EndRecordMissing:
+        return "its end record is missing";
+    case ReadFault::Kind::Zip64EndRecordMissing:
+        return "its zip64 end record is missing";
+    case ReadFault::Kind::DirectoryMissing:
+        return "its central directory is missing";
+    case ReadFault::Kind::DirectoryDamaged:
+        return "its central directory is damaged";
+    default:
+        return {};
+    }
 }
 
 bool IsSjisTrailByte(char c) {
@@ -392,12 +409,13 @@ public:
         const Node* file = node_->Child(name, false);
         if (!file) {
             if (node_->Child(name, true)) {
-                throw FileReadError(path + " is not a regular file");
+                throw FileReadError(path + " is not a regular file",
+                                    {ReadFault::Kind::NotRegularFile});
             }
-            throw FileReadError(path + ": no such file");
+            throw FileReadError(path + ": no such file", {ReadFault::Kind::NoSuchFile});
         }
         if (file->type != SourceEntry::Type::File) {
-            throw FileReadError(path + " is not a regular file");
+            throw FileReadError(path + " is not a regular file", {ReadFault::Kind::NotRegularFile});
         }
         if (!file->unreadable.empty()) {
             throw FileReadError(path + ": " + file->unreadable);
@@ -405,7 +423,8 @@ public:
         const int64_t size = file->size >= 0 ? file->size : int64_t(file->data.size());
         if (size > maxBytes || size > limits::kMaxBmpFileBytes) {
             throw FileReadError(path + " is larger than this program reads (" +
-                                std::to_string(size) + " bytes)");
+                                    std::to_string(size) + " bytes)",
+                                {ReadFault::Kind::TooBig, size});
         }
         if (!file->read) {
             throw FileReadError(path + ": only bitmaps are read from a package");
@@ -663,7 +682,8 @@ void Package::Read(std::span<const uint8_t> bytes, const std::function<void()>& 
     static constexpr std::string_view kZipStart = "PK\x03\x04";
     if (bytes.size() >= kZipStart.size() &&
         std::equal(kZipStart.begin(), kZipStart.end(), bytes.begin())) {
-        cutShort_ = ZipEndProblem(bytes);
+        cutShortFault_.kind = ZipEndProblem(bytes);
+        cutShort_ = CutShortWords(cutShortFault_.kind);
     }
     const bool fromFront = !cutShort_.empty();
     // Read from the front, the library looks a few bytes past each entry's data for what comes

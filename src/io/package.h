@@ -2,6 +2,7 @@
 // as folders through the same door as a folder on disk. Nothing is ever unpacked to disk.
 #pragma once
 
+#include "base/read_fault.h"
 #include "io/file_source.h"
 
 #include <QString>
@@ -74,6 +75,8 @@ public:
     // "its central directory is damaged"): its entries were read from the front, but unzip and
     // Windows refuse it. Empty for a whole package.
     const std::string& CutShort() const { return cutShort_; }
+    // The same as a code, for texts in other languages.
+    const ReadFault& CutShortFault() const { return cutShortFault_; }
 
     struct Node;
     ~Package();
@@ -86,6 +89,7 @@ private:
     std::vector<PackageEntry> entries_;
     std::unique_ptr<Node> root_;
     std::string cutShort_;
+    ReadFault cutShortFault_;
     // The unpacked bitmaps whose sizes the package gives, one after another.
     ByteBlock unpacked_;
 };

@@ -29,22 +29,26 @@ public:
         if (fd_ < 0) {
             // A missing file says enough; any other failure says why.
             const int error = errno;
-            throw FileReadError("cannot open " + path.string() +
-                                (error == ENOENT ? "" : ": " + std::string(std::strerror(error))));
+            throw FileReadError(
+                "cannot open " + path.string() +
+                    (error == ENOENT ? "" : ": " + std::string(std::strerror(error))),
+                {ReadFault::Kind::CannotOpen});
         }
         struct stat st {};
         if (::fstat(fd_, &st) != 0) {
             Close();
-            throw FileReadError("cannot read " + path.string());
+            throw FileReadError("cannot read " + path.string(), {ReadFault::Kind::CannotRead});
         }
         if (!S_ISREG(st.st_mode)) {
             Close();
-            throw FileReadError(path.string() + " is not a regular file");
+            throw FileReadError(path.string() + " is not a regular file",
+                                {ReadFault::Kind::NotRegularFile});
         }
         if (st.st_size > maxBytes) {
             Close();
             throw FileReadError(path.string() + " is larger than this program reads (" +
-                                std::to_string(maxBytes) + " bytes)");
+                                    std::to_string(maxBytes) + " bytes)",
+                                {ReadFault::Kind::TooBig, maxBytes});
         }
         size_ = size_t(st.st_size);
     }
@@ -64,7 +68,7 @@ public:
                 continue;
             }
             if (n <= 0) {
-                throw FileReadError("cannot read " + path.string());
+                throw FileReadError("cannot read " + path.string(), {ReadFault::Kind::CannotRead});
             }
             done += size_t(n);
         }

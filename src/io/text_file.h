@@ -2,6 +2,7 @@
 #pragma once
 
 #include "base/ansi.h"
+#include "base/read_fault.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -10,10 +11,15 @@
 #include <stdexcept>
 #include <vector>
 
-// A file could not be read; the message names the file.
+// A file could not be read; the message names the file, Fault() says why as a code.
 class FileReadError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit FileReadError(const std::string& why, ReadFault fault = {})
+        : std::runtime_error(why), fault_(fault) {}
+    const ReadFault& Fault() const { return fault_; }
+
+private:
+    ReadFault fault_;
 };
 
 // The whole file as bytes. Raises FileReadError when it is missing, unreadable, not a regular

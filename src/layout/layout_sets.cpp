@@ -14,7 +14,7 @@ namespace {
 std::string_view CutBefore(std::string_view& rest, char sep) {
     const size_t at = rest.find(sep);
     if (at == std::string_view::npos) {
-        throw LayoutValueError("a separator is missing");
+        throw LayoutValueError("a separator is missing", {});
     }
     const std::string_view part = rest.substr(0, at);
     rest.remove_prefix(at + 1);

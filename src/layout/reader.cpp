@@ -15,8 +15,23 @@ namespace {
 // A line that breaks a rule of the format other than a bad number.
 class BadLine : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    BadLine(const std::string& why, ReadFault::Kind kind) : std::runtime_error(why), kind_(kind) {}
+    ReadFault::Kind Kind() const { return kind_; }
+
+private:
+    ReadFault::Kind kind_;
 };
+
+// The code of what went wrong while a line was read; Unknown for what no code is given for.
+ReadFault FaultOf(const std::exception& e) {
+    if (const auto* bad = dynamic_cast<const BadLine*>(&e)) {
+        return {bad->Kind()};
+    }
+    if (const auto* value = dynamic_cast<const LayoutValueError*>(&e)) {
+        return value->Fault();
+    }
+    return {};
+}
 
 // Cuts the fields of a line one at a time. A field is the text before the next ","; when no ","
 // is left the field is empty and the rest stays, so every later field is empty too.
@@ -96,7 +111,7 @@ private:
                 return;
             }
         }
-        throw BadLine("unknown section");
+        throw BadLine("unknown section", ReadFault::Kind::UnknownSection);
     }
 
     void WindowLine(std::string_view afterDot) {
@@ -104,7 +119,8 @@ private:
         const size_t equals = text.find('=');
         const size_t comma = text.find(',');
         if (equals == AnsiString::npos || comma == AnsiString::npos || comma < equals) {
-            throw BadLine("a window line needs a name, \"=\" and \",\"");
+            throw BadLine("a window line needs a name, \"=\" and \",\"",
+                          ReadFault::Kind::WindowLineForm);
         }
         const AnsiString name = text.substr(0, equals);
         FieldCutter fields(std::string_view(text).substr(equals + 1));
@@ -137,11 +153,12 @@ private:
     void SelectionLine(std::string_view name) {
         // A window may be named with the empty text, but an empty selection selects nothing.
         if (name.empty()) {
-            throw BadLine("a window selection line needs a name");
+            throw BadLine("a window selection line needs a name",
+                          ReadFault::Kind::SelectionNeedsName);
         }
         const auto found = windowNames_.find(name);
         if (found == windowNames_.end()) {
-            throw BadLine("no window of this name above");
+            throw BadLine("no window of this name above", ReadFault::Kind::NoSuchWindow);
         }
         currentWindow_ = found->second;
         section_ = Section::Windows;
@@ -151,7 +168,7 @@ private:
         const int32_t code = FileCode(name);
         // A keyword names no bitmap to sample the palette from.
         if (code < 0) {
-            throw BadLine("the colorchip must be a file");
+            throw BadLine("the colorchip must be a file", ReadFault::Kind::ColorChipNotFile);
         }
         model_.ColorChipIndex = code;
     }
@@ -208,7 +225,8 @@ private:
 
         // Modes 10 and 11 draw a text style; an image element has none.
         if (mode == 10 || mode == 11) {
-            throw BadLine("text modes need STRING or STRING2");
+            throw BadLine("text modes need STRING or STRING2",
+                          ReadFault::Kind::TextModeNeedsString);
         }
         const int32_t arg1 = NumberOrFileCode(fields.Next());
         // Modes 8 and 9 take a colorchip row in Arg2; mode 9 also accepts a file's code there.
@@ -231,7 +249,7 @@ private:
     int32_t FileCode(std::string_view name) const {
         const auto found = fileNames_.find(name);
         if (found == fileNames_.end()) {
-            throw BadLine("no file or keyword of this name above");
+            throw BadLine("no file or keyword of this name above", ReadFault::Kind::NoSuchName);
         }
         return found->second;
     }
@@ -287,6 +305,7 @@ ReadLayoutResult ReadLayoutLines(const std::vector<AnsiString>& lines, LayoutMod
             result.lineNumber = int(i + 1);
             result.rawLine = lines[i];
             result.reason = e.what();
+            result.reasonFault = FaultOf(e);
             return result;
         }
     }

@@ -3,6 +3,7 @@
 
 #include "base/ansi.h"
 #include "base/msg_table.h"
+#include "base/read_fault.h"
 #include "layout/model.h"
 
 #include <string>
@@ -20,9 +21,10 @@ struct ShowItem {
 struct ReadLayoutResult {
     enum class Status { Ok, LineError, NoColorChip };
     Status status = Status::Ok;
-    int lineNumber = 0; // 1-based; only for LineError
-    AnsiString rawLine; // the bad line as in the file, comment included; only for LineError
-    std::string reason; // what is wrong with the line, for its author; only for LineError
+    int lineNumber = 0;         // 1-based; only for LineError
+    AnsiString rawLine;         // the bad line as in the file, comment included; only for LineError
+    std::string reason;         // what is wrong with the line, for its author; only for LineError
+    ReadFault reasonFault = {}; // the same as a code, for texts in other languages
     std::vector<ShowItem> showItems; // one per window line read, in order
 };
 

@@ -222,7 +222,8 @@ int32_t ParseInt(std::string_view text) {
     if (const std::optional<int32_t> value = TryParseInt(text)) {
         return *value;
     }
-    throw ConvertError("not an integer: " + Quote(text));
+    throw ConvertError("not an integer: " + Quote(text),
+                       {ReadFault::Kind::NotInteger, 0, 0, Quote(text)});
 }
 
 std::optional<int32_t> TryEvalExpression(std::string_view text) {
@@ -239,9 +240,11 @@ int32_t EvalExpression(std::string_view text) {
     case EvalFailure::None:
         return value;
     case EvalFailure::Convert:
-        throw ConvertError("an operand is not an integer in " + Quote(text));
+        throw ConvertError("an operand is not an integer in " + Quote(text),
+                           {ReadFault::Kind::OperandNotInteger, 0, 0, Quote(text)});
     case EvalFailure::Division:
-        throw DivisionError("division by zero or overflow in " + Quote(text));
+        throw DivisionError("division by zero or overflow in " + Quote(text),
+                            {ReadFault::Kind::DivisionByZero, 0, 0, Quote(text)});
     }
     return value;
 }

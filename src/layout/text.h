@@ -3,16 +3,24 @@
 #pragma once
 
 #include "base/ansi.h"
+#include "base/read_fault.h"
 
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <string_view>
+#include <utility>
 
 // A text that should have been a number was not one; the reader turns it into a line error.
 class LayoutValueError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    LayoutValueError(const std::string& why, ReadFault fault)
+        : std::runtime_error(why), fault_(std::move(fault)) {}
+    const ReadFault& Fault() const { return fault_; }
+
+private:
+    ReadFault fault_;
 };
 
 // An operand or a whole number is not an integer of the accepted forms.

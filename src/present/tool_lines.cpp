@@ -27,10 +27,13 @@ QString QuietFailureText(const QuietFailure& failure, ToolLanguage language) {
                          QString::number(failure.declaredBytes));
         break;
     case Kind::FileUnreadable:
-        cause = text(ToolText::FileUnreadable).arg(failure.name, failure.detail);
+        cause = text(ToolText::FileUnreadable)
+                    .arg(failure.name, ReadFaultIn(failure.fault, failure.detail, language));
         break;
     case Kind::Line:
-        cause = text(ToolText::LayoutLine).arg(QString::number(failure.line), failure.detail);
+        cause = text(ToolText::LayoutLine)
+                    .arg(QString::number(failure.line),
+                         ReadFaultIn(failure.fault, failure.detail, language));
         break;
     case Kind::NoColorChip:
         cause = text(ToolText::NoColorChip);
@@ -39,7 +42,8 @@ QString QuietFailureText(const QuietFailure& failure, ToolLanguage language) {
         cause = text(ToolText::LayoutDrawing).arg(failure.detail);
         break;
     case Kind::PackageCutShort:
-        cause = text(ToolText::PackageCutShort).arg(failure.name, failure.detail);
+        cause = text(ToolText::PackageCutShort)
+                    .arg(failure.name, ReadFaultIn(failure.fault, failure.detail, language));
         break;
     case Kind::Error:
         cause = failure.detail;

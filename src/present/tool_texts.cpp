@@ -184,13 +184,107 @@ QString Names(const std::vector<QString>& names) {
 
 } // namespace
 
+QString ReadFaultIn(const ReadFault& fault, const QString& words, ToolLanguage language) {
+    if (language == ToolLanguage::English) {
+        return words;
+    }
+    using Kind = ReadFault::Kind;
+    switch (fault.kind) {
+    case Kind::TooShort:
+        return FromUtf8(u8"BMP ファイルにしては短すぎます（%1 バイト）").arg(fault.a);
+    case Kind::NotBmp:
+        return FromUtf8(u8"BMP ファイルではありません（先頭が「BM」ではありません）");
+    case Kind::HeaderSize:
+        return FromUtf8(u8"BMP ヘッダーの大きさ %1 は知られていない形式です").arg(fault.a);
+    case Kind::HeaderCutShort:
+        return FromUtf8(u8"BMP ヘッダーが途中で切れています");
+    case Kind::Compression:
+        return FromUtf8(u8"BMP の圧縮形式 %1 には対応していません").arg(fault.a);
+    case Kind::DepthCompression:
+        return FromUtf8(u8"%1 ビット/ピクセルは圧縮形式 %2 と組み合わせられません")
+            .arg(fault.a)
+            .arg(fault.b);
+    case Kind::NoPicture:
+        return FromUtf8(u8"画像の大きさが %1 x %2 ピクセルです").arg(fault.a).arg(fault.b);
+    case Kind::TooLarge:
+        return FromUtf8(u8"%1 x %2 ピクセルの画像は、このプログラムが扱える大きさを超えています")
+            .arg(fault.a)
+            .arg(fault.b);
+    case Kind::RleTopDown:
+        return FromUtf8(u8"RLE 圧縮の画像は上から下への行の並びにできません");
+    case Kind::MasksCutShort:
+        return FromUtf8(u8"カラーマスクが途中で切れています");
+    case Kind::MaskGaps:
+        return FromUtf8(u8"カラーマスクのビットが連続していません");
+    case Kind::PixelsInHeader:
+        return FromUtf8(u8"ピクセルデータがヘッダーの中から始まっています");
+    case Kind::PixelsPastEnd:
+        return FromUtf8(u8"ピクセルデータがファイルの終わりより後ろから始まっています");
+    case Kind::PixelsCutShort:
+        return FromUtf8(u8"ピクセルデータが途中で切れています（%1 バイト必要ですが、ファイルには "
+                        u8"%2 バイトしかありません）")
+            .arg(fault.a)
+            .arg(fault.b);
+    case Kind::Planes:
+        return FromUtf8(u8"BMP のプレーン数は 1 のはずですが、このヘッダーでは %1 です")
+            .arg(fault.a);
+    case Kind::OutOfMemory:
+        return FromUtf8(u8"%1 x %2 ピクセルの画像を読むためのメモリが足りません")
+            .arg(fault.a)
+            .arg(fault.b);
+    case Kind::NoSuchFile:
+        return FromUtf8(u8"ファイルがありません");
+    case Kind::CannotOpen:
+        return FromUtf8(u8"ファイルを開けません");
+    case Kind::CannotRead:
+        return FromUtf8(u8"ファイルを読めません");
+    case Kind::NotRegularFile:
+        return FromUtf8(u8"通常のファイルではありません");
+    case Kind::TooBig:
+        return FromUtf8(u8"このプログラムで読むには大きすぎます（%1 バイト）").arg(fault.a);
+    case Kind::EndRecordMissing:
+        return FromUtf8(u8"終端レコードがありません");
+    case Kind::Zip64EndRecordMissing:
+        return FromUtf8(u8"zip64 の終端レコードがありません");
+    case Kind::DirectoryMissing:
+        return FromUtf8(u8"セントラルディレクトリがありません");
+    case Kind::DirectoryDamaged:
+        return FromUtf8(u8"セントラルディレクトリが壊れています");
+    case Kind::UnknownSection:
+        return FromUtf8(u8"知らないセクションです");
+    case Kind::WindowLineForm:
+        return FromUtf8(u8"ウィンドウの行には名前と「=」と「,」が必要です");
+    case Kind::SelectionNeedsName:
+        return FromUtf8(u8"ウィンドウを選ぶ行には名前が必要です");
+    case Kind::NoSuchWindow:
+        return FromUtf8(u8"この名前のウィンドウは上にありません");
+    case Kind::ColorChipNotFile:
+        return FromUtf8(u8"カラーチップはファイルでなければなりません");
+    case Kind::TextModeNeedsString:
+        return FromUtf8(u8"文字のモードには STRING か STRING2 が必要です");
+    case Kind::NoSuchName:
+        return FromUtf8(u8"この名前のファイルやキーワードは上にありません");
+    case Kind::NotInteger:
+        return FromUtf8(u8"整数ではありません: %1").arg(DecodeSjis(fault.text));
+    case Kind::OperandNotInteger:
+        return FromUtf8(u8"%1 に整数でない項があります").arg(DecodeSjis(fault.text));
+    case Kind::DivisionByZero:
+        return FromUtf8(u8"%1 でゼロ除算かオーバーフローが起きます").arg(DecodeSjis(fault.text));
+    case Kind::ModeBeyond:
+        return FromUtf8(u8"描画モード %1 は最大の %2 を超えています").arg(fault.a).arg(fault.b);
+    case Kind::Unknown:
+        break;
+    }
+    return words;
+}
+
 QString FindingDetailsIn(const Finding& f, ToolLanguage language) {
     if (language == ToolLanguage::English) {
         return FindingDetails(f);
     }
     switch (f.kind) {
     case FindingKind::Unreadable:
-        return FromUtf8(u8"読み込めません: ") + f.reason;
+        return FromUtf8(u8"読み込めません: ") + ReadFaultIn(f.readFault, f.reason, language);
     case FindingKind::Missing:
         return FromUtf8(u8"フォルダにこのファイルがありません");
     case FindingKind::Depth:
@@ -235,12 +329,16 @@ QString FindingDetailsIn(const Finding& f, ToolLanguage language) {
     case FindingKind::Encoding:
         return NameFaultText(f) + FromUtf8(u8": 名前が文字化けして展開されます");
     case FindingKind::CutShort:
-        return FromUtf8(u8"zip が途中で切れています: ") + f.reason +
+        return FromUtf8(u8"zip が途中で切れています: ") +
+               ReadFaultIn(f.readFault, f.reason, language) +
                FromUtf8(u8"。unzip も Windows も開けません");
     case FindingKind::Img:
-    case FindingKind::Layout:
+    case FindingKind::Layout: {
         // The viewer's own message, already in the chosen language.
-        return FindingDetails(f);
+        Finding inLanguage = f;
+        inLanguage.reason = ReadFaultIn(f.readFault, f.reason, language);
+        return FindingDetails(inLanguage);
+    }
     }
     return {};
 }

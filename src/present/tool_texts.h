@@ -8,6 +8,7 @@
 #include "authoring/contact_sheet.h"
 #include "authoring/finding.h"
 #include "base/ansi.h"
+#include "base/read_fault.h"
 #include "io/output_file.h"
 #include "io/package_writer.h"
 
@@ -134,9 +135,13 @@ QString ToolTextOf(ToolText text, ToolLanguage language);
 // reason.
 QString OutputFailureReason(const OutputFailure& failure, ToolLanguage language);
 
+// Why a file could not be read, in that language: `words` (the error's own) in English, and
+// for a fault without a code.
+QString ReadFaultIn(const ReadFault& fault, const QString& words, ToolLanguage language);
+
 // The details of one finding in that language, as the report's Details column shows them; in
-// English those of kelvane-render's report. What a lower layer said in its own words (a reason
-// a bitmap or a package cannot be read) stays as it said it.
+// English those of kelvane-render's report. What a lower layer said in its own words without a
+// code (a reason a package cannot be read) stays as it said it.
 QString FindingDetailsIn(const Finding& finding, ToolLanguage language);
 
 // The changes between two versions in one line, in that language; in English those of

@@ -31,6 +31,7 @@ bool ReadLayout(Viewer& next, const LoadRequest& request, Host& host, LoadOutcom
         const AnsiString message = LineErrorMessage(msg, result.lineNumber, result.rawLine);
         outcome.record.stop = LoadStop{LoadStop::Kind::Line, DecodeSjis(message), result.lineNumber,
                                        DecodeSjis(result.reason)};
+        outcome.record.stop->reasonFault = result.reasonFault;
         host.ShowMessage(message);
         return false;
     }
@@ -84,6 +85,8 @@ LoadStop DrawingStop(const Viewer& viewer, const MsgTable& msg) {
             stop.reason = QString("drawing mode %1 is beyond %2")
                               .arg(window.DataList[size_t(e)].Mode)
                               .arg(kHighestMode);
+            stop.reasonFault = {ReadFault::Kind::ModeBeyond, window.DataList[size_t(e)].Mode,
+                                kHighestMode};
             if (size_t(e) < window.DataLines.size()) {
                 stop.line = window.DataLines[size_t(e)];
             }
@@ -286,6 +289,7 @@ std::optional<QuietFailure> StopFailure(const LoadStop& stop,
         }
         QuietFailure failure = Failure(Kind::Line, {}, detail);
         failure.line = stop.line;
+        failure.fault = stop.reasonFault;
         // A description cut off while it is written ends at its bad line.
         failure.midWrite = known && size_t(stop.line) == lines.size();
         return failure;
@@ -299,6 +303,7 @@ std::optional<QuietFailure> StopFailure(const LoadStop& stop,
         if (stop.line > 0 && !stop.reason.isEmpty()) {
             QuietFailure failure = Failure(Kind::Line, {}, stop.reason);
             failure.line = stop.line;
+            failure.fault = stop.reasonFault;
             return failure;
         }
         return Failure(Kind::Drawing, {}, stop.message.simplified());
@@ -326,6 +331,7 @@ QuietFailure FileFailure(const LoadedFile& file, const QString& name) {
         failure.declaredBytes = file.declaredBytes;
     } else {
         failure.detail = QString::fromStdString(file.unreadable);
+        failure.fault = file.unreadableFault;
     }
     return failure;
 }
@@ -354,6 +360,7 @@ std::optional<QuietFailure> QuietLoadFailure(const LoadOutcome& outcome, const F
         QuietFailure cut = Failure(QuietFailure::Kind::PackageCutShort,
                                    DisplayName(record.package->Path().filename().string()),
                                    QString::fromStdString(record.package->CutShort()));
+        cut.fault = record.package->CutShortFault();
         cut.midWrite = true;
         return cut;
     }

@@ -6,6 +6,7 @@
 
 #include "base/host.h"
 #include "base/msg_table.h"
+#include "base/read_fault.h"
 #include "compose/viewer.h"
 #include "io/file_source.h"
 #include "layout/reader.h"
@@ -101,6 +102,8 @@ struct QuietFailure {
     // The folder or file, as a skin author finds it ("basic_interface/a.bmp").
     QString name;
     QString detail;
+    // FileUnreadable, Line, PackageCutShort: `detail` as a code, for texts in other languages.
+    ReadFault fault = {};
     int32_t line = 0;
     int64_t bytes = 0;
     int64_t declaredBytes = 0;

@@ -15,8 +15,10 @@ namespace {
 constexpr uint32_t kRgb = 0, kRle8 = 1, kRle4 = 2, kBitfields = 3, kAlphaBitfields = 6;
 constexpr uint32_t kOpaque = 0xFF000000;
 
-[[noreturn]] void Fail(const std::string& why) {
-    throw BMPFileError(why);
+using Fault = ReadFault::Kind;
+
+[[noreturn]] void Fail(const std::string& why, Fault kind, int64_t a = 0, int64_t b = 0) {
+    throw BMPFileError(why, {kind, a, b});
 }
 
 uint32_t U16(std::span<const uint8_t> b, size_t at) {
@@ -269,17 +271,19 @@ struct HeaderFields {
 // Checks the file header; returns the size of the picture's header.
 uint32_t CheckFileHeader(std::span<const uint8_t> file) {
     if (file.size() < kFileHeaderSize + 4) {
-        Fail("too short for a BMP file (" + std::to_string(file.size()) + " bytes)");
+        Fail("too short for a BMP file (" + std::to_string(file.size()) + " bytes)",
+             Fault::TooShort, int64_t(file.size()));
     }
     if (file[0] != 'B' || file[1] != 'M') {
-        Fail("not a BMP file (it does not start with \"BM\")");
+        Fail("not a BMP file (it does not start with \"BM\")", Fault::NotBmp);
     }
     const uint32_t headerSize = U32(file, kHeaderSizeAt);
     if (!KnownHeaderSize(headerSize)) {
-        Fail("unknown BMP header size " + std::to_string(headerSize));
+        Fail("unknown BMP header size " + std::to_string(headerSize), Fault::HeaderSize,
+             headerSize);
     }
     if (kFileHeaderSize + headerSize > file.size()) {
-        Fail("the BMP header is cut short");
+        Fail("the BMP header is cut short", Fault::HeaderCutShort);
     }
     return headerSize;
 }
@@ -305,7 +309,8 @@ void CheckDepth(const BmpHeader& h, uint32_t headerSize) {
     const int bpp = h.BitsPerPixel;
     bool depthFits;
     if (IsOs2V2(headerSize) && (h.Compression == 3 || h.Compression == 4)) {
-        Fail("OS/2 Huffman and RLE24 compression are not supported");
+        Fail("OS/2 Huffman and RLE24 compression are not supported", Fault::Compression,
+             h.Compression);
     }
     switch (h.Compression) {
     case kRgb:
@@ -323,31 +328,34 @@ void CheckDepth(const BmpHeader& h, uint32_t headerSize) {
         depthFits = bpp == 16 || bpp == 32;
         break;
     default:
-        Fail("BMP compression " + std::to_string(h.Compression) + " is not supported");
+        Fail("BMP compression " + std::to_string(h.Compression) + " is not supported",
+             Fault::Compression, h.Compression);
     }
     if (!depthFits) {
         Fail(std::to_string(bpp) + " bits per pixel with compression " +
-             std::to_string(h.Compression));
+                 std::to_string(h.Compression),
+             Fault::DepthCompression, bpp, h.Compression);
     }
 }
 
 // Sets the picture's size and row order after checking them against the limits.
 void CheckPictureSize(BmpHeader& h, int64_t width, int64_t height) {
     if (width <= 0 || height == 0) {
-        Fail("the picture is " + std::to_string(width) + " x " + std::to_string(height) +
-             " pixels");
+        Fail("the picture is " + std::to_string(width) + " x " + std::to_string(height) + " pixels",
+             Fault::NoPicture, width, height);
     }
     h.TopDown = height < 0;
     height = height < 0 ? -height : height;
     if (width > limits::kMaxBitmapSide || height > limits::kMaxBitmapSide ||
         width * height > limits::kMaxBitmapPixels) {
         Fail("the picture of " + std::to_string(width) + " x " + std::to_string(height) +
-             " pixels is larger than this program accepts");
+                 " pixels is larger than this program accepts",
+             Fault::TooLarge, width, height);
     }
     h.Width = int32_t(width);
     h.Height = int32_t(height);
     if (IsRle(h) && h.TopDown) {
-        Fail("an RLE picture cannot be stored top-down");
+        Fail("an RLE picture cannot be stored top-down", Fault::RleTopDown);
     }
 }
 
@@ -358,13 +366,13 @@ uint32_t ReadMasks(std::span<const uint8_t> file, uint32_t headerSize, BmpHeader
     if (h.Compression == kBitfields || h.Compression == kAlphaBitfields) {
         const uint32_t maskBytes = h.Compression == kAlphaBitfields ? 16 : 12;
         if (info::kMasks + maskBytes > file.size()) {
-            Fail("the colour masks are cut short");
+            Fail("the colour masks are cut short", Fault::MasksCutShort);
         }
         h.Masks = {U32(file, info::kMasks), U32(file, info::kMasks + 4),
                    U32(file, info::kMasks + 8)};
         for (uint32_t m : h.Masks) {
             if (!Contiguous(m)) {
-                Fail("a colour mask has gaps");
+                Fail("a colour mask has gaps", Fault::MaskGaps);
             }
         }
         return headerSize < info::kSize + maskBytes ? info::kSize + maskBytes - headerSize : 0;
@@ -385,10 +393,10 @@ void PlaceData(std::span<const uint8_t> file, uint32_t headerAndMaskBytes, uint3
     h.PaletteOffset = kFileHeaderSize + headerAndMaskBytes;
     h.PixelOffset = U32(file, kPixelOffsetAt);
     if (h.PixelOffset < h.PaletteOffset) {
-        Fail("the pixel data would start inside the header");
+        Fail("the pixel data would start inside the header", Fault::PixelsInHeader);
     }
     if (h.PixelOffset > file.size()) {
-        Fail("the pixel data would start after the end of the file");
+        Fail("the pixel data would start after the end of the file", Fault::PixelsPastEnd);
     }
     if (bpp <= 8) {
         // The palette ends where the pixels start, whatever the header claims.
@@ -404,7 +412,8 @@ void PlaceData(std::span<const uint8_t> file, uint32_t headerAndMaskBytes, uint3
         const int64_t available = int64_t(file.size()) - h.PixelOffset;
         if (needed > available) {
             Fail("the pixel data is cut short: it needs " + std::to_string(needed) +
-                 " bytes, the file has " + std::to_string(available));
+                     " bytes, the file has " + std::to_string(available),
+                 Fault::PixelsCutShort, needed, available);
         }
     }
 }
@@ -421,7 +430,8 @@ BmpHeader ReadBmpHeader(std::span<const uint8_t> file) {
     const HeaderFields fields = headerSize == kCoreHeaderSize ? ReadCoreHeader(file, h)
                                                               : ReadInfoHeader(file, headerSize, h);
     if (fields.planes != 1) {
-        Fail("a BMP has one plane, this header says " + std::to_string(fields.planes));
+        Fail("a BMP has one plane, this header says " + std::to_string(fields.planes),
+             Fault::Planes, fields.planes);
     }
     CheckDepth(h, headerSize);
     CheckPictureSize(h, fields.width, fields.height);

@@ -55,12 +55,13 @@ void LoadSkinBitmap(SkinFile& slot, const std::function<std::span<const uint8_t>
             kept = KeepForDecoding(file, header, memory.Bytes);
         }
     } catch (const FileReadError& e) {
-        throw BMPFileError(e.what());
+        throw BMPFileError(e.what(), e.Fault());
     } catch (const BMPFileError& e) {
-        throw BMPFileError(name + ": " + e.what());
+        throw BMPFileError(name + ": " + e.what(), e.Fault());
     } catch (const std::bad_alloc&) {
         throw BMPFileError(name + ": out of memory for " + std::to_string(header.Width) + " x " +
-                           std::to_string(header.Height) + " pixels");
+                               std::to_string(header.Height) + " pixels",
+                           {ReadFault::Kind::OutOfMemory, header.Width, header.Height});
     }
 
     int code = 0;

@@ -57,7 +57,7 @@ void LoadEntry(const ListedFolder& folder, const FileNameSize& entry, SkinFile& 
     }
     auto read = [&]() -> std::span<const uint8_t> {
         if (!file.onDisk) {
-            throw FileReadError(path + ": no such file");
+            throw FileReadError(path + ": no such file", {ReadFault::Kind::NoSuchFile});
         }
         if (early) {
             file.bytes = early->size;
@@ -80,6 +80,7 @@ void LoadEntry(const ListedFolder& folder, const FileNameSize& entry, SkinFile& 
                        std::move(keeper), drawnAtOnce);
     } catch (const BMPFileError& e) {
         file.unreadable = WithoutPath(e.what(), path);
+        file.unreadableFault = e.Fault();
         throw;
     } catch (int code) {
         file.checkCode = code;

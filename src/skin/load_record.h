@@ -4,6 +4,7 @@
 #pragma once
 
 #include "base/paths.h"
+#include "base/read_fault.h"
 #include "io/file_source.h"
 #include "io/package.h"
 
@@ -51,6 +52,8 @@ struct LoadedFile {
     bool caseOnly = false;
     // Why the file could not be read as a bitmap, without its folder; empty when it was read.
     std::string unreadable;
+    // The same as a code, for texts in other languages.
+    ReadFault unreadableFault = {};
     // Once its bytes were read: how many there were, and how many its file header gives (0:
     // unknown).
     int64_t bytes = -1;
@@ -77,6 +80,8 @@ struct LoadStop {
     QString message;
     int32_t line = 0;
     QString reason;
+    // Line, Drawing: `reason` as a code, for texts in other languages.
+    ReadFault reasonFault = {};
     // The package the load could not read, as its name is on disk; empty for any other stop.
     std::string package = {};
 

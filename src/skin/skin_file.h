@@ -2,6 +2,7 @@
 #pragma once
 
 #include "base/bitmap.h"
+#include "base/read_fault.h"
 
 #include <QImage>
 #include <functional>
@@ -52,10 +53,15 @@ private:
 };
 
 // The file could not be read as a bitmap. `what()` says why, for logs and the command-line
-// tool; the viewer's messages do not show it.
+// tool, and Fault() as a code for the author tools; the viewer's messages show neither.
 class BMPFileError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit BMPFileError(const std::string& why, ReadFault fault = {})
+        : std::runtime_error(why), fault_(fault) {}
+    const ReadFault& Fault() const { return fault_; }
+
+private:
+    ReadFault fault_;
 };
 
 // Bits of the check code that LoadSkinBitmap throws (as a plain int) when a readable file

@@ -194,6 +194,7 @@ TEST(LiveReload, ALayoutErrorKeepsTheLastGoodViewAndNamesTheLine) {
         const char* what;
         std::string layout;
         std::string status;
+        const char8_t* japanese; // the same in Japanese
         // A description that ends at its bad line or lacks its colorchip may be a save under
         // way: it is told only once the rest of the save had its time.
         LiveReload::Outcome first;
@@ -203,15 +204,20 @@ TEST(LiveReload, ALayoutErrorKeepsTheLastGoodViewAndNamesTheLine) {
     const Case cases[] = {
         {"bad last line", std::string(kFixtureLayout) + "*Nowhere\r\n",
          "Live reload failed: setting.txt line 18: no window of this name above",
+         u8"自動再読込に失敗: setting.txt 18 行目: この名前のウィンドウは上にありません",
          LiveReload::Outcome::Waiting},
         {"bad line within", middle,
          "Live reload failed: setting.txt line 16: no window of this name above",
+         u8"自動再読込に失敗: setting.txt 16 行目: この名前のウィンドウは上にありません",
          LiveReload::Outcome::Failed},
         {"no colorchip", "//T\r\n-A\r\nback,20,10\r\n.Main=20,10,5,6,1\r\n",
-         "Live reload failed: setting.txt names no colorchip with @", LiveReload::Outcome::Waiting},
+         "Live reload failed: setting.txt names no colorchip with @",
+         u8"自動再読込に失敗: setting.txt に @ のカラーチップがありません",
+         LiveReload::Outcome::Waiting},
         {"mode beyond 11",
          std::string(kFixtureLayout) + "*Main\r\nNONFILE,0,0,12,0,NONFILE,1,1,\r\n",
          "Live reload failed: setting.txt line 19: drawing mode 12 is beyond 11",
+         u8"自動再読込に失敗: setting.txt 19 行目: 描画モード 12 は最大の 11 を超えています",
          LiveReload::Outcome::Failed},
     };
     for (const Case& c : cases) {
@@ -222,6 +228,9 @@ TEST(LiveReload, ALayoutErrorKeepsTheLastGoodViewAndNamesTheLine) {
             EXPECT_EQ(f.reload->WaitEnded(), LiveReload::Outcome::Failed);
         }
         EXPECT_EQ(f.Said(), c.status);
+        ASSERT_TRUE(f.reload->Failure());
+        EXPECT_EQ(QuietFailureText(*f.reload->Failure(), ToolLanguage::Japanese),
+                  QString::fromUtf8(reinterpret_cast<const char*>(c.japanese)));
         EXPECT_TRUE(SameImage(f.form->Session().View(), before));
         EXPECT_TRUE(f.form->Session().Shown().Loaded);
         EXPECT_EQ(f.form->Session().Shown().Layout.Windows.size(), 2u);
@@ -534,6 +543,9 @@ TEST(LiveReload, AZipCutShortIsWaitedForAndThenToldAsAFailure) {
     ASSERT_TRUE(reload.Failure());
     EXPECT_EQ(QuietFailureText(*reload.Failure(), ToolLanguage::English).toStdString(),
               "Live reload failed: Blue.zip is cut short: its end record is missing");
+    EXPECT_EQ(QuietFailureText(*reload.Failure(), ToolLanguage::Japanese),
+              QString::fromUtf8(u8"自動再読込に失敗: Blue.zip が途中で切れています: "
+                                u8"終端レコードがありません"));
 
     f.dir.Write("Blue.zip", whole);
     EXPECT_EQ(reload.FilesChanged({zip}), LiveReload::Outcome::Committed);

@@ -458,21 +458,25 @@ TEST(PackageEnd, ADamagedEndRecordOrDirectoryIsNamed) {
         size_t at; // the byte changed
         char value;
         const char* said;
+        ReadFault::Kind fault;
     };
     const Case cases[] = {
         {"the directory's offset beyond the end", end + 19, '\x7F',
-         "its central directory is missing"},
+         "its central directory is missing", ReadFault::Kind::DirectoryMissing},
         {"a record of the directory overwritten", directory + 1, 'X',
-         "its central directory is damaged"},
+         "its central directory is damaged", ReadFault::Kind::DirectoryDamaged},
         {"more entries than the directory holds", end + 10, '\x03',
-         "its central directory is damaged"},
-        {"a comment longer than what follows", end + 20, '\x05', "its end record is missing"},
+         "its central directory is damaged", ReadFault::Kind::DirectoryDamaged},
+        {"a comment longer than what follows", end + 20, '\x05', "its end record is missing",
+         ReadFault::Kind::EndRecordMissing},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::string bytes = whole;
         bytes[c.at] = c.value;
-        EXPECT_EQ(Package::Open(dir.Write("damaged.zip", bytes))->CutShort(), c.said);
+        const auto package = Package::Open(dir.Write("damaged.zip", bytes));
+        EXPECT_EQ(package->CutShort(), c.said);
+        EXPECT_EQ(package->CutShortFault().kind, c.fault);
     }
 }
 

@@ -1,14 +1,38 @@
 // The tools' texts in both languages: what is counted and described reads the same in each.
 #include "compose/compositor.h"
+#include "io/text_file.h"
+#include "layout/reader.h"
 #include "present/report_format.h"
+#include "present/tool_lines.h"
 #include "present/tool_texts.h"
+#include "skin/bmp_decoder.h"
+#include "support/bmp_writer.h"
+#include "support/temp_dir.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
 
 QString Japanese(const char8_t* text) {
     return QString::fromUtf8(reinterpret_cast<const char*>(text));
+}
+
+void Put32(std::string& bytes, size_t at, uint32_t value) {
+    for (int i = 0; i < 4; ++i) {
+        bytes[at + size_t(i)] = char(value >> (8 * i));
+    }
+}
+
+// The error that reading `bytes` as a BMP raises.
+BMPFileError DecodeError(const std::string& bytes) {
+    try {
+        DecodeBmp({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
+    } catch (const BMPFileError& e) {
+        return e;
+    }
+    ADD_FAILURE() << "decoded";
+    return BMPFileError("decoded");
 }
 
 } // namespace
@@ -73,4 +97,153 @@ TEST(ToolTexts, AContactSheetPanelIsLabelledInEitherLanguage) {
     EXPECT_EQ(PanelLabelIn(normal, ToolLanguage::Japanese), Japanese(u8"Main: 通常"));
     EXPECT_EQ(PanelLabelIn(hover, ToolLanguage::Japanese), Japanese(u8"Main: 14 行目、ホバー"));
     EXPECT_EQ(PanelLabelIn(pressed, ToolLanguage::Japanese), Japanese(u8"Main: 14 行目、押下"));
+}
+
+TEST(ToolTexts, WhyABitmapCannotBeReadIsSaidInEitherLanguage) {
+    // A 3 x 2 picture of 24 bits: a 40-byte info header, rows of 12 bytes.
+    const std::string good = BmpBytes(QImage(3, 2, QImage::Format_RGB32));
+    auto patched = [&](size_t at, uint32_t value) {
+        std::string bytes = good;
+        Put32(bytes, at, value);
+        return bytes;
+    };
+    std::string notBmp = good;
+    notBmp[0] = 'X';
+    std::string planes = good;
+    planes[26] = 3;
+    struct Case {
+        std::string bytes;
+        const char* english;
+        const char8_t* japanese;
+    };
+    const Case cases[] = {
+        {good.substr(0, 10), "too short for a BMP file (10 bytes)",
+         u8"BMP ファイルにしては短すぎます（10 バイト）"},
+        {notBmp, "not a BMP file (it does not start with \"BM\")",
+         u8"BMP ファイルではありません（先頭が「BM」ではありません）"},
+        {patched(14, 41), "unknown BMP header size 41",
+         u8"BMP ヘッダーの大きさ 41 は知られていない形式です"},
+        {good.substr(0, 40), "the BMP header is cut short", u8"BMP ヘッダーが途中で切れています"},
+        {patched(30, 9), "BMP compression 9 is not supported",
+         u8"BMP の圧縮形式 9 には対応していません"},
+        {patched(30, 1), "24 bits per pixel with compression 1",
+         u8"24 ビット/ピクセルは圧縮形式 1 と組み合わせられません"},
+        {patched(18, 0), "the picture is 0 x 2 pixels", u8"画像の大きさが 0 x 2 ピクセルです"},
+        {patched(18, 70000), "the picture of 70000 x 2 pixels is larger than this program accepts",
+         u8"70000 x 2 ピクセルの画像は、このプログラムが扱える大きさを超えています"},
+        {planes, "a BMP has one plane, this header says 3",
+         u8"BMP のプレーン数は 1 のはずですが、このヘッダーでは 3 です"},
+        {patched(10, 20), "the pixel data would start inside the header",
+         u8"ピクセルデータがヘッダーの中から始まっています"},
+        {patched(10, 5000), "the pixel data would start after the end of the file",
+         u8"ピクセルデータがファイルの終わりより後ろから始まっています"},
+        {good.substr(0, good.size() - 4),
+         "the pixel data is cut short: it needs 21 bytes, the file has 20",
+         u8"ピクセルデータが途中で切れています（21 バイト必要ですが、ファイルには 20 バイトしか"
+         u8"ありません）"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.english);
+        const BMPFileError e = DecodeError(c.bytes);
+        const QString words = QString::fromStdString(e.what());
+        EXPECT_EQ(words, c.english);
+        EXPECT_EQ(ReadFaultIn(e.Fault(), words, ToolLanguage::English), c.english);
+        EXPECT_EQ(ReadFaultIn(e.Fault(), words, ToolLanguage::Japanese), Japanese(c.japanese));
+    }
+}
+
+TEST(ToolTexts, WhyAFileCannotBeReadIsSaidInEitherLanguage) {
+    TempDir dir;
+    const auto big = dir.Write("big.bmp", std::string(100, 'x'));
+    struct Case {
+        std::filesystem::path path;
+        int64_t maxBytes;
+        ReadFault fault;
+        const char8_t* japanese;
+    };
+    const Case cases[] = {
+        {dir / "none.bmp", 1000, {ReadFault::Kind::CannotOpen}, u8"ファイルを開けません"},
+        {dir.path(), 1000, {ReadFault::Kind::NotRegularFile}, u8"通常のファイルではありません"},
+        {big,
+         99,
+         {ReadFault::Kind::TooBig, 99},
+         u8"このプログラムで読むには大きすぎます（99 バイト）"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.string());
+        try {
+            ReadFileBytes(c.path, c.maxBytes);
+            ADD_FAILURE() << "read";
+        } catch (const FileReadError& e) {
+            EXPECT_EQ(e.Fault(), c.fault);
+            const QString words = QString::fromStdString(e.what());
+            EXPECT_EQ(ReadFaultIn(e.Fault(), words, ToolLanguage::English), words);
+            EXPECT_EQ(ReadFaultIn(e.Fault(), words, ToolLanguage::Japanese), Japanese(c.japanese));
+        }
+    }
+    // Words without a code stay as they are in either language.
+    EXPECT_EQ(ReadFaultIn({}, "a reason", ToolLanguage::Japanese), "a reason");
+}
+
+TEST(ToolTexts, TheLiveReloadLineAndTheReportSayTheCodedReasonInJapanese) {
+    QuietFailure failure;
+    failure.kind = QuietFailure::Kind::FileUnreadable;
+    failure.name = "basic_interface/a.bmp";
+    failure.detail = "a colour mask has gaps";
+    failure.fault = {ReadFault::Kind::MaskGaps};
+    EXPECT_EQ(QuietFailureText(failure, ToolLanguage::English),
+              "Live reload failed: cannot read basic_interface/a.bmp: a colour mask has gaps");
+    EXPECT_EQ(QuietFailureText(failure, ToolLanguage::Japanese),
+              Japanese(u8"自動再読込に失敗: basic_interface/a.bmp を読めません: カラーマスクの"
+                       u8"ビットが連続していません"));
+
+    Finding img;
+    img.kind = FindingKind::Img;
+    img.message = "a message";
+    img.reason = "no such file";
+    img.readFault = {ReadFault::Kind::NoSuchFile};
+    EXPECT_EQ(FindingDetailsIn(img, ToolLanguage::English), "a message (no such file)");
+    EXPECT_EQ(FindingDetailsIn(img, ToolLanguage::Japanese),
+              Japanese(u8"a message (ファイルがありません)"));
+}
+
+TEST(ToolTexts, WhyALineOfSettingTxtIsWrongIsSaidInEitherLanguage) {
+    const std::vector<AnsiString> preamble = {"-A",        "base,100,50", "chip,16,16",
+                                              ".Main=1,1", "@chip",       "*Main"};
+    struct Case {
+        AnsiString bad;
+        const char* english;
+        const char8_t* japanese;
+    };
+    const Case cases[] = {
+        {"-D", "unknown section", u8"知らないセクションです"},
+        {".W1,2", "a window line needs a name, \"=\" and \",\"",
+         u8"ウィンドウの行には名前と「=」と「,」が必要です"},
+        {"*", "a window selection line needs a name", u8"ウィンドウを選ぶ行には名前が必要です"},
+        {"*Nope", "no window of this name above", u8"この名前のウィンドウは上にありません"},
+        {"@NONFILE", "the colorchip must be a file",
+         u8"カラーチップはファイルでなければなりません"},
+        {"base,0,0,10,chip,base,,", "text modes need STRING or STRING2",
+         u8"文字のモードには STRING か STRING2 が必要です"},
+        {"nothere,0,0,1,chip,base,,", "no file or keyword of this name above",
+         u8"この名前のファイルやキーワードは上にありません"},
+        {".W=\x83\x41,2", "not an integer: \"\x83\x41\"", u8"整数ではありません: \"ア\""},
+        {"base,x,0,1,chip,base,,", "an operand is not an integer in \"x\"",
+         u8"\"x\" に整数でない項があります"},
+        {"base,0,0,1,chip,base,0,1/0,", "division by zero or overflow in \"1/0\"",
+         u8"\"1/0\" でゼロ除算かオーバーフローが起きます"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.english);
+        std::vector<AnsiString> lines = preamble;
+        lines.push_back(c.bad);
+        LayoutModel model;
+        const ReadLayoutResult result = ReadLayoutLines(lines, model);
+        ASSERT_EQ(result.status, ReadLayoutResult::Status::LineError);
+        EXPECT_EQ(result.reason, c.english);
+        const QString words = DecodeSjis(result.reason);
+        EXPECT_EQ(ReadFaultIn(result.reasonFault, words, ToolLanguage::English), words);
+        EXPECT_EQ(ReadFaultIn(result.reasonFault, words, ToolLanguage::Japanese),
+                  Japanese(c.japanese));
+    }
 }

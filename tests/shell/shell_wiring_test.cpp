@@ -388,6 +388,22 @@ TEST(ReportWindow, TheDetailsColumnFollowsTheChosenLanguage) {
     EXPECT_EQ(table->item(0, kDetails)->text(), "no such file in the folder");
 }
 
+TEST(ReportWindow, AFileThatIsNoBitmapIsToldWhyInTheChosenLanguage) {
+    Shell s(ShippedLanguages());
+    s.files.dir.Write("skins/Blue/back.bmp", "a text file saved under a bitmap's name");
+    s.ActionOf("Report1")->trigger();
+    s.form->WMDropFiles({s.files.Skin().string()});
+    QTableWidget* table = s.report->Table();
+    const int row = RowOfKind(table, "unreadable");
+    ASSERT_NE(row, -1);
+    EXPECT_EQ(table->item(row, kDetails)->text(),
+              "cannot be read: not a BMP file (it does not start with \"BM\")");
+    s.Action("Japanese")->trigger();
+    EXPECT_EQ(table->item(row, kDetails)->text(),
+              QString::fromUtf8(u8"読み込めません: BMP ファイルではありません（先頭が「BM」では"
+                                u8"ありません）"));
+}
+
 TEST(ReportWindow, AStoppedAttemptShowsItsErrorAboveTheLastGoodLoad) {
     Shell s(ShippedLanguages());
     s.ActionOf("Report1")->trigger();

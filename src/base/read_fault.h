@@ -1,0 +1,60 @@
+// Why a file or a line of setting.txt could not be read, as a code beside the English words of the
+// error that raised it, so that the author tools can say it in another language. The words stay
+// what logs, the command line and the JSON report show.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct ReadFault {
+    enum class Kind {
+        Unknown, // no code: the words are all there is
+        // The BMP decoder; `a` and `b` as each says.
+        TooShort,         // a: the file's bytes
+        NotBmp,           // it does not start with "BM"
+        HeaderSize,       // a: the unknown header size
+        HeaderCutShort,   // the header runs past the end of the file
+        Compression,      // a: the compression, not supported
+        DepthCompression, // a bits per pixel do not go with compression b
+        NoPicture,        // a x b pixels: no picture at all
+        TooLarge,         // a x b pixels, larger than this program accepts
+        RleTopDown,       // an RLE picture stored top-down
+        MasksCutShort,    // the colour masks run past the end of the file
+        MaskGaps,         // a colour mask has gaps
+        PixelsInHeader,   // the pixel data would start inside the header
+        PixelsPastEnd,    // the pixel data would start after the end of the file
+        PixelsCutShort,   // the pixels need a bytes, the file has b
+        Planes,           // a planes, not one
+        OutOfMemory,      // no memory for a x b pixels
+        // File reads.
+        NoSuchFile,
+        CannotOpen,
+        CannotRead,
+        NotRegularFile,
+        TooBig, // larger than this program reads; a: the bytes its words give
+        // A zip cut short or damaged at its end.
+        EndRecordMissing,
+        Zip64EndRecordMissing,
+        DirectoryMissing,
+        DirectoryDamaged,
+        // A line of setting.txt; `text` as each says.
+        UnknownSection,
+        WindowLineForm,      // a window line without its name, "=" and ","
+        SelectionNeedsName,  // a window selection line without a name
+        NoSuchWindow,        // no window of this name above
+        ColorChipNotFile,    // the colorchip is not a file
+        TextModeNeedsString, // a text mode without STRING or STRING2
+        NoSuchName,          // no file or keyword of this name above
+        NotInteger,          // text is not an integer
+        OperandNotInteger,   // an operand of the expression `text` is not an integer
+        DivisionByZero,      // division by zero or overflow in the expression `text`
+        ModeBeyond,          // drawing mode a is beyond the highest, b
+    };
+    Kind kind = Kind::Unknown;
+    int64_t a = 0;
+    int64_t b = 0;
+    // The part of a line the reason quotes, quotes and all, as the file has it (Shift-JIS).
+    std::string text = {};
+
+    bool operator==(const ReadFault&) const = default;
+};

@@ -103,6 +103,51 @@ TEST(ViewSize, EveryViewPixelIsAnExactBlockOfDevicePixels) {
     }
 }
 
+TEST(ViewSize, TheProgressBarIsItsOneTimesPictureInBlocks) {
+    // The bar over the view halfway through, grabbed from the client area.
+    const auto barShown = [](Shell& s) {
+        const std::unique_ptr<Progress> progress =
+            s.host.NewProgress(kProgressTop, kProgressLeft, kProgressWidth, kProgressHeight, 4);
+        progress->Step();
+        progress->Step();
+        return s.window->Client()
+            ->grab(s.window->ToClient(kProgressLeft, kProgressTop, kProgressWidth, kProgressHeight))
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    Shell one;
+    one.form->WMDropFiles({one.files.Skin().string()});
+    const QImage atOne = barShown(one);
+    ASSERT_EQ(atOne.size(), QSize(kProgressWidth, kProgressHeight));
+    for (const int factor : {2, 3}) {
+        SCOPED_TRACE(factor);
+        Shell s;
+        s.form->WMDropFiles({s.files.Skin().string()});
+        SizeItem(s, factor)->trigger();
+        const QImage shown = barShown(s);
+        ASSERT_EQ(shown.size(), atOne.size() * factor);
+        // Each pixel of the 1x bar an exact block. Where the bar's rounded corners are mixed with
+        // the view under them, the bar drawn apart and then laid over the view may round a
+        // channel the other way.
+        int edges = 0;
+        for (int y = 0; y < shown.height(); ++y) {
+            for (int x = 0; x < shown.width(); ++x) {
+                const QRgb block = shown.pixel(x - x % factor, y - y % factor);
+                ASSERT_EQ(shown.pixel(x, y), block) << x << "," << y;
+                const QRgb want = atOne.pixel(x / factor, y / factor);
+                if (block != want) {
+                    ++edges;
+                    ASSERT_LE(std::abs(qRed(block) - qRed(want)), 1) << x << "," << y;
+                    ASSERT_LE(std::abs(qGreen(block) - qGreen(want)), 1) << x << "," << y;
+                    ASSERT_LE(std::abs(qBlue(block) - qBlue(want)), 1) << x << "," << y;
+                }
+            }
+        }
+        // A few pixels at the rounded corners, counted once a block.
+        EXPECT_LE(edges / (factor * factor), 8);
+    }
+}
+
 TEST(ViewSize, PressAndDragWorkInViewPixels) {
     for (const int factor : {1, 2, 3, 4}) {
         SCOPED_TRACE(factor);

@@ -32,14 +32,18 @@ QAction* StepItem(Shell& s, ToolText text) {
     return nullptr;
 }
 
-// Where `shown` (device pixels) differs from `view` enlarged by `factor`; empty when it is the
-// exact enlargement.
-std::string FirstDifference(const QImage& shown, const QImage& view, int factor) {
+// Where `shown` (device pixels) differs from `view` enlarged by `factor`, outside the view pixels
+// `skip`; empty when it is the exact enlargement.
+std::string FirstDifference(const QImage& shown, const QImage& view, int factor,
+                            const QRegion& skip = {}) {
     if (shown.size() != view.size() * factor) {
         return "size " + std::to_string(shown.width()) + "x" + std::to_string(shown.height());
     }
     for (int y = 0; y < shown.height(); ++y) {
         for (int x = 0; x < shown.width(); ++x) {
+            if (skip.contains(QPoint(x / factor, y / factor))) {
+                continue;
+            }
             const uint32_t want = PixelAt(view, x / factor, y / factor);
             const uint32_t got = shown.pixel(x, y) & 0xFFFFFF;
             if (got != want) {
@@ -50,6 +54,17 @@ std::string FirstDifference(const QImage& shown, const QImage& view, int factor)
         }
     }
     return {};
+}
+
+// What the window shows in `area` of its client area: its pixels as painted, from the screen,
+// not painted anew for the grab.
+QImage OnScreen(Shell& s, const QRect& area) {
+    QApplication::processEvents();
+    const QPoint at = s.window->Client()->mapTo(s.window.get(), area.topLeft());
+    return s.window->screen()
+        ->grabWindow(s.window->winId(), at.x(), at.y(), area.width(), area.height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
 }
 
 } // namespace
@@ -104,16 +119,14 @@ TEST(ViewSize, EveryViewPixelIsAnExactBlockOfDevicePixels) {
 }
 
 TEST(ViewSize, TheProgressBarIsItsOneTimesPictureInBlocks) {
-    // The bar over the view halfway through, grabbed from the client area.
+    // The bar over the view halfway through.
     const auto barShown = [](Shell& s) {
         const std::unique_ptr<Progress> progress =
             s.host.NewProgress(kProgressTop, kProgressLeft, kProgressWidth, kProgressHeight, 4);
         progress->Step();
         progress->Step();
-        return s.window->Client()
-            ->grab(s.window->ToClient(kProgressLeft, kProgressTop, kProgressWidth, kProgressHeight))
-            .toImage()
-            .convertToFormat(QImage::Format_RGB32);
+        return OnScreen(
+            s, s.window->ToClient(kProgressLeft, kProgressTop, kProgressWidth, kProgressHeight));
     };
     Shell one;
     one.form->WMDropFiles({one.files.Skin().string()});
@@ -145,6 +158,30 @@ TEST(ViewSize, TheProgressBarIsItsOneTimesPictureInBlocks) {
         }
         // A few pixels at the rounded corners, counted once a block.
         EXPECT_LE(edges / (factor * factor), 8);
+    }
+}
+
+TEST(ViewSize, AfterAFullRedrawTheWindowShowsExactBlocks) {
+    for (const int factor : {2, 3}) {
+        SCOPED_TRACE(factor);
+        Shell s;
+        s.form->WMDropFiles({s.files.Skin().string()});
+        SizeItem(s, factor)->trigger();
+        // The name labels lie over the view.
+        QRegion labels;
+        for (const auto* label : {&s.form->Label1, &s.form->Label2}) {
+            labels += QRect(label->Left, label->Top, label->Width, label->Height);
+        }
+        const QRect view = s.View()->geometry();
+        EXPECT_EQ(FirstDifference(OnScreen(s, view), s.form->Session().View(), factor, labels), "");
+        // A set redraws every window with the progress bar over the view; once it is done the
+        // bar leaves nothing behind.
+        MenuItem& sets = s.form->Item("S1");
+        ASSERT_GT(sets.Count(), 2u);
+        QAction* firstSet = s.Action(DecodeSjis(sets[2].Caption));
+        ASSERT_NE(firstSet, nullptr);
+        firstSet->trigger();
+        EXPECT_EQ(FirstDifference(OnScreen(s, view), s.form->Session().View(), factor, labels), "");
     }
 }
 

@@ -24,8 +24,8 @@ QWidget* Parent(MainWindow* main) {
 }
 
 // A progress bar over the view, in view pixels: at a view size above 1x the bar is drawn at its
-// 1x size and each of its pixels shown as a block, as the view's own pixels are, rather than
-// drawn anew at the enlarged size by the style, which costs several times as much for every step.
+// 1x size and each of its pixels shown as a block, as the view's own pixels are. Drawn by the
+// style at the enlarged size, the bar alone made a redraw at 2x take half as long again.
 class ViewProgressBar : public QProgressBar {
 public:
     ViewProgressBar(QWidget* parent, QSize viewPixels, int scale)

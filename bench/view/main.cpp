@@ -3,10 +3,9 @@
 // view pixel as a 2 x 2 block, row by row; the figures say what that costs on top of the redraw.
 //   BM_FullRedrawAt2x: the redraw as the viewer runs it: the compositor redraws every window
 //     with its progress bar, whose steps paint what is drawn so far, and the view is painted
-//     whole at the end.
+//     whole at the end. The bar is drawn at its 1x size and shown in blocks too.
 //   BM_ViewRedrawAt2x: the view's own part: the compositor's redraw with nobody watching (no
-//     progress bar, which is no part of the view and which Qt's style draws at any size), then
-//     the whole view painted.
+//     progress bar), then the whole view painted.
 #include "app/kelvane_form.h"
 #include "base/headless_host.h"
 #include "compose/compositor.h"

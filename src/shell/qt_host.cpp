@@ -12,8 +12,10 @@
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPainter>
 #include <QProgressBar>
 #include <QRegularExpression>
+#include <QStyleOptionProgressBar>
 
 namespace {
 
@@ -21,9 +23,44 @@ QWidget* Parent(MainWindow* main) {
     return main;
 }
 
+// A progress bar over the view, in view pixels: at a view size above 1x the bar is drawn at its
+// 1x size and each of its pixels shown as a block, as the view's own pixels are. Drawn by the
+// style at the enlarged size, the bar alone made a redraw at 2x take half as long again.
+class ViewProgressBar : public QProgressBar {
+public:
+    ViewProgressBar(QWidget* parent, QSize viewPixels, int scale)
+        : QProgressBar(parent), viewPixels_(viewPixels), scale_(scale) {}
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        if (scale_ == 1) {
+            QProgressBar::paintEvent(event);
+            return;
+        }
+        QImage bar(viewPixels_, QImage::Format_ARGB32_Premultiplied);
+        bar.fill(Qt::transparent);
+        {
+            QPainter painter(&bar);
+            QStyleOptionProgressBar option;
+            initStyleOption(&option);
+            option.rect = bar.rect();
+            style()->drawControl(QStyle::CE_ProgressBar, &option, &painter, this);
+        }
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        const qreal k = scale_ / devicePixelRatioF();
+        painter.drawImage(QRectF(0, 0, bar.width() * k, bar.height() * k), bar);
+    }
+
+private:
+    QSize viewPixels_;
+    int scale_;
+};
+
 class BarProgress : public Progress {
 public:
-    BarProgress(QWidget* parent, QRect geometry, int max) : bar_(new QProgressBar(parent)) {
+    BarProgress(QWidget* parent, QRect geometry, QSize viewPixels, int scale, int max)
+        : bar_(new ViewProgressBar(parent, viewPixels, scale)) {
         bar_->setGeometry(geometry);
         bar_->setRange(0, std::max(max, 1));
         bar_->setValue(0);
@@ -128,7 +165,7 @@ std::optional<std::string> QtHost::ChooseSaveFile(const QString& title, const QS
 
 std::unique_ptr<Progress> QtHost::NewProgress(int top, int left, int width, int height, int max) {
     return std::make_unique<BarProgress>(main->Client(), main->ToClient(left, top, width, height),
-                                         max);
+                                         QSize(width, height), main->View()->Scale(), max);
 }
 
 void QtHost::ViewChanged(int x, int y, int w, int h) {

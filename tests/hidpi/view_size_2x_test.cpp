@@ -104,3 +104,22 @@ TEST(ViewSize2x, EveryMenuAndTheProgramsNameFitInBothLanguages) {
         }
     }
 }
+
+TEST(ViewSize2x, TheProgressBarIsDrawnInExactBlocks) {
+    Shell2x s;
+    s.form->WMDropFiles({s.files.Skin().string()});
+    const std::unique_ptr<Progress> progress =
+        s.host.NewProgress(kProgressTop, kProgressLeft, kProgressWidth, kProgressHeight, 4);
+    progress->Step();
+    progress->Step();
+    const QImage bar =
+        s.window->Client()
+            ->grab(s.window->ToClient(kProgressLeft, kProgressTop, kProgressWidth, kProgressHeight))
+            .toImage();
+    ASSERT_EQ(bar.size(), QSize(kProgressWidth, kProgressHeight) * 2);
+    for (int y = 0; y < bar.height(); ++y) {
+        for (int x = 0; x < bar.width(); ++x) {
+            ASSERT_EQ(bar.pixel(x, y), bar.pixel(x - x % 2, y - y % 2)) << x << "," << y;
+        }
+    }
+}

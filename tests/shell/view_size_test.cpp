@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QScreen>
 #include <QTableWidget>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -32,14 +33,18 @@ QAction* StepItem(Shell& s, ToolText text) {
     return nullptr;
 }
 
-// Where `shown` (device pixels) differs from `view` enlarged by `factor`; empty when it is the
-// exact enlargement.
-std::string FirstDifference(const QImage& shown, const QImage& view, int factor) {
+// Where `shown` (device pixels) differs from `view` enlarged by `factor`, outside the view pixels
+// `skip`; empty when it is the exact enlargement.
+std::string FirstDifference(const QImage& shown, const QImage& view, int factor,
+                            const QRegion& skip = {}) {
     if (shown.size() != view.size() * factor) {
         return "size " + std::to_string(shown.width()) + "x" + std::to_string(shown.height());
     }
     for (int y = 0; y < shown.height(); ++y) {
         for (int x = 0; x < shown.width(); ++x) {
+            if (skip.contains(QPoint(x / factor, y / factor))) {
+                continue;
+            }
             const uint32_t want = PixelAt(view, x / factor, y / factor);
             const uint32_t got = shown.pixel(x, y) & 0xFFFFFF;
             if (got != want) {
@@ -50,6 +55,17 @@ std::string FirstDifference(const QImage& shown, const QImage& view, int factor)
         }
     }
     return {};
+}
+
+// What the window shows in `area` of its client area: its pixels as painted, from the screen,
+// not painted anew for the grab.
+QImage OnScreen(Shell& s, const QRect& area) {
+    QApplication::processEvents();
+    const QPoint at = s.window->Client()->mapTo(s.window.get(), area.topLeft());
+    return s.window->screen()
+        ->grabWindow(s.window->winId(), at.x(), at.y(), area.width(), area.height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
 }
 
 } // namespace
@@ -100,6 +116,73 @@ TEST(ViewSize, EveryViewPixelIsAnExactBlockOfDevicePixels) {
         ASSERT_NE(s.Shown(10, 9), before);
         EXPECT_EQ(FirstDifference(s.View()->grab().toImage(), s.form->Session().View(), factor),
                   "");
+    }
+}
+
+TEST(ViewSize, TheProgressBarIsItsOneTimesPictureInBlocks) {
+    // The bar over the view halfway through.
+    const auto barShown = [](Shell& s) {
+        const std::unique_ptr<Progress> progress =
+            s.host.NewProgress(kProgressTop, kProgressLeft, kProgressWidth, kProgressHeight, 4);
+        progress->Step();
+        progress->Step();
+        return OnScreen(
+            s, s.window->ToClient(kProgressLeft, kProgressTop, kProgressWidth, kProgressHeight));
+    };
+    Shell one;
+    one.form->WMDropFiles({one.files.Skin().string()});
+    const QImage atOne = barShown(one);
+    ASSERT_EQ(atOne.size(), QSize(kProgressWidth, kProgressHeight));
+    for (const int factor : {2, 3}) {
+        SCOPED_TRACE(factor);
+        Shell s;
+        s.form->WMDropFiles({s.files.Skin().string()});
+        SizeItem(s, factor)->trigger();
+        const QImage shown = barShown(s);
+        ASSERT_EQ(shown.size(), atOne.size() * factor);
+        // Each pixel of the 1x bar an exact block. Where the bar's rounded corners are mixed with
+        // the view under them, the bar drawn apart and then laid over the view may round a
+        // channel the other way.
+        int edges = 0;
+        for (int y = 0; y < shown.height(); ++y) {
+            for (int x = 0; x < shown.width(); ++x) {
+                const QRgb block = shown.pixel(x - x % factor, y - y % factor);
+                ASSERT_EQ(shown.pixel(x, y), block) << x << "," << y;
+                const QRgb want = atOne.pixel(x / factor, y / factor);
+                if (block != want) {
+                    ++edges;
+                    ASSERT_LE(std::abs(qRed(block) - qRed(want)), 1) << x << "," << y;
+                    ASSERT_LE(std::abs(qGreen(block) - qGreen(want)), 1) << x << "," << y;
+                    ASSERT_LE(std::abs(qBlue(block) - qBlue(want)), 1) << x << "," << y;
+                }
+            }
+        }
+        // A few pixels at the rounded corners, counted once a block.
+        EXPECT_LE(edges / (factor * factor), 8);
+    }
+}
+
+TEST(ViewSize, AfterAFullRedrawTheWindowShowsExactBlocks) {
+    for (const int factor : {2, 3}) {
+        SCOPED_TRACE(factor);
+        Shell s;
+        s.form->WMDropFiles({s.files.Skin().string()});
+        SizeItem(s, factor)->trigger();
+        // The name labels lie over the view.
+        QRegion labels;
+        for (const auto* label : {&s.form->Label1, &s.form->Label2}) {
+            labels += QRect(label->Left, label->Top, label->Width, label->Height);
+        }
+        const QRect view = s.View()->geometry();
+        EXPECT_EQ(FirstDifference(OnScreen(s, view), s.form->Session().View(), factor, labels), "");
+        // A set redraws every window with the progress bar over the view; once it is done the
+        // bar leaves nothing behind.
+        MenuItem& sets = s.form->Item("S1");
+        ASSERT_GT(sets.Count(), 2u);
+        QAction* firstSet = s.Action(DecodeSjis(sets[2].Caption));
+        ASSERT_NE(firstSet, nullptr);
+        firstSet->trigger();
+        EXPECT_EQ(FirstDifference(OnScreen(s, view), s.form->Session().View(), factor, labels), "");
     }
 }
 

@@ -25,9 +25,13 @@ void ImageWidget::SetScale(int scale) {
 }
 
 void ImageWidget::FitTo(int imageWidth, int imageHeight) {
+    setFixedSize(SizeAt(imageWidth, imageHeight, scale_));
+}
+
+QSize ImageWidget::SizeAt(int imageWidth, int imageHeight, int scale) const {
     const qreal dpr = devicePixelRatioF();
-    setFixedSize(int(std::ceil(qreal(imageWidth) * scale_ / dpr)),
-                 int(std::ceil(qreal(imageHeight) * scale_ / dpr)));
+    return {int(std::ceil(qreal(imageWidth) * scale / dpr)),
+            int(std::ceil(qreal(imageHeight) * scale / dpr))};
 }
 
 QSize ImageWidget::ImageSize() const {

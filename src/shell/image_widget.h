@@ -30,6 +30,8 @@ public:
     int Scale() const { return scale_; }
     // Sizes the widget so that the image fills it at the scale.
     void FitTo(int imageWidth, int imageHeight);
+    // The widget's size for an image of that size at that scale.
+    QSize SizeAt(int imageWidth, int imageHeight, int scale) const;
     // Repaints the rectangle given in image pixels.
     void UpdateImageRect(int x, int y, int w, int h);
     // The widget's size in image pixels.

@@ -7,7 +7,9 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QMenuBar>
+#include <QScreen>
 #include <QToolButton>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 namespace {
@@ -102,5 +104,25 @@ TEST(ViewSize2x, EveryMenuAndTheProgramsNameFitInBothLanguages) {
             ASSERT_NE(name, nullptr);
             EXPECT_LE(QFontMetrics(name->font()).horizontalAdvance("Mirelda"), name->width());
         }
+    }
+}
+
+TEST(ViewSize2x, TheDefaultIsHeldToTheLargestSizeThatFitsTheScreen) {
+    // The skin's 1x size takes 1696 x 1128 device pixels of the doubled screen: on one of
+    // 2000 x 1300 it fits, on one of 1280 x 800 only one device pixel per view pixel does.
+    for (const auto& [name, factor] : {std::pair("Medium", 2), std::pair("Small", 1)}) {
+        SCOPED_TRACE(name);
+        Shell2x s;
+        s.form->WMDropFiles({s.files.Skin().string()});
+        QScreen* screen = ScreenNamed(name);
+        ASSERT_NE(screen, nullptr);
+        s.window->windowHandle()->setScreen(screen);
+        s.window->move(screen->availableGeometry().topLeft());
+        QApplication::processEvents();
+        ASSERT_EQ(s.window->screen(), screen);
+        EXPECT_EQ(s.window->Size()->Factor(), factor);
+        EXPECT_EQ(s.View()->size(), QSize(424, 282) * factor);
+        EXPECT_EQ(s.View()->ImageSize(), QSize(848, 564));
+        EXPECT_TRUE(screen->availableGeometry().contains(s.window->frameGeometry()));
     }
 }

@@ -37,9 +37,10 @@ until_true() {
     done
 }
 
-# Xvfb picks a free display and writes its number to the descriptor.
+# Xvfb picks a free display and writes its number to the descriptor. The screen holds the
+# window with the view enlarged by 2, which a smaller one would hold to 1.
 exec 3<> <(:)
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -screen 0 1920x1440x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 pids+=($!)
 if ! read -r -t 20 display <&3 || [ -z "$display" ]; then
     echo "SKIP: Xvfb could not start: $(cat "$work/xvfb.log")"

@@ -51,6 +51,8 @@ protected:
 
 private:
     QPoint ToImage(const QPointF& p) const;
+    // Where the pointer of the event is in the widget, to a fraction of a logical pixel.
+    QPointF PointerAt(const QMouseEvent& event) const;
     // Writes the blocks of the image's `pixels` under `area` (widget coordinates) straight into
     // the image the painter paints into, where it paints into one without a transform of its
     // own: one pass over the device pixels, not Qt's scaled copy. False where it cannot.

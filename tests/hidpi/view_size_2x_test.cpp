@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QToolButton>
 #include <QWindow>
@@ -124,5 +125,31 @@ TEST(ViewSize2x, TheDefaultIsHeldToTheLargestSizeThatFitsTheScreen) {
         EXPECT_EQ(s.View()->size(), QSize(424, 282) * factor);
         EXPECT_EQ(s.View()->ImageSize(), QSize(848, 564));
         EXPECT_TRUE(screen->availableGeometry().contains(s.window->frameGeometry()));
+    }
+}
+
+TEST(ViewSize2x, ThePointerHitsTheViewPixelOfItsDevicePixelAsTheWindowGetsIt) {
+    // Main's left edge is view column 5, device columns 10 and 11. The window gets the pointer
+    // to half a logical pixel, as the screen's device pixels give it; the view hands it on
+    // without rounding it to a whole one.
+    for (const auto& [device, moves] :
+         {std::pair(9, false), std::pair(10, true), std::pair(11, true), std::pair(12, true)}) {
+        SCOPED_TRACE(device);
+        Shell2x s;
+        s.form->WMDropFiles({s.files.Skin().string()});
+        ASSERT_EQ(s.window->Size()->Factor(), 2);
+        QApplication::processEvents();
+        const int left = s.form->Session().Current().Layout.Windows[0].Left;
+        const QPointF view = s.View()->mapTo(s.window.get(), QPointF(0, 0));
+        for (const auto& [type, button, held, x] :
+             {std::tuple(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, device),
+              std::tuple(QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, device + 60),
+              std::tuple(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, device + 60)}) {
+            const QPointF inWindow = view + QPointF(x / 2.0, 15);
+            QMouseEvent event(type, inWindow, inWindow, s.window->mapToGlobal(inWindow), button,
+                              held, Qt::NoModifier);
+            QApplication::sendEvent(s.window->windowHandle(), &event);
+        }
+        EXPECT_EQ(s.form->Session().Current().Layout.Windows[0].Left != left, moves);
     }
 }

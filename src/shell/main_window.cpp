@@ -128,9 +128,16 @@ QRect MainWindow::ToClient(int left, int top, int width, int height) const {
 }
 
 void MainWindow::ReserveStatusLines(bool reload, bool compare, bool pixel) {
+    const bool changed = reloadStatus_->isHidden() == reload ||
+                         compareStatus_->isHidden() == compare || pixelStatus_->isHidden() == pixel;
     reloadStatus_->setVisible(reload);
     compareStatus_->setVisible(compare);
     pixelStatus_->setVisible(pixel);
+    // A line more may leave the window too tall for its screen at the view size in use.
+    if (changed && viewSize_->Factor() != view_->Scale()) {
+        FitToScreen();
+        KeepOnScreen();
+    }
 }
 
 void MainWindow::PlaceLabels() {

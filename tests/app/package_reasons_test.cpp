@@ -1,5 +1,6 @@
-// Why a package, a file in it or a folder cannot be read, as the report's Details column and the
-// live-reload line say it: in Japanese from its code, in English in the words they had.
+// Why a package, a file in it, a folder or setting.txt cannot be read, as the report's Details
+// column and the live-reload line say it: in Japanese from its code, in English in the words
+// they had.
 #include "authoring/handout_report.h"
 #include "authoring/live_reload.h"
 #include "authoring/skin_report.h"
@@ -371,3 +372,22 @@ TEST(PackageReason, AFolderThatCannotBeListedIsSaidInJapaneseAndInEnglishAsBefor
 }
 
 } // namespace
+
+TEST(PackageReason, ASettingTxtThatCannotBeReadIsSaidInJapaneseAndInEnglishAsBefore) {
+    ProgramFixture f;
+    f.Start();
+    f.Open(f.Skin());
+    ASSERT_TRUE(f.form->Session().Current().Loaded);
+    LiveReload reload(f.form->Session(), f.host);
+    // A folder in its place: there, and no file to read.
+    const std::filesystem::path setting = f.Program() / "setting.txt";
+    std::filesystem::remove(setting);
+    std::filesystem::create_directory(setting);
+    reload.FilesChanged({setting});
+    ASSERT_TRUE(reload.Failure());
+    EXPECT_EQ(QuietFailureText(*reload.Failure(), ToolLanguage::English).toStdString(),
+              "Live reload failed: " + setting.string() + " is not a regular file");
+    EXPECT_EQ(
+        QuietFailureText(*reload.Failure(), ToolLanguage::Japanese),
+        Japanese(u8"自動再読込に失敗: setting.txt を読めません: 通常のファイルではありません"));
+}

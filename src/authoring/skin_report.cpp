@@ -352,6 +352,7 @@ std::vector<Finding> ReportSkin(const ReportRequest& request, const MsgTable& ms
                     f.fileBytes = FolderBytes(load, slot.list);
                     f.file = DisplayName(f.fileBytes);
                     f.reason = FolderReason(folder);
+                    f.readFault = folder.errorFault;
                 }
                 if (!loaded.file.unreadable.empty()) {
                     continue;

@@ -49,11 +49,31 @@ struct ReadFault {
         OperandNotInteger,   // an operand of the expression `text` is not an integer
         DivisionByZero,      // division by zero or overflow in the expression `text`
         ModeBeyond,          // drawing mode a is beyond the highest, b
+        // A package as a whole; `text` as each says.
+        NotPackage,     // not a zip, LZH or 7z: text, the library's words
+        PackageDamaged, // text, the library's words
+        NoUtf8Locale,   // the locale C.UTF-8, which names are read in, is missing
+        TooManyEntries, // more entries than the a this program reads
+        TooDeep,        // a name deeper than the a folders this program reads
+        UnpacksTooMuch, // its entries give a bytes, more than this program reads
+        UnpacksBeyond,  // unpacking ran past the a bytes this program reads
+        ZipBomb,        // it unpacks to a times its own size
+        // A file of a package.
+        EntryDamaged,  // text, the library's words
+        DamagedBefore, // the package is damaged before the file: text, the library's words
+        EndsBefore,    // the package ends before the file
+        DataLonger,    // its data is longer than the package says
+        DataShorter,   // its data is shorter than the package says
+        EntryTooBig,   // larger than this program reads; the package gives no size
+        OnlyBitmaps,   // only bitmaps are read from a package
+        // A folder on disk.
+        CannotList,
     };
     Kind kind = Kind::Unknown;
     int64_t a = 0;
     int64_t b = 0;
-    // The part of a line the reason quotes, quotes and all, as the file has it (Shift-JIS).
+    // The part of a line the reason quotes, quotes and all, as the file has it (Shift-JIS); for a
+    // package, what the library said (UTF-8).
     std::string text = {};
 
     bool operator==(const ReadFault&) const = default;

@@ -35,7 +35,8 @@ public:
                                                     : SourceEntry::Type::Other;
         }
         if (ec) {
-            throw FileReadError(dir_.string() + " cannot be listed: " + ec.message());
+            throw FileReadError(dir_.string() + " cannot be listed: " + ec.message(),
+                                {ReadFault::Kind::CannotList});
         }
         std::sort(entries.begin(), entries.end(),
                   [](const SourceEntry& a, const SourceEntry& b) { return a.name < b.name; });

@@ -28,7 +28,7 @@ struct Package::Node {
     bool read = false;             // only bitmaps are unpacked
     std::span<const uint8_t> data; // in the package's unpacked block, or in `grown`
     std::string grown;             // the bytes of a file whose size the package does not give
-    std::string unreadable;
+    ReadFault unreadable;          // Unknown while the bytes are there
 
     // The child of this name that is a folder, or that is none, once the children are sorted;
     // a file and a folder may share a name (the file "a" and the folder of "a/b.bmp"), which
@@ -155,7 +155,8 @@ HeaderPass ReadHeaders(std::span<const uint8_t> bytes, bool decodeNames, bool fr
         }
         if (int64_t(pass.headers.size()) >= limits::kMaxPackageEntries) {
             throw FileReadError(path.string() + " holds more entries than this program reads (" +
-                                std::to_string(limits::kMaxPackageEntries) + ")");
+                                    std::to_string(limits::kMaxPackageEntries) + ")",
+                                {ReadFault::Kind::TooManyEntries, limits::kMaxPackageEntries});
         }
         Header& h = pass.headers.emplace_back();
         if (const char* name = archive_entry_pathname(e)) {
@@ -291,6 +292,26 @@ std::string CutShortWords(ReadFault::Kind problem) {
     }
 }
 
+// Why a file of a package cannot be read, in words.
+std::string UnreadableWords(const ReadFault& fault) {
+    switch (fault.kind) {
+    case ReadFault::Kind::EntryDamaged:
+        return fault.text;
+    case ReadFault::Kind::DamagedBefore:
+        return "the package is damaged before this file: " + fault.text;
+    case ReadFault::Kind::EndsBefore:
+        return "the package is damaged before this file: the package ends early";
+    case ReadFault::Kind::DataLonger:
+        return "its data is longer than the package says";
+    case ReadFault::Kind::DataShorter:
+        return "its data is shorter than the package says";
+    case ReadFault::Kind::EntryTooBig:
+        return "larger than this program reads";
+    default:
+        return {};
+    }
+}
+
 bool IsSjisTrailByte(char c) {
     const auto b = static_cast<unsigned char>(c);
     return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC);
@@ -417,8 +438,8 @@ public:
         if (file->type != SourceEntry::Type::File) {
             throw FileReadError(path + " is not a regular file", {ReadFault::Kind::NotRegularFile});
         }
-        if (!file->unreadable.empty()) {
-            throw FileReadError(path + ": " + file->unreadable);
+        if (file->unreadable.kind != ReadFault::Kind::Unknown) {
+            throw FileReadError(path + ": " + UnreadableWords(file->unreadable), file->unreadable);
         }
         const int64_t size = file->size >= 0 ? file->size : int64_t(file->data.size());
         if (size > maxBytes || size > limits::kMaxBmpFileBytes) {
@@ -427,7 +448,8 @@ public:
                                 {ReadFault::Kind::TooBig, size});
         }
         if (!file->read) {
-            throw FileReadError(path + ": only bitmaps are read from a package");
+            throw FileReadError(path + ": only bitmaps are read from a package",
+                                {ReadFault::Kind::OnlyBitmaps});
         }
         return file->data;
     }
@@ -673,7 +695,8 @@ void Package::Read(std::span<const uint8_t> bytes, const std::function<void()>& 
     // asked for, an unflagged one does too.
     const ArchiveLocale utf8Names(ArchiveLocale::Names::Utf8);
     if (!utf8Names.Held()) {
-        throw FileReadError("packages cannot be read without the locale C.UTF-8");
+        throw FileReadError("packages cannot be read without the locale C.UTF-8",
+                            {ReadFault::Kind::NoUtf8Locale});
     }
     const std::string where = path_.string();
 
@@ -702,10 +725,13 @@ void Package::Read(std::span<const uint8_t> bytes, const std::function<void()>& 
     // The names as Windows reads them, and every entry's type and size.
     const HeaderPass decoded = ReadHeaders(bytes, true, fromFront, path_, progress, 0);
     if (!decoded.fatal.empty()) {
-        throw FileReadError(
-            decoded.headers.empty()
-                ? where + " is not a package this program reads (zip, LZH, 7z): " + decoded.fatal
-                : where + " is damaged: " + decoded.fatal);
+        if (decoded.headers.empty()) {
+            throw FileReadError(
+                where + " is not a package this program reads (zip, LZH, 7z): " + decoded.fatal,
+                {ReadFault::Kind::NotPackage, 0, 0, decoded.fatal});
+        }
+        throw FileReadError(where + " is damaged: " + decoded.fatal,
+                            {ReadFault::Kind::PackageDamaged, 0, 0, decoded.fatal});
     }
     // A zip's names as stored. An entry flagged UTF-8 reads the same both ways; one without the
     // flag is Shift-JIS bytes that the first pass decoded.
@@ -754,7 +780,8 @@ void Package::Read(std::span<const uint8_t> bytes, const std::function<void()>& 
         }
         if (split.parts.size() > limits::kMaxPackageDepth + 1) {
             throw FileReadError(where + " holds a name deeper than this program reads (" +
-                                std::to_string(limits::kMaxPackageDepth) + " folders)");
+                                    std::to_string(limits::kMaxPackageDepth) + " folders)",
+                                {ReadFault::Kind::TooDeep, int64_t(limits::kMaxPackageDepth)});
         }
         e.path = Join(split.parts);
         if (e.path.empty()) {
@@ -763,14 +790,16 @@ void Package::Read(std::span<const uint8_t> bytes, const std::function<void()>& 
     }
     if (total > limits::kMaxPackageBytes) {
         throw FileReadError(where + " unpacks to more than this program reads (" +
-                            std::to_string(total) + " bytes in its entries)");
+                                std::to_string(total) + " bytes in its entries)",
+                            {ReadFault::Kind::UnpacksTooMuch, total});
     }
     if (total > limits::kPackageRatioFloor &&
         total / std::max<int64_t>(int64_t(bytes.size()), 1) > limits::kMaxPackageRatio) {
-        throw FileReadError(where + " unpacks to " +
-                            std::to_string(total / std::max<int64_t>(int64_t(bytes.size()), 1)) +
-                            " times its own size, far beyond what bitmaps pack to: refused as "
-                            "a zip bomb");
+        const int64_t ratio = total / std::max<int64_t>(int64_t(bytes.size()), 1);
+        throw FileReadError(where + " unpacks to " + std::to_string(ratio) +
+                                " times its own size, far beyond what bitmaps pack to: refused as "
+                                "a zip bomb",
+                            {ReadFault::Kind::ZipBomb, ratio});
     }
 
     // The folders. Windows makes one folder of names that differ only in letter case. Looked up
@@ -836,25 +865,29 @@ void Package::Read(std::span<const uint8_t> bytes, const std::function<void()>& 
     // The bitmaps' bytes, each within the limit of a BMP file and all within the package's.
     Reader r(bytes, true, fromFront);
     if (!r.Opened()) {
-        throw FileReadError(where + " is damaged: " + r.Error());
+        throw FileReadError(where + " is damaged: " + r.Error(),
+                            {ReadFault::Kind::PackageDamaged, 0, 0, r.Error()});
     }
     int64_t unpacked = 0;
-    std::string damage;
+    // Why no file past here can be read; Unknown while they can.
+    ReadFault damage;
     archive_entry* header = nullptr;
     for (size_t i = 0; i < entries_.size(); ++i) {
         progress.Pass(2, r.A(), bytes.size());
-        if (damage.empty()) {
+        if (damage.kind == ReadFault::Kind::Unknown) {
             const int rc = archive_read_next_header(r.A(), &header);
-            if (rc == ARCHIVE_EOF || rc < ARCHIVE_WARN) {
-                damage = rc == ARCHIVE_EOF ? std::string("the package ends early") : r.Error();
+            if (rc == ARCHIVE_EOF) {
+                damage = {ReadFault::Kind::EndsBefore};
+            } else if (rc < ARCHIVE_WARN) {
+                damage = {ReadFault::Kind::DamagedBefore, 0, 0, r.Error()};
             }
         }
         Node* node = wanted[i];
         if (!node) {
             continue;
         }
-        if (!damage.empty()) {
-            node->unreadable = "the package is damaged before this file: " + damage;
+        if (damage.kind != ReadFault::Kind::Unknown) {
+            node->unreadable = damage;
             continue;
         }
         if (node->size > limits::kMaxBmpFileBytes) {
@@ -874,8 +907,8 @@ void Package::Read(std::span<const uint8_t> bytes, const std::function<void()>& 
         for (;;) {
             if (filled == room) {
                 if (int64_t(filled) >= most) {
-                    node->unreadable = node->size >= 0 ? "its data is longer than the package says"
-                                                       : "larger than this program reads";
+                    node->unreadable = {node->size >= 0 ? ReadFault::Kind::DataLonger
+                                                        : ReadFault::Kind::EntryTooBig};
                     break;
                 }
                 node->grown.resize(
@@ -891,9 +924,9 @@ void Package::Read(std::span<const uint8_t> bytes, const std::function<void()>& 
                 break;
             }
             if (got < 0) {
-                node->unreadable = r.Error();
+                node->unreadable = {ReadFault::Kind::EntryDamaged, 0, 0, r.Error()};
                 if (got < ARCHIVE_FAILED) {
-                    damage = r.Error();
+                    damage = {ReadFault::Kind::DamagedBefore, 0, 0, r.Error()};
                 }
                 break;
             }
@@ -904,13 +937,14 @@ void Package::Read(std::span<const uint8_t> bytes, const std::function<void()>& 
             unpacked += got;
             if (unpacked > limits::kMaxPackageBytes) {
                 throw FileReadError(where + " unpacks to more than this program reads (over " +
-                                    std::to_string(limits::kMaxPackageBytes) + " bytes)");
+                                        std::to_string(limits::kMaxPackageBytes) + " bytes)",
+                                    {ReadFault::Kind::UnpacksBeyond, limits::kMaxPackageBytes});
             }
         }
-        if (!node->unreadable.empty()) {
+        if (node->unreadable.kind != ReadFault::Kind::Unknown) {
             node->grown = std::string();
         } else if (node->size >= 0 && int64_t(filled) != node->size) {
-            node->unreadable = "its data is shorter than the package says";
+            node->unreadable = {ReadFault::Kind::DataShorter};
         } else {
             node->data = {into, filled};
         }

@@ -46,7 +46,15 @@ QString QuietFailureText(const QuietFailure& failure, ToolLanguage language) {
                     .arg(failure.name, ReadFaultIn(failure.fault, failure.detail, language));
         break;
     case Kind::Error:
-        cause = failure.detail;
+        // The English words name the package or folder themselves, by its path.
+        if (language == ToolLanguage::English || failure.fault.kind == ReadFault::Kind::Unknown) {
+            cause = failure.detail;
+        } else if (failure.name.isEmpty()) {
+            cause = ReadFaultIn(failure.fault, failure.detail, language);
+        } else {
+            cause = text(ToolText::FileUnreadable)
+                        .arg(failure.name, ReadFaultIn(failure.fault, failure.detail, language));
+        }
         break;
     }
     return text(ToolText::ReloadFailed).arg(cause);

@@ -178,6 +178,11 @@ QString NameFaultText(const Finding& f) {
     return f.reason;
 }
 
+// What the package library said, which has no words of ours to put it in.
+QString LibraryWords(const ReadFault& fault) {
+    return QString::fromStdString(fault.text).trimmed();
+}
+
 QString Names(const std::vector<QString>& names) {
     return QStringList(names.begin(), names.end()).join(", ");
 }
@@ -272,6 +277,47 @@ QString ReadFaultIn(const ReadFault& fault, const QString& words, ToolLanguage l
         return FromUtf8(u8"%1 でゼロ除算かオーバーフローが起きます").arg(DecodeSjis(fault.text));
     case Kind::ModeBeyond:
         return FromUtf8(u8"描画モード %1 は最大の %2 を超えています").arg(fault.a).arg(fault.b);
+    case Kind::NotPackage:
+        return FromUtf8(u8"このプログラムが読めるパッケージ（zip、LZH、7z）ではありません: %1")
+            .arg(LibraryWords(fault));
+    case Kind::PackageDamaged:
+        return FromUtf8(u8"パッケージが壊れています: %1").arg(LibraryWords(fault));
+    case Kind::NoUtf8Locale:
+        return FromUtf8(u8"ロケール C.UTF-8 がないとパッケージを読めません");
+    case Kind::TooManyEntries:
+        return FromUtf8(u8"このプログラムが読める数（%1 個）より多くの項目があります").arg(fault.a);
+    case Kind::TooDeep:
+        return FromUtf8(u8"このプログラムが読める深さ（フォルダ %1 段）より深い名前があります")
+            .arg(fault.a);
+    case Kind::UnpacksTooMuch:
+        return FromUtf8(
+                   u8"展開するとこのプログラムが読める大きさを超えます（項目の合計 %1 バイト）")
+            .arg(fault.a);
+    case Kind::UnpacksBeyond:
+        return FromUtf8(u8"展開するとこのプログラムが読める大きさ（%1 バイト）を超えます")
+            .arg(fault.a);
+    case Kind::ZipBomb:
+        return FromUtf8(u8"展開すると元の %1 倍の大きさになり、ビットマップの圧縮率をはるかに"
+                        u8"超えています: zip 爆弾として読みません")
+            .arg(fault.a);
+    case Kind::EntryDamaged:
+        return FromUtf8(u8"パッケージの中でこのファイルが壊れています: %1")
+            .arg(LibraryWords(fault));
+    case Kind::DamagedBefore:
+        return FromUtf8(u8"パッケージがこのファイルより前で壊れています: %1")
+            .arg(LibraryWords(fault));
+    case Kind::EndsBefore:
+        return FromUtf8(u8"パッケージがこのファイルより前で終わっています");
+    case Kind::DataLonger:
+        return FromUtf8(u8"データがパッケージに書かれた大きさより長くなっています");
+    case Kind::DataShorter:
+        return FromUtf8(u8"データがパッケージに書かれた大きさより短くなっています");
+    case Kind::EntryTooBig:
+        return FromUtf8(u8"このプログラムで読むには大きすぎます");
+    case Kind::OnlyBitmaps:
+        return FromUtf8(u8"パッケージからはビットマップしか読みません");
+    case Kind::CannotList:
+        return FromUtf8(u8"フォルダの中を一覧できません");
     case Kind::Unknown:
         break;
     }
@@ -332,8 +378,14 @@ QString FindingDetailsIn(const Finding& f, ToolLanguage language) {
         return FromUtf8(u8"zip が途中で切れています: ") +
                ReadFaultIn(f.readFault, f.reason, language) +
                FromUtf8(u8"。unzip も Windows も開けません");
-    case FindingKind::Img:
-    case FindingKind::Layout: {
+    case FindingKind::Layout:
+        if (!f.fileBytes.empty() && f.reason.isEmpty() &&
+            f.readFault.kind != ReadFault::Kind::Unknown) {
+            // A package that could not be read, which the row names: its message is why.
+            return ReadFaultIn(f.readFault, f.message, language);
+        }
+        [[fallthrough]];
+    case FindingKind::Img: {
         // The viewer's own message, already in the chosen language.
         Finding inLanguage = f;
         inLanguage.reason = ReadFaultIn(f.readFault, f.reason, language);

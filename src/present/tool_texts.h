@@ -141,7 +141,7 @@ QString ReadFaultIn(const ReadFault& fault, const QString& words, ToolLanguage l
 
 // The details of one finding in that language, as the report's Details column shows them; in
 // English those of kelvane-render's report. What a lower layer said in its own words without a
-// code (a reason a package cannot be read) stays as it said it.
+// code stays as it said it, and so do the package library's own words after ours.
 QString FindingDetailsIn(const Finding& finding, ToolLanguage language);
 
 // The changes between two versions in one line, in that language; in English those of

@@ -166,7 +166,12 @@ std::optional<QuietFailure> SkinSession::ReloadQuietly(bool descriptionChanged) 
                 gone.midWrite = true;
                 return gone;
             }
-            return QuietFailure{QuietFailure::Kind::Error, {}, QString::fromStdString(e.what())};
+            QuietFailure failure{QuietFailure::Kind::Error, {}, QString::fromStdString(e.what())};
+            if (const auto* read = dynamic_cast<const FileReadError*>(&e)) {
+                failure.name = "setting.txt";
+                failure.fault = read->Fault();
+            }
+            return failure;
         }
     }
     Viewer next;

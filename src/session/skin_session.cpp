@@ -243,6 +243,9 @@ ReadPackage(const std::filesystem::path& file, Host& host) {
     } catch (const std::exception& e) {
         LoadStop stop{LoadStop::Kind::Error, QString::fromStdString(e.what()), 0, {}};
         stop.package = file.filename().string();
+        if (const auto* read = dynamic_cast<const FileReadError*>(&e)) {
+            stop.reasonFault = read->Fault();
+        }
         return stop;
     }
 }
@@ -266,7 +269,11 @@ std::optional<QuietFailure> FolderFailure(const LoadRecord& record, const LoadRe
         if (!disk.empty() && !std::filesystem::is_directory(disk, ec)) {
             return Failure(QuietFailure::Kind::FolderGone);
         }
-        return Failure(QuietFailure::Kind::Error, {}, QString::fromStdString(skin.error));
+        QuietFailure failure =
+            Failure(QuietFailure::Kind::Error, DisplayName(disk.filename().string()),
+                    QString::fromStdString(skin.error));
+        failure.fault = skin.errorFault;
+        return failure;
     }
     for (const size_t list : {kBasicInterfaceList, kImgList}) {
         if (before.folders[list].source && !record.folders[list].source) {
@@ -307,8 +314,11 @@ std::optional<QuietFailure> StopFailure(const LoadStop& stop,
             return failure;
         }
         return Failure(Kind::Drawing, {}, stop.message.simplified());
-    case LoadStop::Kind::Error:
-        return Failure(Kind::Error, {}, stop.message);
+    case LoadStop::Kind::Error: {
+        QuietFailure failure = Failure(Kind::Error, DisplayName(stop.package), stop.message);
+        failure.fault = stop.reasonFault;
+        return failure;
+    }
     case LoadStop::Kind::LoadFailed:
         break;
     }

@@ -102,7 +102,8 @@ struct QuietFailure {
     // The folder or file, as a skin author finds it ("basic_interface/a.bmp").
     QString name;
     QString detail;
-    // FileUnreadable, Line, PackageCutShort: `detail` as a code, for texts in other languages.
+    // FileUnreadable, Line, PackageCutShort, and Error for a package or folder that cannot be
+    // read (then named by `name`): `detail` as a code, for texts in other languages.
     ReadFault fault = {};
     int32_t line = 0;
     int64_t bytes = 0;

@@ -25,9 +25,13 @@ void ImageWidget::SetScale(int scale) {
 }
 
 void ImageWidget::FitTo(int imageWidth, int imageHeight) {
+    setFixedSize(SizeAt(imageWidth, imageHeight, scale_));
+}
+
+QSize ImageWidget::SizeAt(int imageWidth, int imageHeight, int scale) const {
     const qreal dpr = devicePixelRatioF();
-    setFixedSize(int(std::ceil(qreal(imageWidth) * scale_ / dpr)),
-                 int(std::ceil(qreal(imageHeight) * scale_ / dpr)));
+    return {int(std::ceil(qreal(imageWidth) * scale / dpr)),
+            int(std::ceil(qreal(imageHeight) * scale / dpr))};
 }
 
 QSize ImageWidget::ImageSize() const {
@@ -211,15 +215,27 @@ QPoint ImageWidget::ToImage(const QPointF& p) const {
     return {int(std::floor(p.x() * k)), int(std::floor(p.y() * k))};
 }
 
+QPointF ImageWidget::PointerAt(const QMouseEvent& event) const {
+    // Qt hands a widget its position rounded to whole logical pixels, so at a scale factor of 2
+    // device pixel 99 comes as 50. The position in the window keeps its fraction: it is the
+    // pointer's place whenever it is the same point (an event sent to this widget alone has
+    // its own position there).
+    const QPointF exact = event.scenePosition() - mapTo(window(), QPointF(0, 0));
+    const QPointF rounded = event.position();
+    return std::abs(exact.x() - rounded.x()) <= 0.5 && std::abs(exact.y() - rounded.y()) <= 0.5
+               ? exact
+               : rounded;
+}
+
 void ImageWidget::mousePressEvent(QMouseEvent* event) {
-    const QPoint p = ToImage(event->position());
+    const QPoint p = ToImage(PointerAt(*event));
     if (onPress) {
         onPress(event->button(), p.x(), p.y());
     }
 }
 
 void ImageWidget::mouseMoveEvent(QMouseEvent* event) {
-    const QPoint p = ToImage(event->position());
+    const QPoint p = ToImage(PointerAt(*event));
     if (onMove) {
         onMove(event->buttons(), p.x(), p.y());
     }
@@ -233,7 +249,7 @@ void ImageWidget::leaveEvent(QEvent* event) {
 }
 
 void ImageWidget::mouseReleaseEvent(QMouseEvent* event) {
-    const QPoint p = ToImage(event->position());
+    const QPoint p = ToImage(PointerAt(*event));
     if (onRelease) {
         onRelease(event->button(), p.x(), p.y());
     }

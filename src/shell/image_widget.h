@@ -30,6 +30,8 @@ public:
     int Scale() const { return scale_; }
     // Sizes the widget so that the image fills it at the scale.
     void FitTo(int imageWidth, int imageHeight);
+    // The widget's size for an image of that size at that scale.
+    QSize SizeAt(int imageWidth, int imageHeight, int scale) const;
     // Repaints the rectangle given in image pixels.
     void UpdateImageRect(int x, int y, int w, int h);
     // The widget's size in image pixels.
@@ -49,6 +51,8 @@ protected:
 
 private:
     QPoint ToImage(const QPointF& p) const;
+    // Where the pointer of the event is in the widget, to a fraction of a logical pixel.
+    QPointF PointerAt(const QMouseEvent& event) const;
     // Writes the blocks of the image's `pixels` under `area` (widget coordinates) straight into
     // the image the painter paints into, where it paints into one without a transform of its
     // own: one pass over the device pixels, not Qt's scaled copy. False where it cannot.

@@ -13,6 +13,7 @@
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QScreen>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -105,7 +106,11 @@ MainWindow::MainWindow(TKelvaneForm& form, const QString& startupPicture)
 
     menus_ = std::make_unique<MenuSync>(menuBar_, form_.MainMenu());
     viewSize_ = new ViewSize(this);
-    viewSize_->onChanged = [this] { FitToScreen(); };
+    viewSize_->fits = [this](int factor) { return FitsScreen(factor); };
+    viewSize_->onChanged = [this] {
+        FitToScreen();
+        KeepOnScreen();
+    };
     auto* separator = new QAction(this);
     separator->setSeparator(true);
     menus_->Append(form_.Item("Tools1"), separator);
@@ -123,9 +128,16 @@ QRect MainWindow::ToClient(int left, int top, int width, int height) const {
 }
 
 void MainWindow::ReserveStatusLines(bool reload, bool compare, bool pixel) {
+    const bool changed = reloadStatus_->isHidden() == reload ||
+                         compareStatus_->isHidden() == compare || pixelStatus_->isHidden() == pixel;
     reloadStatus_->setVisible(reload);
     compareStatus_->setVisible(compare);
     pixelStatus_->setVisible(pixel);
+    // A line more may leave the window too tall for its screen at the view size in use.
+    if (changed && viewSize_->Factor() != view_->Scale()) {
+        FitToScreen();
+        KeepOnScreen();
+    }
 }
 
 void MainWindow::PlaceLabels() {
@@ -230,6 +242,42 @@ void MainWindow::FitToScreen() {
     label2_->setFont(font);
     ShowStartPicture();
     PlaceLabels();
+}
+
+bool MainWindow::FitsScreen(int factor) const {
+    const QScreen* shownOn = screen();
+    if (!shownOn) {
+        return true;
+    }
+    const QSize view = view_->SizeAt(form_.ClientWidth, form_.ClientHeight, factor);
+    // Around the view: the menu bar, the status lines in use and the window manager's frame.
+    int around = menuBar_->sizeHint().height();
+    for (const ElidedLabel* line : {reloadStatus_, compareStatus_, pixelStatus_}) {
+        if (line->isVisibleTo(this)) {
+            around += line->sizeHint().height();
+        }
+    }
+    const QSize frame = frameGeometry().size() - size();
+    const QSize window(std::max(view.width(), menuBar_->sizeHint().width()) + frame.width(),
+                       view.height() + around + frame.height());
+    const QSize room = shownOn->availableGeometry().size();
+    return window.width() <= room.width() && window.height() <= room.height();
+}
+
+void MainWindow::KeepOnScreen() {
+    if (!placed_ || !screen()) {
+        return;
+    }
+    // The window takes its new size now, not when the layout next runs.
+    layout()->activate();
+    const QRect room = screen()->availableGeometry();
+    const QRect frame = frameGeometry();
+    const int left =
+        std::max(room.left(), std::min(frame.left(), room.right() + 1 - frame.width()));
+    const int top = std::max(room.top(), std::min(frame.top(), room.bottom() + 1 - frame.height()));
+    if (left != frame.left() || top != frame.top()) {
+        PlaceFrame(this, left, top);
+    }
 }
 
 void MainWindow::FitMenuBar() {

@@ -54,6 +54,11 @@ private:
     void FitToScreen();
     // Makes the window wide enough for the view and for every menu of the menu bar.
     void FitMenuBar();
+    // Whether the window with the view at this factor fits the available part of its screen.
+    bool FitsScreen(int factor) const;
+    // Moves the window back inside the available part of its screen where it grew past an
+    // edge.
+    void KeepOnScreen();
     // The start picture in the tools' language, at the view size.
     void ShowStartPicture();
     // The texts of the shell's own in the tools' language: the view size's menu, the start

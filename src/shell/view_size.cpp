@@ -32,12 +32,20 @@ int ViewSize::DefaultFor(qreal devicePixelRatio) {
 }
 
 int ViewSize::Factor() const {
-    return chosen_.value_or(DefaultFor(window_->devicePixelRatioF()));
+    return std::min(chosen_.value_or(DefaultFor(window_->devicePixelRatioF())), Largest());
+}
+
+int ViewSize::Largest() const {
+    int largest = kLargest;
+    while (largest > 1 && fits && !fits(largest)) {
+        --largest;
+    }
+    return largest;
 }
 
 void ViewSize::Choose(int factor) {
     const int before = Factor();
-    chosen_ = std::clamp(factor, 1, kLargest);
+    chosen_ = std::clamp(factor, 1, Largest());
     ShowFactor();
     if (Factor() != before && onChanged) {
         onChanged();
@@ -46,8 +54,10 @@ void ViewSize::Choose(int factor) {
 
 void ViewSize::ShowFactor() {
     const int factor = Factor();
+    const int largest = Largest();
     for (int i = 0; i < kLargest; ++i) {
         sizes_[size_t(i)]->setChecked(i + 1 == factor);
+        sizes_[size_t(i)]->setEnabled(i + 1 <= largest);
     }
 }
 

@@ -22,6 +22,7 @@ ListedFolder ListFolder(std::shared_ptr<const FileSource> source, std::string na
         folder.entries = folder.source->List();
     } catch (const FileReadError& e) {
         folder.error = e.what();
+        folder.errorFault = e.Fault();
     }
     std::vector<std::string> names;
     names.reserve(folder.entries.size());

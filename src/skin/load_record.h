@@ -28,6 +28,7 @@ struct ListedFolder {
     std::vector<SourceEntry> entries;
     // Why the folder could not be listed; empty when it was.
     std::string error;
+    ReadFault errorFault = {}; // the same as a code, for texts in other languages
     NameIndex names;
 
     // The entry that `name` (Shift-JIS bytes) opens, as Windows finds it; in a folder that
@@ -80,7 +81,8 @@ struct LoadStop {
     QString message;
     int32_t line = 0;
     QString reason;
-    // Line, Drawing: `reason` as a code, for texts in other languages.
+    // Line, Drawing: `reason` as a code, for texts in other languages; a package that could not
+    // be read: `message` as a code.
     ReadFault reasonFault = {};
     // The package the load could not read, as its name is on disk; empty for any other stop.
     std::string package = {};

@@ -7,7 +7,10 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QMenuBar>
+#include <QMouseEvent>
+#include <QScreen>
 #include <QToolButton>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 namespace {
@@ -121,5 +124,51 @@ TEST(ViewSize2x, TheProgressBarIsDrawnInExactBlocks) {
         for (int x = 0; x < bar.width(); ++x) {
             ASSERT_EQ(bar.pixel(x, y), bar.pixel(x - x % 2, y - y % 2)) << x << "," << y;
         }
+    }
+}
+
+TEST(ViewSize2x, TheDefaultIsHeldToTheLargestSizeThatFitsTheScreen) {
+    // The skin's 1x size takes 1696 x 1128 device pixels of the doubled screen: on one of
+    // 2000 x 1300 it fits, on one of 1280 x 800 only one device pixel per view pixel does.
+    for (const auto& [name, factor] : {std::pair("Medium", 2), std::pair("Small", 1)}) {
+        SCOPED_TRACE(name);
+        Shell2x s;
+        s.form->WMDropFiles({s.files.Skin().string()});
+        QScreen* screen = ScreenNamed(name);
+        ASSERT_NE(screen, nullptr);
+        s.window->windowHandle()->setScreen(screen);
+        s.window->move(screen->availableGeometry().topLeft());
+        QApplication::processEvents();
+        ASSERT_EQ(s.window->screen(), screen);
+        EXPECT_EQ(s.window->Size()->Factor(), factor);
+        EXPECT_EQ(s.View()->size(), QSize(424, 282) * factor);
+        EXPECT_EQ(s.View()->ImageSize(), QSize(848, 564));
+        EXPECT_TRUE(screen->availableGeometry().contains(s.window->frameGeometry()));
+    }
+}
+
+TEST(ViewSize2x, ThePointerHitsTheViewPixelOfItsDevicePixelAsTheWindowGetsIt) {
+    // Main's left edge is view column 5, device columns 10 and 11. The window gets the pointer
+    // to half a logical pixel, as the screen's device pixels give it; the view hands it on
+    // without rounding it to a whole one.
+    for (const auto& [device, moves] :
+         {std::pair(9, false), std::pair(10, true), std::pair(11, true), std::pair(12, true)}) {
+        SCOPED_TRACE(device);
+        Shell2x s;
+        s.form->WMDropFiles({s.files.Skin().string()});
+        ASSERT_EQ(s.window->Size()->Factor(), 2);
+        QApplication::processEvents();
+        const int left = s.form->Session().Current().Layout.Windows[0].Left;
+        const QPointF view = s.View()->mapTo(s.window.get(), QPointF(0, 0));
+        for (const auto& [type, button, held, x] :
+             {std::tuple(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, device),
+              std::tuple(QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, device + 60),
+              std::tuple(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, device + 60)}) {
+            const QPointF inWindow = view + QPointF(x / 2.0, 15);
+            QMouseEvent event(type, inWindow, inWindow, s.window->mapToGlobal(inWindow), button,
+                              held, Qt::NoModifier);
+            QApplication::sendEvent(s.window->windowHandle(), &event);
+        }
+        EXPECT_EQ(s.form->Session().Current().Layout.Windows[0].Left != left, moves);
     }
 }

@@ -247,3 +247,14 @@ TEST(ToolTexts, WhyALineOfSettingTxtIsWrongIsSaidInEitherLanguage) {
                   Japanese(c.japanese));
     }
 }
+
+TEST(ToolTexts, EveryCodedReasonHasJapaneseOfItsOwn) {
+    // The words stand in only for a reason without a code: a code without a text of its own
+    // would leave English inside the Japanese.
+    for (int k = int(ReadFault::Kind::Unknown) + 1; k <= int(ReadFault::Kind::CannotList); ++k) {
+        SCOPED_TRACE(k);
+        const ReadFault fault{ReadFault::Kind(k), 7, 8, "\"x\""};
+        EXPECT_NE(ReadFaultIn(fault, "words", ToolLanguage::Japanese), "words");
+        EXPECT_EQ(ReadFaultIn(fault, "words", ToolLanguage::English), "words");
+    }
+}

@@ -2,17 +2,53 @@
 
 #include "io/text_file.h"
 
+#include <QDir>
 #include <QMouseEvent>
+#include <QScreen>
+#include <fstream>
+
+namespace {
+
+// The offscreen platform's screens, side by side: the first, where windows open, holds the
+// fixture's window at every view size; the other two hold it only up to 2x and 1x.
+constexpr const char* kScreens = R"({"screens": [
+    {"name": "Large", "x": 0, "y": 0, "width": 3840, "height": 2880},
+    {"name": "Medium", "x": 3840, "y": 0, "width": 2000, "height": 1300},
+    {"name": "Small", "x": 5840, "y": 0, "width": 1280, "height": 800}
+]})";
+
+} // namespace
 
 QApplication& App() {
     static int argc = 1;
     static char name[] = "test_shell";
     static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Never destroyed: among the exit handlers it would delete its input devices after QtGui's
-    // own statics are gone, and the test binary would crash on its way out.
-    static QApplication* app = new QApplication(argc, argv);
+    static QApplication* app = [] {
+        // The platform reads its screens once, when the application starts.
+        const std::filesystem::path screens =
+            std::filesystem::path(QDir::tempPath().toStdString()) /
+            ("kelvane-test-screens-" + std::to_string(QCoreApplication::applicationPid()) +
+             ".json");
+        std::ofstream(screens) << kScreens;
+        qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + screens.c_str());
+        // Never destroyed: among the exit handlers it would delete its input devices after
+        // QtGui's own statics are gone, and the test binary would crash on its way out.
+        auto* made = new QApplication(argc, argv);
+        // The programs the tests run have the platform's own screen.
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        std::filesystem::remove(screens);
+        return made;
+    }();
     return *app;
+}
+
+QScreen* ScreenNamed(const QString& name) {
+    for (QScreen* screen : QGuiApplication::screens()) {
+        if (screen->name() == name) {
+            return screen;
+        }
+    }
+    return nullptr;
 }
 
 namespace {

@@ -11,8 +11,11 @@
 #include <QLabel>
 #include <memory>
 
-// The one application of the test binary.
+// The one application of the test binary, on the offscreen screens "Large" (3840 x 2880, where
+// windows open), "Medium" (2000 x 1300) and "Small" (1280 x 800), side by side.
 QApplication& App();
+// The screen of that name.
+QScreen* ScreenNamed(const QString& name);
 
 // The program of the app tests in the real windows, no skin loaded.
 struct Shell {

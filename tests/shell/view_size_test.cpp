@@ -347,3 +347,57 @@ TEST(StartPicture, NamesTheMenusAsTheyReadAndWritesInTheToolsLanguage) {
     EXPECT_EQ(english.copy(0, 0, 567, 80), art.copy(0, 0, 567, 80));
     EXPECT_TRUE(StartPicture(QImage(), ToolLanguage::English, "").isNull());
 }
+
+namespace {
+
+// The window's frame lies inside the available part of the screen.
+bool OnScreen(const QWidget& window, const QScreen& screen) {
+    return screen.availableGeometry().contains(window.frameGeometry());
+}
+
+} // namespace
+
+TEST(ViewSize, OnlyTheSizesThatFitTheScreenAreOfferedAndTheWindowIsKeptOnIt) {
+    for (const auto& [name, largest] :
+         {std::pair("Large", 4), std::pair("Medium", 2), std::pair("Small", 1)}) {
+        SCOPED_TRACE(name);
+        Shell s;
+        s.form->WMDropFiles({s.files.Skin().string()});
+        QScreen* screen = ScreenNamed(name);
+        ASSERT_NE(screen, nullptr);
+        // At 1x near the screen's bottom right corner.
+        s.window->windowHandle()->setScreen(screen);
+        const QRect room = screen->availableGeometry();
+        const QPoint corner = room.bottomRight() - QPoint(s.window->frameGeometry().width(),
+                                                          s.window->frameGeometry().height());
+        s.window->move(corner);
+        QApplication::processEvents();
+        ASSERT_EQ(s.window->screen(), screen);
+        ASSERT_TRUE(OnScreen(*s.window, *screen));
+        emit s.window->Size()->Menu()->aboutToShow();
+        for (int factor = 1; factor <= ViewSize::kLargest; ++factor) {
+            EXPECT_EQ(SizeItem(s, factor)->isEnabled(), factor <= largest) << factor;
+        }
+        // Ctrl++ stops at the largest size that fits, and the window grows back inside the
+        // screen.
+        QAction* larger = StepItem(s, ToolText::ViewLarger);
+        for (int step = 0; step < ViewSize::kLargest; ++step) {
+            larger->trigger();
+            QApplication::processEvents();
+            EXPECT_EQ(s.View()->Scale(), std::min(step + 2, largest));
+            EXPECT_TRUE(OnScreen(*s.window, *screen))
+                << s.window->frameGeometry().x() << "," << s.window->frameGeometry().y() << " "
+                << s.window->frameGeometry().width() << "x" << s.window->frameGeometry().height();
+        }
+        EXPECT_EQ(s.View()->size(), QSize(848, 564) * largest);
+        // A size that does not fit cannot be had.
+        if (largest < ViewSize::kLargest) {
+            SizeItem(s, largest + 1)->trigger();
+            EXPECT_EQ(s.View()->Scale(), largest);
+        }
+        // Without room to spare the window did not move.
+        if (largest == 1) {
+            EXPECT_EQ(s.window->frameGeometry().topLeft(), corner);
+        }
+    }
+}

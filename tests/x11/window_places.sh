@@ -2,8 +2,9 @@
 # Runs the real viewer under Xvfb with a small window manager (openbox) and checks that the
 # places and sizes of its two windows survive starts, shows and Quit unchanged, that an empty
 # caption gives an empty window title, and that with the tools for skin authors off the main
-# window is its menu bar and view alone, while their status lines never resize it, and that on a
-# doubled screen the view is enlarged by 2.
+# window is its menu bar and view alone, while their status lines never resize it, that on a
+# doubled screen the view is enlarged by 2, and that the view grows only as far as the window
+# fits the screen.
 #   window_places.sh KELVANE SKIN_FOLDER
 # Exits 77 (skipped) only when Xvfb cannot start.
 set -euo pipefail
@@ -37,9 +38,10 @@ until_true() {
     done
 }
 
-# Xvfb picks a free display and writes its number to the descriptor.
+# Xvfb picks a free display and writes its number to the descriptor. The screen holds the
+# window with the view enlarged by 2, which a smaller one would hold to 1.
 exec 3<> <(:)
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -screen 0 1920x1440x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 pids+=($!)
 if ! read -r -t 20 display <&3 || [ -z "$display" ]; then
     echo "SKIP: Xvfb could not start: $(cat "$work/xvfb.log")"
@@ -157,6 +159,22 @@ keys ctrl+minus
 narrowed() { [ "$(size_of | cut -d' ' -f1)" -lt 1696 ]; }
 until_true narrowed || fail "Ctrl+- left the view enlarged: $(size_of)"
 [ "$(size_of | cut -d' ' -f1)" -gt 848 ] || fail "the window is no wider than the view: $(size_of)"
+quit
+
+# Ctrl++ stops at the largest view size at which the window fits the screen, 2 on this one, and
+# a window that grows past the screen's right edge moves back inside it.
+sed -i 's/^Left=[0-9-]*\r$/Left=600\r/' "$ini"
+start "$skin"
+until_true shown "^$(basename "$skin") - " || fail "the skin did not load for Ctrl++"
+keys ctrl+plus ctrl+plus ctrl+plus
+doubled() { [ "$(size_of | cut -d' ' -f1)" = 1696 ]; }
+until_true doubled || fail "Ctrl++ did not enlarge the view by 2: $(size_of)"
+sleep 0.5
+expect "width after Ctrl++ three times" "$(size_of | cut -d' ' -f1)" 1696
+read -r fx fy fw fh <<<"$(frame_of "$main")"
+[ "$fx" -ge 0 ] && [ "$fy" -ge 0 ] && [ $((fx + fw)) -le 1920 ] && [ $((fy + fh)) -le 1440 ] ||
+    fail "the grown window is not on the screen: $fx $fy $fw $fh"
+[ "$fx" -lt 600 ] || fail "the grown window did not move back inside: $fx $fy $fw $fh"
 quit
 
 # An empty caption is an empty title, not the application's name.

@@ -37,6 +37,11 @@ struct ReadFault {
         Zip64EndRecordMissing,
         DirectoryMissing,
         DirectoryDamaged,
+        // A zip entry read whole only when it is needed.
+        EntryDamaged, // its packed data does not inflate
+        EntryShorter, // it unpacks to fewer bytes than the package says
+        EntryLonger,  // it unpacks to more bytes than the package says
+        EntryCrc,     // what it unpacks to fails its CRC
         // A line of setting.txt; `text` as each says.
         UnknownSection,
         WindowLineForm,      // a window line without its name, "=" and ","

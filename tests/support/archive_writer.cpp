@@ -142,3 +142,44 @@ void PatchZipSizes(const std::filesystem::path& zip, uint32_t size) {
 void PatchZipMethod(const std::filesystem::path& zip, uint16_t method) {
     Patch(zip, 8, 10, method, 2);
 }
+
+void DamageZipEntry(const std::filesystem::path& zip, const std::string& name, ZipDamage damage) {
+    std::string data = ReadAll(zip);
+    const auto le = [&](size_t at, int bytes) {
+        uint32_t value = 0;
+        for (int i = bytes - 1; i >= 0; --i) {
+            value = value << 8 | uint8_t(data[at + size_t(i)]);
+        }
+        return value;
+    };
+    const auto flip = [&](size_t at, int bytes) {
+        for (int i = 0; i < bytes; ++i) {
+            data[at + size_t(i)] = char(data[at + size_t(i)] ^ 0x5A);
+        }
+    };
+    const std::string central("PK\x01\x02", 4);
+    size_t record = data.find(central);
+    while (record != std::string::npos &&
+           data.compare(record + 46, le(record + 28, 2), name) != 0) {
+        record = data.find(central, record + 4);
+    }
+    if (record == std::string::npos) {
+        throw std::runtime_error(name + " is not in " + zip.string());
+    }
+    const bool descriptor = (le(record + 8, 2) & 8) != 0;
+    const size_t packed = le(record + 20, 4);
+    const size_t local = le(record + 42, 4);
+    const size_t start = local + 30 + le(local + 26, 2) + le(local + 28, 2);
+    if (damage == ZipDamage::DataEnd) {
+        flip(start + packed - 3, 3);
+    } else {
+        flip(record + 16, 4);
+        if (descriptor) {
+            flip(start + packed + (le(start + packed, 4) == 0x08074b50 ? 4 : 0), 4);
+        } else {
+            flip(local + 14, 4);
+        }
+    }
+    std::ofstream(zip, std::ios::binary | std::ios::trunc)
+        .write(data.data(), std::streamsize(data.size()));
+}

@@ -317,6 +317,29 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedData{"Deflated", ArchiveFormat::Zip, true, false, ReadFault::Kind::Unknown}),
     [](const testing::TestParamInfo<DamagedData>& p) { return std::string(p.param.what); });
 
+// A size in the headers that the entry's data does not fill, or that it overruns: found when the
+// entry is read whole, and told with its code.
+TEST(PackageRead, AnEntryThatDoesNotUnpackToItsSizeIsRefusedWhenItIsRead) {
+    TempDir dir;
+    const std::string data(3000, 'x');
+    for (const auto& [damage, size, fault] :
+         {std::tuple(ZipDamage::SizeOneMore, data.size() + 1, ReadFault::Kind::EntryShorter),
+          std::tuple(ZipDamage::SizeOneLess, data.size() - 1, ReadFault::Kind::EntryLonger)}) {
+        SCOPED_TRACE(size);
+        const auto path = WriteArchive(dir / "skin.zip", {File("a.bmp", data)});
+        DamageZipEntry(path, "a.bmp", damage);
+        const auto package = Package::Open(path);
+        EXPECT_EQ(package->Root()->ReadHeldStart("a.bmp", limits::kMaxBmpFileBytes).size,
+                  int64_t(size));
+        try {
+            ReadFile(*package->Root(), "a.bmp");
+            ADD_FAILURE() << "read";
+        } catch (const FileReadError& e) {
+            EXPECT_EQ(e.Fault().kind, fault) << e.what();
+        }
+    }
+}
+
 // What a load reads of an entry at first: its start, as far as a BMP header goes, and its size,
 // the same whether the zip stores or deflates it, and whether it is longer than the start or
 // not; ReadStart gives as much as it is asked for.

@@ -157,6 +157,12 @@ void DamageZipEntry(const std::filesystem::path& zip, const std::string& name, Z
             data[at + size_t(i)] = char(data[at + size_t(i)] ^ 0x5A);
         }
     };
+    const auto add = [&](size_t at, int32_t change) {
+        const uint32_t value = le(at, 4) + uint32_t(change);
+        for (size_t i = 0; i < 4; ++i) {
+            data[at + i] = char(value >> (8 * i));
+        }
+    };
     const std::string central("PK\x01\x02", 4);
     size_t record = data.find(central);
     while (record != std::string::npos &&
@@ -170,14 +176,20 @@ void DamageZipEntry(const std::filesystem::path& zip, const std::string& name, Z
     const size_t packed = le(record + 20, 4);
     const size_t local = le(record + 42, 4);
     const size_t start = local + 30 + le(local + 26, 2) + le(local + 28, 2);
+    // The descriptor's CRC, behind the data and its signature if it has one.
+    const size_t described = start + packed + (le(start + packed, 4) == 0x08074b50 ? 4 : 0);
     if (damage == ZipDamage::DataEnd) {
         flip(start + packed - 3, 3);
-    } else {
+    } else if (damage == ZipDamage::Crc) {
         flip(record + 16, 4);
+        flip(descriptor ? described : local + 14, 4);
+    } else {
+        const int32_t change = damage == ZipDamage::SizeOneMore ? 1 : -1;
+        add(record + 24, change);
+        // The writer gives the size in the local header even when a descriptor follows.
+        add(local + 22, change);
         if (descriptor) {
-            flip(start + packed + (le(start + packed, 4) == 0x08074b50 ? 4 : 0), 4);
-        } else {
-            flip(local + 14, 4);
+            add(described + 8, change);
         }
     }
     std::ofstream(zip, std::ios::binary | std::ios::trunc)

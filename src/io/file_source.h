@@ -35,9 +35,9 @@ public:
     // and why, when it cannot be listed.
     virtual std::vector<SourceEntry> List() const = 0;
     // The whole file `name` (as List names it), valid until `buffer` reads again and while this
-    // source lives (a package's files are handed out where they lie in its memory). Raises
-    // FileReadError, naming the file and why: there is none, it is no regular file, it is
-    // larger than maxBytes, or it cannot be read.
+    // source lives (a package's files are handed out where they lie in its memory, or inflated
+    // into `buffer`). Raises FileReadError, naming the file and why: there is none, it is no
+    // regular file, it is larger than maxBytes, or it cannot be read.
     virtual std::span<const uint8_t> Read(const std::string& name, int64_t maxBytes,
                                           FileBuffer& buffer) const = 0;
     // Whether this source holds its files in its own memory, unchanged while it lives (a

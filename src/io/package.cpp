@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <archive.h>
 #include <archive_entry.h>
-#include <cstring>
 #include <libdeflate.h>
 #include <map>
 #include <new>

@@ -45,12 +45,11 @@ struct PackageEntry {
 class Package : public std::enable_shared_from_this<Package> {
 public:
     // Reads the package file into memory and readies its bitmaps to be read out of it: a
-    // healthy zip's are inflated only as each is read (their starts now), the others' are
-    // unpacked now. Raises FileReadError,
-    // naming the package, when it cannot be read, is no package this program reads (zip, LZH,
-    // 7z), or goes beyond a limit of base/limits.h (more than 1 GiB unpacked, a ratio of a zip
-    // bomb, too many entries, names too deep): checked from the entries' headers before any is
-    // unpacked.
+    // healthy zip's are inflated as each is read (only their starts now), the others' are
+    // unpacked now. Raises FileReadError, naming the package, when it cannot be read, is no
+    // package this program reads (zip, LZH, 7z), or goes beyond a limit of base/limits.h (more
+    // than 1 GiB unpacked, a ratio of a zip bomb, too many entries, names too deep): checked from
+    // the entries' headers before any is unpacked.
     // `step`, when given, is called kReadSteps times in all as the read goes on, for a progress
     // bar that keeps the window painted through a large package.
     static std::shared_ptr<const Package> Open(const std::filesystem::path& file,

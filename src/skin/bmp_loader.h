@@ -69,9 +69,9 @@ struct LoadedHeader {
 // the file is neither 8 nor 24 bits per pixel or differs from the expected size (0 in either
 // disables the size rule). The pixels are decoded and quantised (QuantisePixel) when the slot's
 // bitmap is first asked for, from the bytes read now: a copy of those the decoding reads, or,
-// while `keeper` lives and holds them unchanged, the bytes themselves. They
-// are decoded now when `decodeNow` says that they are needed at once, and so is an RLE stream:
-// how much of its file it reads, only decoding tells.
+// while `keeper` lives and holds them unchanged, the bytes themselves. They are decoded now when
+// `decodeNow` says that they are needed at once, and so is an RLE stream: how much of its file
+// it reads, only decoding tells.
 void LoadSkinBitmap(SkinFile& slot, const std::function<std::span<const uint8_t>()>& read,
                     const std::string& name, int expectedWidth, int expectedHeight,
                     SkinLoadMemory& memory, LoadedHeader* header = nullptr,

@@ -3,6 +3,7 @@
 #include "base/ansi.h"
 #include "base/limits.h"
 #include "base/paths.h"
+#include "io/text_file.h"
 #include "skin/bmp_decoder.h"
 #include "skin/skin_names.h"
 
@@ -60,10 +61,11 @@ bool PaletteHasKeyColour(std::span<const uint8_t> file, const BmpHeader& h, int 
 
 // Reads the file the load found for a file index again, through the same folder, but keeps
 // its colours as stored; the pixels are decoded only when a key rule may pick one of them,
-// unless `allPixels`. Nothing when it cannot be read.
+// unless `allPixels`. Nothing when it cannot be read; then, from a folder that holds its files
+// unchanged since the load (a package's), `damage` says why: the load looked only at the start.
 std::optional<StoredBitmap> ReadStored(const LoadRecord& load, size_t list,
-                                       const std::string& onDisk, int nearDistance,
-                                       bool allPixels) {
+                                       const std::string& onDisk, int nearDistance, bool allPixels,
+                                       std::optional<FileReadError>* damage = nullptr) {
     const ListedFolder& folder = load.folders[list];
     if (!folder.source) {
         return std::nullopt;
@@ -79,6 +81,11 @@ std::optional<StoredBitmap> ReadStored(const LoadRecord& load, size_t list,
             stored.pixels = DecodeBmpPixels(file, stored.header);
         }
         return stored;
+    } catch (const FileReadError& e) {
+        if (damage && folder.source->HoldsFiles()) {
+            damage->emplace(e);
+        }
+        return std::nullopt;
     } catch (const std::exception&) {
         // Changed since the load: the load's own findings stand.
         return std::nullopt;
@@ -127,6 +134,19 @@ void ReportFile(std::vector<Finding>& out, const ReportRequest& request, const M
         cannotOpen(QString::fromStdString(file.unreadable), file.unreadableFault);
         return;
     }
+    std::optional<FileReadError> damage;
+    const std::optional<StoredBitmap> stored =
+        ReadStored(load, slot.list, *file.onDisk, request.nearDistance, false, &damage);
+    if (damage) {
+        // Told as the load tells a file it cannot read, without the path beside it.
+        std::string why = damage->what();
+        const std::string path = load.folders[slot.list].source->PathOf(*file.onDisk) + ": ";
+        if (why.starts_with(path)) {
+            why.erase(0, path.size());
+        }
+        cannotOpen(QString::fromStdString(why), damage->Fault());
+        return;
+    }
     if (file.bitsPerPixel != 8 && file.bitsPerPixel != 24) {
         add(FindingKind::Depth).bitsPerPixel = file.bitsPerPixel;
     }
@@ -137,8 +157,6 @@ void ReportFile(std::vector<Finding>& out, const ReportRequest& request, const M
         f.width = file.width;
         f.height = file.height;
     }
-    const std::optional<StoredBitmap> stored =
-        ReadStored(load, slot.list, *file.onDisk, request.nearDistance, false);
     if (!stored) {
         return;
     }

@@ -37,6 +37,9 @@ struct ReadFault {
         Zip64EndRecordMissing,
         DirectoryMissing,
         DirectoryDamaged,
+        // A zip entry read whole only when it is needed.
+        DoesNotInflate, // its packed data does not inflate
+        EntryCrc,       // what it unpacks to fails its CRC
         // A line of setting.txt; `text` as each says.
         UnknownSection,
         WindowLineForm,      // a window line without its name, "=" and ","

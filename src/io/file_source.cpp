@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -105,6 +106,10 @@ std::vector<uint8_t> FileSource::ReadStart(const std::string& name, size_t bytes
     FileBuffer buffer;
     const std::span<const uint8_t> whole = Read(name, limits::kMaxBmpFileBytes, buffer);
     return {whole.begin(), whole.begin() + ptrdiff_t(std::min(bytes, whole.size()))};
+}
+
+HeldStart FileSource::ReadHeldStart(const std::string& name, int64_t) const {
+    throw std::logic_error(PathOf(name) + " is not held in memory");
 }
 
 std::shared_ptr<const FileSource> DiskFolder(const std::filesystem::path& dir) {

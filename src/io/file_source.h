@@ -18,6 +18,15 @@ struct SourceEntry {
     Type type = Type::Other;
 };
 
+// The start of a file that its source holds: at least its first kBytes bytes, or all of a
+// shorter file (valid while the source lives), and the size of the whole. kBytes covers a BMP's
+// file header and its largest info header, all that checking its header looks at.
+struct HeldStart {
+    static constexpr size_t kBytes = 14 + 124;
+    std::span<const uint8_t> bytes;
+    int64_t size = 0;
+};
+
 class FileSource {
 public:
     virtual ~FileSource() = default;
@@ -26,14 +35,19 @@ public:
     // and why, when it cannot be listed.
     virtual std::vector<SourceEntry> List() const = 0;
     // The whole file `name` (as List names it), valid until `buffer` reads again and while this
-    // source lives (a package's files are handed out where they lie in its memory). Raises
-    // FileReadError, naming the file and why: there is none, it is no regular file, it is
-    // larger than maxBytes, or it cannot be read.
+    // source lives (a package's files are handed out where they lie in its memory, or inflated
+    // into `buffer`). Raises FileReadError, naming the file and why: there is none, it is no
+    // regular file, it is larger than maxBytes, or it cannot be read.
     virtual std::span<const uint8_t> Read(const std::string& name, int64_t maxBytes,
                                           FileBuffer& buffer) const = 0;
-    // Whether what Read hands out lies in this source's own memory and stays as it is while
-    // the source lives (a package's files), so that it need not be copied to be kept.
-    virtual bool KeepsReadBytes() const { return false; }
+    // Whether this source holds its files in its own memory, unchanged while it lives (a
+    // package's), so that a load may look at a file's start now (ReadHeldStart) and read it whole
+    // again, with the same bytes, whenever its pixels are needed.
+    virtual bool HoldsFiles() const { return false; }
+    // Of a source that holds its files: the start of the file `name` and the size of the whole,
+    // without reading the rest. Raises FileReadError as Read does, and std::logic_error from a
+    // source that does not hold its files.
+    virtual HeldStart ReadHeldStart(const std::string& name, int64_t maxBytes) const;
     // At most the first `bytes` bytes of the file `name`, read without reading the rest of it;
     // raises FileReadError as Read does.
     virtual std::vector<uint8_t> ReadStart(const std::string& name, size_t bytes) const;

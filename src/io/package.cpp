@@ -10,13 +10,13 @@
 #include <algorithm>
 #include <archive.h>
 #include <archive_entry.h>
-#include <cstring>
 #include <libdeflate.h>
 #include <map>
 #include <new>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
+#include <zlib.h>
 
 struct Package::Node {
     std::string name; // as the package spells it; for folders of several spellings, the first
@@ -29,6 +29,12 @@ struct Package::Node {
     std::span<const uint8_t> data; // in the package's unpacked block, or in `grown`
     std::string grown;             // the bytes of a file whose size the package does not give
     ReadFault unreadable;          // Unknown while the bytes are there
+    // A zip entry unpacked only when it is read: its packed data in the package's bytes, how it
+    // is packed (0 stored, 8 deflated), its CRC, and its start, inflated as the package was read.
+    bool later = false;
+    std::span<const uint8_t> packed;
+    uint32_t method = 0, crc = 0;
+    std::vector<uint8_t> start;
 
     // The child of this name that is a folder, or that is none, once the children are sorted;
     // a file and a folder may share a name (the file "a" and the folder of "a/b.bmp"), which
@@ -409,6 +415,49 @@ void SortTree(Node& node) {
     }
 }
 
+struct Deflater {
+    void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
+};
+
+// The whole of an entry unpacked only when it is read, checked against its size and its CRC: a
+// stored one where it lies in the package, a deflated one inflated into `buffer`.
+std::span<const uint8_t> Unpack(const Node& file, const std::string& path, FileBuffer& buffer) {
+    const auto refuse = [&](const char* why, ReadFault::Kind kind) {
+        throw FileReadError(path + ": " + why, {kind});
+    };
+    std::span<const uint8_t> data = file.packed;
+    if (file.method != 0) {
+        const size_t size = size_t(file.size);
+        uint8_t* into = buffer.Room(size);
+        const std::unique_ptr<libdeflate_decompressor, Deflater> inflater(
+            libdeflate_alloc_decompressor());
+        if (!inflater) {
+            throw std::bad_alloc();
+        }
+        size_t out = 0;
+        switch (libdeflate_deflate_decompress_ex(inflater.get(), file.packed.data(),
+                                                 file.packed.size(), into, size, nullptr, &out)) {
+        case LIBDEFLATE_SUCCESS:
+            if (out != size) {
+                refuse("its data is shorter than the package says", ReadFault::Kind::DataShorter);
+            }
+            break;
+        case LIBDEFLATE_INSUFFICIENT_SPACE:
+            refuse("its data is longer than the package says", ReadFault::Kind::DataLonger);
+            break;
+        default:
+            refuse("its packed data is damaged: it does not inflate",
+                   ReadFault::Kind::DoesNotInflate);
+        }
+        data = {into, size};
+    }
+    if (libdeflate_crc32(0, data.data(), data.size()) != file.crc) {
+        refuse("its data does not match its CRC: the package is damaged",
+               ReadFault::Kind::EntryCrc);
+    }
+    return data;
+}
+
 // A folder of a package: the door through which the load reads it.
 class PackageFolder : public FileSource {
 public:
@@ -425,7 +474,51 @@ public:
     }
 
     std::span<const uint8_t> Read(const std::string& name, int64_t maxBytes,
-                                  FileBuffer&) const override {
+                                  FileBuffer& buffer) const override {
+        const Node& file = Readable(name, maxBytes);
+        return file.later ? Unpack(file, PathOf(name), buffer) : file.data;
+    }
+
+    bool HoldsFiles() const override { return true; }
+
+    HeldStart ReadHeldStart(const std::string& name, int64_t maxBytes) const override {
+        const Node& file = Readable(name, maxBytes);
+        if (file.later) {
+            return {file.start, file.size};
+        }
+        return {file.data.first(std::min(file.data.size(), HeldStart::kBytes)),
+                int64_t(file.data.size())};
+    }
+
+    std::vector<uint8_t> ReadStart(const std::string& name, size_t bytes) const override {
+        const HeldStart start = ReadHeldStart(name, limits::kMaxBmpFileBytes);
+        if (bytes > start.bytes.size() && int64_t(start.bytes.size()) < start.size) {
+            return FileSource::ReadStart(name, bytes);
+        }
+        const std::span<const uint8_t> first =
+            start.bytes.first(std::min(bytes, start.bytes.size()));
+        return {first.begin(), first.end()};
+    }
+
+    std::shared_ptr<const FileSource> Folder(const std::string& name) const override {
+        const Node* folder = node_->Child(name, true);
+        if (!folder) {
+            return nullptr;
+        }
+        return std::make_shared<PackageFolder>(package_, folder, inside_ + name + "/");
+    }
+
+    std::string PathOf(const std::string& name) const override {
+        return package_->Path().string() + "/" + inside_ + name;
+    }
+
+    std::filesystem::path DiskPath() const override { return {}; }
+
+    std::string PathInPackage() const override { return inside_; }
+
+private:
+    // The file `name` as Read gives it, once Read's checks pass.
+    const Node& Readable(const std::string& name, int64_t maxBytes) const {
         const std::string path = PathOf(name);
         const Node* file = node_->Child(name, false);
         if (!file) {
@@ -451,28 +544,9 @@ public:
             throw FileReadError(path + ": only bitmaps are read from a package",
                                 {ReadFault::Kind::OnlyBitmaps});
         }
-        return file->data;
+        return *file;
     }
 
-    bool KeepsReadBytes() const override { return true; }
-
-    std::shared_ptr<const FileSource> Folder(const std::string& name) const override {
-        const Node* folder = node_->Child(name, true);
-        if (!folder) {
-            return nullptr;
-        }
-        return std::make_shared<PackageFolder>(package_, folder, inside_ + name + "/");
-    }
-
-    std::string PathOf(const std::string& name) const override {
-        return package_->Path().string() + "/" + inside_ + name;
-    }
-
-    std::filesystem::path DiskPath() const override { return {}; }
-
-    std::string PathInPackage() const override { return inside_; }
-
-private:
     std::shared_ptr<const Package> package_;
     const Node* node_;
     std::string inside_;
@@ -580,16 +654,47 @@ std::optional<std::span<const uint8_t>> PackedData(std::span<const uint8_t> zip,
     return zip.subspan(start, record.packed);
 }
 
-// Unpacks the wanted bitmaps of a healthy zip into `block` as the reading through libarchive
-// would, but inflates and checks them with libdeflate, which is much faster at both than zlib
-// under libarchive. libarchive still walks the headers, so that a package it finds damaged is
-// refused as before. Anything out of the ordinary (a directory that does not agree with the
-// listing, encryption, another method, data that does not inflate to exactly its size or fails
-// its CRC) returns false having set no node: the reading through libarchive then tells what is
-// wrong in its own words. The walk is the last pass of `progress`, stepped as it goes, as it
-// takes as long as the others in a package of many entries.
-bool InflateZipEntries(std::span<const uint8_t> zip, const std::vector<PackageEntry>& entries,
-                       const std::vector<Node*>& wanted, uint8_t* block, ReadProgress& progress) {
+// The first bytes of deflated data, inflated without the rest of it.
+class StartInflater {
+public:
+    StartInflater() {
+        if (inflateInit2(&z_, -MAX_WBITS) != Z_OK) {
+            throw std::bad_alloc();
+        }
+    }
+    ~StartInflater() { inflateEnd(&z_); }
+    StartInflater(const StartInflater&) = delete;
+    StartInflater& operator=(const StartInflater&) = delete;
+
+    // Fills `out` from the front of `packed`; false when the data does not give that much.
+    bool Inflate(std::span<const uint8_t> packed, std::span<uint8_t> out) {
+        if (out.empty()) {
+            return true;
+        }
+        inflateReset(&z_);
+        z_.next_in = const_cast<Bytef*>(packed.data());
+        z_.avail_in = uInt(packed.size());
+        z_.next_out = out.data();
+        z_.avail_out = uInt(out.size());
+        const int rc = inflate(&z_, Z_SYNC_FLUSH);
+        return (rc == Z_OK || rc == Z_STREAM_END) && z_.avail_out == 0;
+    }
+
+private:
+    z_stream z_{};
+};
+
+// Readies the wanted bitmaps of a healthy zip to be unpacked when they are read, from the
+// package's bytes, so that a load pays for inflating only the bitmaps whose pixels it needs.
+// libarchive still walks the headers, so that a package it finds damaged is refused as before,
+// and each entry's start is inflated now, for the load to check its header. Anything out of the
+// ordinary (a directory that does not agree with the listing, encryption, another method, a
+// start that does not inflate) returns false having set no node: the reading through libarchive
+// then tells what is wrong in its own words. What only inflating an entry whole can tell (data
+// damaged further on, too short or too long, or failing its CRC) Read tells each time it reads
+// the entry. The walk is the last pass of `progress`, stepped as it goes.
+bool HoldZipEntries(std::span<const uint8_t> zip, const std::vector<PackageEntry>& entries,
+                    const std::vector<Node*>& wanted, ReadProgress& progress) {
     const std::optional<std::vector<ZipRecord>> records = ZipDirectory(zip);
     if (!records || records->size() != entries.size()) {
         return false;
@@ -605,16 +710,10 @@ bool InflateZipEntries(std::span<const uint8_t> zip, const std::vector<PackageEn
     if (!r.Opened()) {
         return false;
     }
-    struct Deflater {
-        void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
-    };
-    const std::unique_ptr<libdeflate_decompressor, Deflater> inflater(
-        libdeflate_alloc_decompressor());
-    if (!inflater) {
-        return false;
-    }
-    std::vector<std::span<const uint8_t>> data(entries.size());
-    size_t used = 0;
+    StartInflater inflater;
+    std::vector<std::span<const uint8_t>> packed(entries.size());
+    std::vector<std::vector<uint8_t>> starts(entries.size());
+    std::vector<bool> held(entries.size());
     archive_entry* header = nullptr;
     for (size_t i = 0; i < entries.size(); ++i) {
         progress.Pass(2, r.A(), zip.size());
@@ -627,36 +726,27 @@ bool InflateZipEntries(std::span<const uint8_t> zip, const std::vector<PackageEn
             continue;
         }
         const ZipRecord& record = (*records)[i];
-        const std::optional<std::span<const uint8_t>> packed = PackedData(zip, record);
-        if (node->size < 0 || !packed) {
+        const std::optional<std::span<const uint8_t>> data = PackedData(zip, record);
+        if (node->size < 0 || !data || (record.method == 0 && record.packed != record.size)) {
             return false;
         }
-        uint8_t* into = block + used;
-        // As in the reading through libarchive: each with a byte to spare.
-        used += size_t(node->size) + 1;
+        starts[i].resize(std::min<size_t>(record.size, HeldStart::kBytes));
         if (record.method == 0) {
-            if (record.packed != record.size) {
-                return false;
-            }
-            std::memcpy(into, packed->data(), record.size);
-        } else {
-            size_t in = 0, out = 0;
-            if (libdeflate_deflate_decompress_ex(inflater.get(), packed->data(), record.packed,
-                                                 into, record.size, &in,
-                                                 &out) != LIBDEFLATE_SUCCESS ||
-                in != record.packed || out != record.size) {
-                return false;
-            }
-        }
-        if (libdeflate_crc32(0, into, record.size) != record.crc) {
+            std::copy_n(data->begin(), starts[i].size(), starts[i].begin());
+        } else if (!inflater.Inflate(*data, starts[i])) {
             return false;
         }
-        data[i] = {into, record.size};
+        packed[i] = *data;
+        held[i] = true;
     }
     for (size_t i = 0; i < entries.size(); ++i) {
-        if (data[i].data()) {
-            wanted[i]->read = true;
-            wanted[i]->data = data[i];
+        if (Node* node = wanted[i]; held[i]) {
+            node->read = true;
+            node->later = true;
+            node->packed = packed[i];
+            node->method = (*records)[i].method;
+            node->crc = (*records)[i].crc;
+            node->start = std::move(starts[i]);
         }
     }
     return true;
@@ -674,18 +764,28 @@ bool Package::IsPackageName(const std::filesystem::path& path) {
 
 std::shared_ptr<const Package> Package::Open(const std::filesystem::path& file,
                                              const std::function<void()>& step) {
-    // The package's own bytes are needed only until its bitmaps are unpacked.
-    const ByteBlock bytes = ReadFileBlock(file, limits::kMaxPackageFileBytes);
-    return FromBytes(bytes.Bytes(), file, step);
+    return Make(ReadFileBlock(file, limits::kMaxPackageFileBytes), file, step);
 }
 
 std::shared_ptr<const Package> Package::FromBytes(std::span<const uint8_t> bytes,
                                                   const std::filesystem::path& path,
                                                   const std::function<void()>& step) {
+    ByteBlock copy(bytes.size());
+    std::copy(bytes.begin(), bytes.end(), copy.Data());
+    return Make(std::move(copy), path, step);
+}
+
+std::shared_ptr<const Package> Package::Make(ByteBlock bytes, const std::filesystem::path& path,
+                                             const std::function<void()>& step) {
     // The constructor is private: make_shared cannot reach it.
     std::shared_ptr<Package> package(new Package());
     package->path_ = path;
-    package->Read(bytes, step);
+    package->Read(bytes.Bytes(), step);
+    // Entries unpacked when they are read are unpacked from the package's own bytes; without
+    // them, those bytes are needed no more.
+    if (package->holdsEntries_) {
+        package->packed_ = std::move(bytes);
+    }
     return package;
 }
 
@@ -846,6 +946,12 @@ void Package::Read(std::span<const uint8_t> bytes, const std::function<void()>& 
     }
     SortTree(*root_);
 
+    if (zip && !fromFront && HoldZipEntries(bytes, entries_, wanted, progress)) {
+        holdsEntries_ = true;
+        progress.To(kReadSteps);
+        return;
+    }
+
     // One block for every bitmap whose size the package gives, each with a byte to spare to
     // notice data that runs on: unpacking fills it without an allocation per file.
     size_t blockBytes = 0;
@@ -855,11 +961,6 @@ void Package::Read(std::span<const uint8_t> bytes, const std::function<void()>& 
         }
     }
     unpacked_ = ByteBlock(blockBytes);
-    if (zip && !fromFront &&
-        InflateZipEntries(bytes, entries_, wanted, unpacked_.Data(), progress)) {
-        progress.To(kReadSteps);
-        return;
-    }
     size_t blockUsed = 0;
 
     // The bitmaps' bytes, each within the limit of a BMP file and all within the package's.

@@ -44,11 +44,12 @@ struct PackageEntry {
 
 class Package : public std::enable_shared_from_this<Package> {
 public:
-    // Reads the package file into memory and reads its bitmaps out of it. Raises FileReadError,
-    // naming the package, when it cannot be read, is no package this program reads (zip, LZH,
-    // 7z), or goes beyond a limit of base/limits.h (more than 1 GiB unpacked, a ratio of a zip
-    // bomb, too many entries, names too deep): checked from the entries' headers before any is
-    // unpacked.
+    // Reads the package file into memory and readies its bitmaps to be read out of it: a
+    // healthy zip's are inflated as each is read (only their starts now), the others' are
+    // unpacked now. Raises FileReadError, naming the package, when it cannot be read, is no
+    // package this program reads (zip, LZH, 7z), or goes beyond a limit of base/limits.h (more
+    // than 1 GiB unpacked, a ratio of a zip bomb, too many entries, names too deep): checked from
+    // the entries' headers before any is unpacked.
     // `step`, when given, is called kReadSteps times in all as the read goes on, for a progress
     // bar that keeps the window painted through a large package.
     static std::shared_ptr<const Package> Open(const std::filesystem::path& file,
@@ -83,6 +84,8 @@ public:
 
 private:
     Package();
+    static std::shared_ptr<const Package> Make(ByteBlock bytes, const std::filesystem::path& path,
+                                               const std::function<void()>& step);
     void Read(std::span<const uint8_t> bytes, const std::function<void()>& step);
 
     std::filesystem::path path_;
@@ -92,6 +95,10 @@ private:
     ReadFault cutShortFault_;
     // The unpacked bitmaps whose sizes the package gives, one after another.
     ByteBlock unpacked_;
+    // The package's own bytes, kept while its zip entries are unpacked from them as each is read:
+    // a healthy zip's bitmaps are inflated only when their pixels are needed.
+    ByteBlock packed_;
+    bool holdsEntries_ = false;
 };
 
 // A path inside a package ("Blue/basic_interface/a.bmp") for people: each component read as

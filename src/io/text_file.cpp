@@ -135,6 +135,12 @@ ByteBlock ReadFileBlock(const std::filesystem::path& path, int64_t maxBytes) {
 std::span<const uint8_t> FileBuffer::Read(const std::filesystem::path& path, int64_t maxBytes) {
     const OpenFile file(path, maxBytes);
     const size_t bytes = file.Size();
+    uint8_t* into = Room(bytes);
+    file.ReadAll(path, into);
+    return {into, bytes};
+}
+
+uint8_t* FileBuffer::Room(size_t bytes) {
     if (bytes > capacity_ || (capacity_ > kLargestKeptBytes && bytes <= kLargestKeptBytes)) {
         // Freed first, so that the old and the new buffer are never held together.
         bytes_.reset();
@@ -144,8 +150,7 @@ std::span<const uint8_t> FileBuffer::Read(const std::filesystem::path& path, int
         bytes_ = std::make_unique_for_overwrite<uint8_t[]>(wanted);
         capacity_ = wanted;
     }
-    file.ReadAll(path, bytes_.get());
-    return {bytes_.get(), bytes};
+    return bytes_.get();
 }
 
 namespace {

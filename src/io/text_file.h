@@ -59,6 +59,10 @@ class FileBuffer {
 public:
     // The whole file, valid until the next Read. Raises FileReadError as ReadFileBytes does.
     std::span<const uint8_t> Read(const std::filesystem::path& path, int64_t maxBytes);
+    // Room for `bytes` bytes that the caller writes, as Read would make for a file of that size:
+    // valid until the next Read or Room, what the buffer held before lost. Raises
+    // std::bad_alloc when the memory cannot be had.
+    uint8_t* Room(size_t bytes);
 
 private:
     std::unique_ptr<uint8_t[]> bytes_;

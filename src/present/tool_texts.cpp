@@ -255,6 +255,10 @@ QString ReadFaultIn(const ReadFault& fault, const QString& words, ToolLanguage l
         return FromUtf8(u8"セントラルディレクトリがありません");
     case Kind::DirectoryDamaged:
         return FromUtf8(u8"セントラルディレクトリが壊れています");
+    case Kind::DoesNotInflate:
+        return FromUtf8(u8"圧縮されたデータが壊れていて展開できません");
+    case Kind::EntryCrc:
+        return FromUtf8(u8"展開したデータが CRC と合いません（パッケージが壊れています）");
     case Kind::UnknownSection:
         return FromUtf8(u8"知らないセクションです");
     case Kind::WindowLineForm:

@@ -268,11 +268,12 @@ struct HeaderFields {
     uint32_t clrUsed = 0;
 };
 
-// Checks the file header; returns the size of the picture's header.
-uint32_t CheckFileHeader(std::span<const uint8_t> file) {
-    if (file.size() < kFileHeaderSize + 4) {
-        Fail("too short for a BMP file (" + std::to_string(file.size()) + " bytes)",
-             Fault::TooShort, int64_t(file.size()));
+// Checks the file header of a file of `fileBytes` bytes; returns the size of the picture's
+// header.
+uint32_t CheckFileHeader(std::span<const uint8_t> file, size_t fileBytes) {
+    if (fileBytes < kFileHeaderSize + 4) {
+        Fail("too short for a BMP file (" + std::to_string(fileBytes) + " bytes)", Fault::TooShort,
+             int64_t(fileBytes));
     }
     if (file[0] != 'B' || file[1] != 'M') {
         Fail("not a BMP file (it does not start with \"BM\")", Fault::NotBmp);
@@ -282,7 +283,7 @@ uint32_t CheckFileHeader(std::span<const uint8_t> file) {
         Fail("unknown BMP header size " + std::to_string(headerSize), Fault::HeaderSize,
              headerSize);
     }
-    if (kFileHeaderSize + headerSize > file.size()) {
+    if (kFileHeaderSize + headerSize > fileBytes) {
         Fail("the BMP header is cut short", Fault::HeaderCutShort);
     }
     return headerSize;
@@ -361,11 +362,12 @@ void CheckPictureSize(BmpHeader& h, int64_t width, int64_t height) {
 
 // Reads or assumes the colour masks of 16 and 32 bits; returns how many bytes of masks follow
 // the header.
-uint32_t ReadMasks(std::span<const uint8_t> file, uint32_t headerSize, BmpHeader& h) {
+uint32_t ReadMasks(std::span<const uint8_t> file, size_t fileBytes, uint32_t headerSize,
+                   BmpHeader& h) {
     const int bpp = h.BitsPerPixel;
     if (h.Compression == kBitfields || h.Compression == kAlphaBitfields) {
         const uint32_t maskBytes = h.Compression == kAlphaBitfields ? 16 : 12;
-        if (info::kMasks + maskBytes > file.size()) {
+        if (info::kMasks + maskBytes > fileBytes) {
             Fail("the colour masks are cut short", Fault::MasksCutShort);
         }
         h.Masks = {U32(file, info::kMasks), U32(file, info::kMasks + 4),
@@ -387,15 +389,15 @@ uint32_t ReadMasks(std::span<const uint8_t> file, uint32_t headerSize, BmpHeader
 
 // Places the palette and the pixels: the palette follows the header and its masks and ends
 // where the pixels start; the pixels must fit in the file.
-void PlaceData(std::span<const uint8_t> file, uint32_t headerAndMaskBytes, uint32_t clrUsed,
-               BmpHeader& h) {
+void PlaceData(std::span<const uint8_t> file, size_t fileBytes, uint32_t headerAndMaskBytes,
+               uint32_t clrUsed, BmpHeader& h) {
     const int bpp = h.BitsPerPixel;
     h.PaletteOffset = kFileHeaderSize + headerAndMaskBytes;
     h.PixelOffset = U32(file, kPixelOffsetAt);
     if (h.PixelOffset < h.PaletteOffset) {
         Fail("the pixel data would start inside the header", Fault::PixelsInHeader);
     }
-    if (h.PixelOffset > file.size()) {
+    if (h.PixelOffset > fileBytes) {
         Fail("the pixel data would start after the end of the file", Fault::PixelsPastEnd);
     }
     if (bpp <= 8) {
@@ -409,7 +411,7 @@ void PlaceData(std::span<const uint8_t> file, uint32_t headerAndMaskBytes, uint3
     if (!IsRle(h)) {
         const int64_t width = h.Width;
         const int64_t needed = RowBytes(width, bpp) * (h.Height - 1) + (width * bpp + 7) / 8;
-        const int64_t available = int64_t(file.size()) - h.PixelOffset;
+        const int64_t available = int64_t(fileBytes) - h.PixelOffset;
         if (needed > available) {
             Fail("the pixel data is cut short: it needs " + std::to_string(needed) +
                      " bytes, the file has " + std::to_string(available),
@@ -425,7 +427,13 @@ bool IsRle(const BmpHeader& h) {
 }
 
 BmpHeader ReadBmpHeader(std::span<const uint8_t> file) {
-    const uint32_t headerSize = CheckFileHeader(file);
+    return ReadBmpHeader(file, file.size());
+}
+
+BmpHeader ReadBmpHeader(std::span<const uint8_t> file, size_t fileBytes) {
+    // `file` may be only the start: every field lies there, and each is looked at only once the
+    // whole is known to hold it.
+    const uint32_t headerSize = CheckFileHeader(file, fileBytes);
     BmpHeader h;
     const HeaderFields fields = headerSize == kCoreHeaderSize ? ReadCoreHeader(file, h)
                                                               : ReadInfoHeader(file, headerSize, h);
@@ -435,8 +443,8 @@ BmpHeader ReadBmpHeader(std::span<const uint8_t> file) {
     }
     CheckDepth(h, headerSize);
     CheckPictureSize(h, fields.width, fields.height);
-    const uint32_t maskBytesAfterHeader = ReadMasks(file, headerSize, h);
-    PlaceData(file, headerSize + maskBytesAfterHeader, fields.clrUsed, h);
+    const uint32_t maskBytesAfterHeader = ReadMasks(file, fileBytes, headerSize, h);
+    PlaceData(file, fileBytes, headerSize + maskBytesAfterHeader, fields.clrUsed, h);
     return h;
 }
 

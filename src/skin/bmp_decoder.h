@@ -33,6 +33,9 @@ bool IsRle(const BmpHeader& header);
 // Reads and checks the header. Raises BMPFileError when the bytes are not a BMP this decoder
 // reads, when a size or offset lies, or when the picture is larger than the limits.
 BmpHeader ReadBmpHeader(std::span<const uint8_t> file);
+// The same from the file's start alone and the size of the whole: the start holds at least the
+// file's first 138 bytes (its file header and the largest info header), or all of a shorter file.
+BmpHeader ReadBmpHeader(std::span<const uint8_t> start, size_t fileBytes);
 
 enum class BmpColours {
     AsStored,

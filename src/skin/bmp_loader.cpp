@@ -35,25 +35,14 @@ std::shared_ptr<const KeptBytes> KeepForDecoding(std::span<const uint8_t> file, 
     return std::make_shared<KeptBytes>(std::span<const uint8_t>(copy, paletteEnd + rows), block);
 }
 
-void LoadSkinBitmap(SkinFile& slot, const std::function<std::span<const uint8_t>()>& read,
-                    const std::string& name, int expectedWidth, int expectedHeight,
-                    SkinLoadMemory& memory, LoadedHeader* loaded,
-                    std::shared_ptr<const void> keeper, bool decodeNow) {
-    slot.Hold(QImage());
+namespace {
 
-    BmpHeader header;
-    std::shared_ptr<const KeptBytes> kept;
-    QImage decoded;
+// Runs `read`, which reads a file and its header into `header`, raising BMPFileError for what
+// keeps the file from being read, as LoadSkinBitmap does.
+template <typename Read>
+void ReadOrRefuse(const std::string& name, const BmpHeader& header, Read&& read) {
     try {
-        const std::span<const uint8_t> file = read();
-        header = ReadBmpHeader(file);
-        if (decodeNow || IsRle(header)) {
-            decoded = DecodeBmpPixels(file, header, BmpColours::Quantised, memory.Pixels.get());
-        } else if (keeper) {
-            kept = std::make_shared<KeptBytes>(file, std::move(keeper));
-        } else {
-            kept = KeepForDecoding(file, header, memory.Bytes);
-        }
+        read();
     } catch (const FileReadError& e) {
         throw BMPFileError(e.what(), e.Fault());
     } catch (const BMPFileError& e) {
@@ -63,7 +52,11 @@ void LoadSkinBitmap(SkinFile& slot, const std::function<std::span<const uint8_t>
                                std::to_string(header.Height) + " pixels",
                            {ReadFault::Kind::OutOfMemory, header.Width, header.Height});
     }
+}
 
+// Writes the bounds of a file read and `loaded`, then raises the check code of its rules.
+void CheckRules(SkinFile& slot, const BmpHeader& header, int expectedWidth, int expectedHeight,
+                LoadedHeader* loaded) {
     int code = 0;
     if (header.BitsPerPixel != 8 && header.BitsPerPixel != 24) {
         code |= BadDepth;
@@ -75,6 +68,35 @@ void LoadSkinBitmap(SkinFile& slot, const std::function<std::span<const uint8_t>
     if (loaded) {
         *loaded = {header.BitsPerPixel, header.Width, header.Height};
     }
+    slot.Bounds = {0, 0, header.Width, header.Height};
+    if (code != 0) {
+        throw code;
+    }
+}
+
+} // namespace
+
+void LoadSkinBitmap(SkinFile& slot, const std::function<std::span<const uint8_t>()>& read,
+                    const std::string& name, int expectedWidth, int expectedHeight,
+                    SkinLoadMemory& memory, LoadedHeader* loaded,
+                    std::shared_ptr<const void> keeper, bool decodeNow) {
+    slot.Hold(QImage());
+
+    BmpHeader header;
+    std::shared_ptr<const KeptBytes> kept;
+    QImage decoded;
+    ReadOrRefuse(name, header, [&] {
+        const std::span<const uint8_t> file = read();
+        header = ReadBmpHeader(file);
+        if (decodeNow || IsRle(header)) {
+            decoded = DecodeBmpPixels(file, header, BmpColours::Quantised, memory.Pixels.get());
+        } else if (keeper) {
+            kept = std::make_shared<KeptBytes>(file, std::move(keeper));
+        } else {
+            kept = KeepForDecoding(file, header, memory.Bytes);
+        }
+    });
+
     if (kept) {
         slot.Defer([kept = std::move(kept), header, pixels = memory.Pixels]() {
             try {
@@ -92,10 +114,43 @@ void LoadSkinBitmap(SkinFile& slot, const std::function<std::span<const uint8_t>
     } else {
         slot.Hold(std::move(decoded));
     }
-    slot.Bounds = {0, 0, header.Width, header.Height};
-    if (code != 0) {
-        throw code;
+    CheckRules(slot, header, expectedWidth, expectedHeight, loaded);
+}
+
+void LoadHeldSkinBitmap(SkinFile& slot, const HeldFile& file, const std::string& name,
+                        int expectedWidth, int expectedHeight, SkinLoadMemory& memory,
+                        LoadedHeader* loaded, bool decodeNow) {
+    slot.Hold(QImage());
+
+    BmpHeader header;
+    bool later = false;
+    QImage decoded;
+    ReadOrRefuse(name, header, [&] {
+        const HeldStart start = file.start();
+        header = ReadBmpHeader(start.bytes, size_t(start.size));
+        later = !decodeNow && !IsRle(header);
+        if (!later) {
+            decoded = DecodeBmpPixels(file.whole(memory.File), header, BmpColours::Quantised,
+                                      memory.Pixels.get());
+        }
+    });
+
+    if (later) {
+        slot.Defer([whole = file.whole, header, pixels = memory.Pixels, buffer = memory.Later]() {
+            try {
+                return DecodeBmpPixels(whole(*buffer), header, BmpColours::Quantised, pixels.get());
+            } catch (const FileReadError&) {
+                // Damage that only reading the whole file tells: drawn as an unreadable file
+                // is, and told by the report, which reads every file whole.
+                return QImage();
+            } catch (const std::bad_alloc&) {
+                return QImage();
+            }
+        });
+    } else {
+        slot.Hold(std::move(decoded));
     }
+    CheckRules(slot, header, expectedWidth, expectedHeight, loaded);
 }
 
 void LoadSkinBitmap(SkinFile& slot, const std::filesystem::path& path, int expectedWidth,

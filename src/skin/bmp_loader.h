@@ -4,6 +4,7 @@
 #pragma once
 
 #include "base/bitmap.h"
+#include "io/file_source.h"
 #include "io/text_file.h"
 #include "skin/bmp_decoder.h"
 #include "skin/skin_file.h"
@@ -18,11 +19,13 @@
 
 // What the bitmaps of one load share: the arena their pixels come from (kept by every bitmap
 // still to be decoded; none: each gets memory of its own), the arena where the bytes they are
-// decoded from wait until then, and the buffer each file is read into first.
+// decoded from wait until then, the buffer each file is read into first, and the one that a
+// file its source holds is read into again when its pixels are decoded later.
 struct SkinLoadMemory {
     std::shared_ptr<BitmapArena> Pixels = std::make_shared<BitmapArena>();
     BitmapArena Bytes;
     FileBuffer File;
+    std::shared_ptr<FileBuffer> Later = std::make_shared<FileBuffer>();
 };
 
 // The bytes that a bitmap's pixels are decoded from, kept until then: the file's own bytes
@@ -66,9 +69,9 @@ struct LoadedHeader {
 // the file is neither 8 nor 24 bits per pixel or differs from the expected size (0 in either
 // disables the size rule). The pixels are decoded and quantised (QuantisePixel) when the slot's
 // bitmap is first asked for, from the bytes read now: a copy of those the decoding reads, or,
-// while `keeper` lives and holds them unchanged (a package's memory), the bytes themselves. They
-// are decoded now when `decodeNow` says that they are needed at once, and so is an RLE stream:
-// how much of its file it reads, only decoding tells.
+// while `keeper` lives and holds them unchanged, the bytes themselves. They are decoded now when
+// `decodeNow` says that they are needed at once, and so is an RLE stream: how much of its file
+// it reads, only decoding tells.
 void LoadSkinBitmap(SkinFile& slot, const std::function<std::span<const uint8_t>()>& read,
                     const std::string& name, int expectedWidth, int expectedHeight,
                     SkinLoadMemory& memory, LoadedHeader* header = nullptr,
@@ -78,3 +81,19 @@ void LoadSkinBitmap(SkinFile& slot, const std::function<std::span<const uint8_t>
 // gets memory of its own.
 void LoadSkinBitmap(SkinFile& slot, const std::filesystem::path& path, int expectedWidth,
                     int expectedHeight, SkinLoadMemory* memory = nullptr);
+
+// A file that its source holds unchanged while it lives (FileSource::HoldsFiles, a package's):
+// its start and size, and the whole of it read again into the buffer given, now or later.
+struct HeldFile {
+    std::function<HeldStart()> start;
+    std::function<std::span<const uint8_t>(FileBuffer&)> whole;
+};
+
+// LoadSkinBitmap for a held file: its header is checked from its start alone, and the whole file
+// is read again for its pixels, now when `decodeNow` says so or it is RLE, else when the slot's
+// bitmap is first asked for. Nothing of it is copied to wait. A file whose whole cannot be read
+// then (damage that only reading all of it tells) leaves an empty bitmap, as an unreadable file
+// does; the report reads it whole and tells why.
+void LoadHeldSkinBitmap(SkinFile& slot, const HeldFile& file, const std::string& name,
+                        int expectedWidth, int expectedHeight, SkinLoadMemory& memory,
+                        LoadedHeader* header = nullptr, bool decodeNow = false);

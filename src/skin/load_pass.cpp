@@ -55,29 +55,47 @@ void LoadEntry(const ListedFolder& folder, const FileNameSize& entry, SkinFile& 
         file.onDisk = found->name;
         file.caseOnly = found->match == NameIndex::Match::Folded;
     }
-    auto read = [&]() -> std::span<const uint8_t> {
+    auto onDisk = [&]() -> const std::string& {
         if (!file.onDisk) {
             throw FileReadError(path + ": no such file", {ReadFault::Kind::NoSuchFile});
         }
+        return *file.onDisk;
+    };
+    auto read = [&]() -> std::span<const uint8_t> {
+        const std::string& inFolder = onDisk();
         if (early) {
             file.bytes = early->size;
             file.declaredBytes = early->declaredBytes;
             return early->bytes->Bytes();
         }
         const std::span<const uint8_t> bytes =
-            folder.source->Read(*file.onDisk, limits::kMaxBmpFileBytes, memory.File);
+            folder.source->Read(inFolder, limits::kMaxBmpFileBytes, memory.File);
         file.bytes = int64_t(bytes.size());
         file.declaredBytes = BmpDeclaredBytes(bytes);
         return bytes;
     };
     LoadedHeader header;
     try {
-        std::shared_ptr<const void> keeper = early ? early->bytes : nullptr;
-        if (folder.source && folder.source->KeepsReadBytes()) {
-            keeper = folder.source;
+        if (folder.source && folder.source->HoldsFiles()) {
+            // Only the start now: the whole is read when the pixels are needed.
+            HeldFile held;
+            held.start = [&] {
+                const HeldStart start =
+                    folder.source->ReadHeldStart(onDisk(), limits::kMaxBmpFileBytes);
+                file.bytes = start.size;
+                file.declaredBytes = BmpDeclaredBytes(start.bytes);
+                return start;
+            };
+            held.whole = [source = folder.source,
+                          name = file.onDisk.value_or(std::string())](FileBuffer& buffer) {
+                return source->Read(name, limits::kMaxBmpFileBytes, buffer);
+            };
+            LoadHeldSkinBitmap(slot, held, path, entry.Width, entry.Height, memory, &header,
+                               drawnAtOnce);
+        } else {
+            LoadSkinBitmap(slot, read, path, entry.Width, entry.Height, memory, &header,
+                           early ? early->bytes : nullptr, drawnAtOnce);
         }
-        LoadSkinBitmap(slot, read, path, entry.Width, entry.Height, memory, &header,
-                       std::move(keeper), drawnAtOnce);
     } catch (const BMPFileError& e) {
         file.unreadable = WithoutPath(e.what(), path);
         file.unreadableFault = e.Fault();
@@ -168,8 +186,7 @@ void CheckSkinPixels(const FileLists& lists, const std::array<ListedFolder, 3>& 
                 continue;
             }
             const bool readWhole = !(at < drawnAtOnce.size() && drawnAtOnce[at]) &&
-                                   !folder.source->KeepsReadBytes() &&
-                                   total <= limits::kMaxSkinPixels;
+                                   !folder.source->HoldsFiles() && total <= limits::kMaxSkinPixels;
             try {
                 if (readWhole) {
                     const std::span<const uint8_t> bytes =

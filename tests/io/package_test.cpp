@@ -258,6 +258,10 @@ struct DamagedData {
     bool compressible;
     // The damage is told by the entry's CRC; else it need not inflate at all.
     bool byCrc;
+    // The code of the reason: damage behind an entry's start is found only when it is read
+    // whole, and told in this program's words; a start that does not inflate is told by the
+    // library, in its own words.
+    ReadFault::Kind fault;
 };
 
 class DamagedEntry : public testing::TestWithParam<DamagedData> {};
@@ -295,14 +299,86 @@ TEST_P(DamagedEntry, IsRefusedAndTheEntriesBeforeItStillRead) {
     if (GetParam().byCrc) {
         EXPECT_NE(reason.find("CRC"), std::string::npos) << reason;
     }
+    try {
+        ReadFile(*blue, "b.bmp");
+        ADD_FAILURE() << "read";
+    } catch (const FileReadError& e) {
+        EXPECT_EQ(e.Fault().kind, GetParam().fault);
+    }
+    // Read again, it is refused again: nothing of a failed read stays.
+    EXPECT_EQ(Refusal([&] { ReadFile(*blue, "b.bmp"); }), reason);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Zips, DamagedEntry,
-    testing::Values(DamagedData{"Stored", ArchiveFormat::ZipStored, false, true},
-                    DamagedData{"DeflatedNoise", ArchiveFormat::Zip, false, true},
-                    DamagedData{"Deflated", ArchiveFormat::Zip, true, false}),
+    testing::Values(
+        DamagedData{"Stored", ArchiveFormat::ZipStored, false, true, ReadFault::Kind::EntryCrc},
+        DamagedData{"DeflatedNoise", ArchiveFormat::Zip, false, true, ReadFault::Kind::EntryCrc},
+        DamagedData{"Deflated", ArchiveFormat::Zip, true, false, ReadFault::Kind::EntryDamaged}),
     [](const testing::TestParamInfo<DamagedData>& p) { return std::string(p.param.what); });
+
+// A size in the headers that the entry's data does not fill, or that it overruns: found when the
+// entry is read whole, and told with its code.
+TEST(PackageRead, AnEntryThatDoesNotUnpackToItsSizeIsRefusedWhenItIsRead) {
+    TempDir dir;
+    const std::string data(3000, 'x');
+    for (const auto& [damage, size, fault] :
+         {std::tuple(ZipDamage::SizeOneMore, data.size() + 1, ReadFault::Kind::DataShorter),
+          std::tuple(ZipDamage::SizeOneLess, data.size() - 1, ReadFault::Kind::DataLonger)}) {
+        SCOPED_TRACE(size);
+        const auto path = WriteArchive(dir / "skin.zip", {File("a.bmp", data)});
+        DamageZipEntry(path, "a.bmp", damage);
+        const auto package = Package::Open(path);
+        EXPECT_EQ(package->Root()->ReadHeldStart("a.bmp", limits::kMaxBmpFileBytes).size,
+                  int64_t(size));
+        try {
+            ReadFile(*package->Root(), "a.bmp");
+            ADD_FAILURE() << "read";
+        } catch (const FileReadError& e) {
+            EXPECT_EQ(e.Fault().kind, fault) << e.what();
+        }
+    }
+}
+
+// What a load reads of an entry at first: its start, as far as a BMP header goes, and its size,
+// the same whether the zip stores or deflates it, and whether it is longer than the start or
+// not; ReadStart gives as much as it is asked for.
+TEST(PackageRead, TheStartOfAnEntryIsItsFirstBytesAndItsSizeTheWholes) {
+    TempDir dir;
+    std::mt19937 random(3);
+    std::string noise(5000, '\0');
+    for (char& c : noise) {
+        c = char(random());
+    }
+    const std::vector<std::string> files = {noise, std::string(3000, 'x'), "BM-short", ""};
+    for (const ArchiveFormat format :
+         {ArchiveFormat::Zip, ArchiveFormat::ZipStored, ArchiveFormat::SevenZip}) {
+        std::vector<ArchiveEntry> entries;
+        for (size_t i = 0; i < files.size(); ++i) {
+            entries.push_back(File(std::to_string(i) + ".bmp", files[i]));
+        }
+        const auto package = Package::Open(WriteArchive(dir / "skin.zip", entries, format));
+        const auto root = package->Root();
+        ASSERT_TRUE(root->HoldsFiles());
+        for (size_t i = 0; i < files.size(); ++i) {
+            SCOPED_TRACE(std::to_string(int(format)) + ": " + std::to_string(i));
+            const std::string name = std::to_string(i) + ".bmp";
+            const HeldStart start = root->ReadHeldStart(name, limits::kMaxBmpFileBytes);
+            EXPECT_EQ(start.size, int64_t(files[i].size()));
+            EXPECT_EQ(std::string(start.bytes.begin(), start.bytes.end()),
+                      files[i].substr(0, HeldStart::kBytes));
+            for (const size_t bytes : {size_t(26), HeldStart::kBytes + 1, size_t(4000)}) {
+                const std::vector<uint8_t> first = root->ReadStart(name, bytes);
+                EXPECT_EQ(std::string(first.begin(), first.end()), files[i].substr(0, bytes));
+            }
+            EXPECT_EQ(ReadFile(*root, name), files[i]);
+        }
+        const std::string tooBig =
+            Refusal([&] { root->ReadHeldStart("0.bmp", int64_t(noise.size()) - 1); });
+        EXPECT_NE(tooBig.find("is larger than this program reads"), std::string::npos) << tooBig;
+        EXPECT_NE(Refusal([&] { root->ReadHeldStart("none.bmp", limits::kMaxBmpFileBytes); }), "");
+    }
+}
 
 TEST(PackageLimits, APackageThatClaimsMoreThanItsLimitIsRefusedBeforeAnythingIsUnpacked) {
     TempDir dir;

@@ -1,11 +1,14 @@
 // The tools' texts in both languages: what is counted and described reads the same in each.
+#include "base/limits.h"
 #include "compose/compositor.h"
+#include "io/package.h"
 #include "io/text_file.h"
 #include "layout/reader.h"
 #include "present/report_format.h"
 #include "present/tool_lines.h"
 #include "present/tool_texts.h"
 #include "skin/bmp_decoder.h"
+#include "support/archive_writer.h"
 #include "support/bmp_writer.h"
 #include "support/temp_dir.h"
 
@@ -183,6 +186,39 @@ TEST(ToolTexts, WhyAFileCannotBeReadIsSaidInEitherLanguage) {
     }
     // Words without a code stay as they are in either language.
     EXPECT_EQ(ReadFaultIn({}, "a reason", ToolLanguage::Japanese), "a reason");
+}
+
+TEST(ToolTexts, WhyAZipEntryCannotBeUnpackedIsSaidInEitherLanguage) {
+    TempDir dir;
+    struct Case {
+        ZipDamage damage;
+        const char* english;
+        const char8_t* japanese;
+    };
+    const Case cases[] = {
+        {ZipDamage::Crc, "its data does not match its CRC: the package is damaged",
+         u8"展開したデータが CRC と合いません（パッケージが壊れています）"},
+        {ZipDamage::SizeOneMore, "its data is shorter than the package says",
+         u8"データがパッケージに書かれた大きさより短くなっています"},
+        {ZipDamage::SizeOneLess, "its data is longer than the package says",
+         u8"データがパッケージに書かれた大きさより長くなっています"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.english);
+        const auto zip = WriteArchive(dir / "skin.zip", {{"a.bmp", std::string(3000, 'x')}});
+        DamageZipEntry(zip, "a.bmp", c.damage);
+        const auto root = Package::Open(zip)->Root();
+        try {
+            FileBuffer buffer;
+            root->Read("a.bmp", limits::kMaxBmpFileBytes, buffer);
+            ADD_FAILURE() << "read";
+        } catch (const FileReadError& e) {
+            const QString words = QString::fromStdString(e.what());
+            EXPECT_EQ(words, QString::fromStdString(root->PathOf("a.bmp") + ": " + c.english));
+            EXPECT_EQ(ReadFaultIn(e.Fault(), words, ToolLanguage::English), words);
+            EXPECT_EQ(ReadFaultIn(e.Fault(), words, ToolLanguage::Japanese), Japanese(c.japanese));
+        }
+    }
 }
 
 TEST(ToolTexts, TheLiveReloadLineAndTheReportSayTheCodedReasonInJapanese) {

@@ -8,6 +8,7 @@
 
 #include <QImage>
 #include <gtest/gtest.h>
+#include <random>
 
 namespace {
 
@@ -252,5 +253,57 @@ TEST(Pack, AZipCutShortIsReportedAndNeverPackedNorCompared) {
         EXPECT_NE(compare.err.find(cut.string() + " is cut short: its end record is missing"),
                   std::string::npos)
             << compare.err;
+    }
+}
+
+// The button's hover look is not drawn at once: the load looks only at the start of its entry.
+// Damaged further on, it is still told by the report, which reads every file whole, and so it
+// keeps --pack from writing; the view is drawn as from the whole zip.
+TEST(Pack, ADamagedEntryThatTheLoadDidNotDrawIsReportedAndNeverPacked) {
+    for (const ZipDamage damage : {ZipDamage::Crc, ZipDamage::DataEnd}) {
+        SCOPED_TRACE(damage == ZipDamage::Crc ? "its CRC" : "the end of its data");
+        ProgramFixture f;
+        const std::string program = f.Program().string();
+        // Bytes of noise behind its rows make the deflated entry long, its damaged end far
+        // from the start that the load inflates.
+        std::string hover = ReadAll(f.Skin() / "btn_hover.bmp");
+        std::mt19937 random(7);
+        for (int i = 0; i < 4000; ++i) {
+            hover += char(random());
+        }
+        for (size_t i = 0; i < 4; ++i) {
+            hover[2 + i] = char(hover.size() >> (8 * i));
+        }
+        f.dir.Write("skins/Blue/btn_hover.bmp", hover);
+        const auto whole = WriteArchive(f.dir / "whole.zip", FolderEntries(f.Skin(), "Blue/"));
+        const auto zip = f.dir / "Blue.zip";
+        std::filesystem::copy_file(whole, zip);
+        DamageZipEntry(zip, "Blue/btn_hover.bmp", damage);
+
+        const CommandRun report =
+            RunRender({"--program-dir", program, "--skin", zip.string(), "--report", "--out",
+                       (f.dir / "damaged.png").string()});
+        EXPECT_EQ(report.status, 1);
+        const std::string told = "Blue/btn_hover.bmp (setting.txt line 5)\n  unreadable: cannot "
+                                 "be read: its ";
+        EXPECT_EQ(report.out.find(told), 0u) << report.out;
+        EXPECT_TRUE(report.out.ends_with("\n1 problem in 1 file\n")) << report.out;
+        if (damage == ZipDamage::Crc) {
+            EXPECT_EQ(report.out, told + "data does not match its CRC: the package is damaged\n"
+                                         "1 problem in 1 file\n");
+        }
+        ASSERT_EQ(RunRender({"--program-dir", program, "--skin", whole.string(), "--out",
+                             (f.dir / "whole.png").string()})
+                      .status,
+                  0);
+        EXPECT_TRUE(SameImage(Png(f.dir / "damaged.png"), Png(f.dir / "whole.png")));
+
+        const auto out = f.dir / "out" / "Blue.zip";
+        std::filesystem::create_directories(out.parent_path());
+        const CommandRun pack =
+            RunRender({"--program-dir", program, "--skin", zip.string(), "--pack", out.string()});
+        EXPECT_EQ(pack.status, 1) << pack.out;
+        EXPECT_EQ(pack.out, report.out);
+        EXPECT_TRUE(FilesIn(out.parent_path()).empty());
     }
 }

@@ -12,6 +12,7 @@
 
 #include <fstream>
 #include <gtest/gtest.h>
+#include <set>
 
 namespace {
 
@@ -187,6 +188,136 @@ TEST_F(LoadPass, BitmapsAreDecodedFromTheBytesTheLoadReadWhateverTheDiskHoldsLat
             // A copy of the slot shows the same pixels, decoded once for both.
             const SkinFile copy = table[k];
             EXPECT_EQ(copy.Bitmap(), table[k].Bitmap());
+        }
+    }
+}
+
+// What one load found: the file check's questions in order, each file's record and pixels.
+struct LoadSeen {
+    std::vector<std::pair<Kind, AnsiString>> events;
+    std::vector<LoadedFile> files;
+    std::vector<QImage> pixels;
+};
+
+bool SameRecord(const LoadedFile& a, const LoadedFile& b) {
+    return a.onDisk == b.onDisk && a.unreadable == b.unreadable &&
+           a.unreadableFault == b.unreadableFault && a.bytes == b.bytes &&
+           a.declaredBytes == b.declaredBytes && a.bitsPerPixel == b.bitsPerPixel &&
+           a.width == b.width && a.height == b.height && a.checkCode == b.checkCode;
+}
+
+// A zip's entries are read at the load only as far as their headers go, unless drawn at once;
+// the rest is inflated when the pixels are first asked for. Every question of the file check,
+// every record and every pixel is what the folder gives, stored or deflated, noise or flat.
+TEST_F(LoadPass, AZipLoadsAsItsFolderDoes) {
+    BmpFormat eight;
+    eight.bitsPerPixel = 8;
+    BmpFormat rle = eight;
+    rle.rle = true;
+    BmpFormat topDown;
+    topDown.topDown = true;
+    BmpFormat sixteen;
+    sixteen.bitsPerPixel = 16;
+    const std::string noise = BmpBytes(Pattern(40, 30, 1));
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {"noise", noise},
+        {"flat", BmpBytes(NewBitmap(64, 48, 0x336699))},
+        {"pal", BmpBytes(Pattern(30, 20, 2).copy(0, 0, 30, 1).scaled(30, 20), eight)},
+        {"rle", BmpBytes(Pattern(16, 8, 3).copy(0, 0, 4, 1).scaled(16, 8), rle)},
+        {"top", BmpBytes(Pattern(9, 7, 4), topDown)},
+        {"small", BmpBytes(Pattern(2, 2, 5))},
+        {"deep", BmpBytes(Pattern(12, 6, 6), sixteen)},
+        {"wide", BmpBytes(Pattern(41, 30, 7))},
+        {"cut", noise.substr(0, noise.size() - 100)},
+        {"gap", WithGapAndTail(Pattern(5, 3, 8), 3000, 7000)},
+        {"notbmp", std::string(500, 'x')},
+        {"tiny", "BM"},
+    };
+    for (const auto& [name, bytes] : files) {
+        std::ofstream(dirs[0] / (name + ".bmp"), std::ios::binary) << bytes;
+        lists[0].push_back({name, name == "wide" ? 40 : 0, name == "wide" ? 30 : 0});
+    }
+    const auto load = [&](const std::array<ListedFolder, 3>& folders, bool atOnce) {
+        host.events.clear();
+        fileCheck = true;
+        host.answers.assign(files.size() * 2, true);
+        LoadSeen seen;
+        auto progress = host.NewProgress(224, 156, 297, 21, int(files.size()));
+        LoadSkinFiles(host, msg, lists, folders, table, seen.files, fileCheck, *progress,
+                      std::vector<bool>(files.size(), atOnce));
+        seen.events = Events();
+        for (const SkinFile& slot : table) {
+            seen.pixels.push_back(*slot.Bitmap());
+        }
+        return seen;
+    };
+    const LoadSeen folder = load(ListDiskFolders(dirs), false);
+    // A question each for deep, wide, cut, notbmp and tiny.
+    ASSERT_EQ(folder.events.size(), 5u);
+    for (const ArchiveFormat format : {ArchiveFormat::Zip, ArchiveFormat::ZipStored}) {
+        const auto zip = WriteArchive(dir / "Blue.zip", FolderEntries(dirs[0], "Blue/"), format);
+        std::array<ListedFolder, 3> folders = ListDiskFolders(dirs);
+        folders[0] = ListFolder(Package::Open(zip)->Root()->Folder("Blue"));
+        for (const bool atOnce : {false, true}) {
+            SCOPED_TRACE(std::string(format == ArchiveFormat::Zip ? "deflated" : "stored") +
+                         (atOnce ? ", decoded during the load" : ", decoded when first needed"));
+            const LoadSeen seen = load(folders, atOnce);
+            EXPECT_EQ(seen.events, folder.events);
+            ASSERT_EQ(seen.files.size(), folder.files.size());
+            for (size_t k = 0; k < files.size(); ++k) {
+                SCOPED_TRACE(files[k].first);
+                EXPECT_TRUE(SameRecord(seen.files[k], folder.files[k]));
+                EXPECT_TRUE(SameImage(seen.pixels[k], folder.pixels[k]));
+            }
+        }
+    }
+}
+
+// An entry damaged behind its header: decoded when first needed, the load asks nothing of it
+// and its bitmap is then empty, as an unreadable file's is; decoded during the load, the file
+// check asks about it as about any file it cannot read, and the record says why.
+TEST_F(LoadPass, AZipEntryDamagedBehindItsHeaderIsUnreadableWhenItIsReadWhole) {
+    std::string noise = BmpBytes(Pattern(40, 30, 1));
+    std::ofstream(dirs[0] / "noise.bmp", std::ios::binary) << noise;
+    lists[0] = {{"noise", 40, 30}};
+    for (const ArchiveFormat format : {ArchiveFormat::Zip, ArchiveFormat::ZipStored}) {
+        for (const ZipDamage damage : {ZipDamage::Crc, ZipDamage::DataEnd}) {
+            const auto zip =
+                WriteArchive(dir / "Blue.zip", FolderEntries(dirs[0], "Blue/"), format);
+            DamageZipEntry(zip, "Blue/noise.bmp", damage);
+            std::array<ListedFolder, 3> folders = ListDiskFolders(dirs);
+            folders[0] = ListFolder(Package::Open(zip)->Root()->Folder("Blue"));
+            for (const bool atOnce : {false, true}) {
+                SCOPED_TRACE(std::string(format == ArchiveFormat::Zip ? "deflated" : "stored") +
+                             (damage == ZipDamage::Crc ? ", its CRC" : ", its data's end") +
+                             (atOnce ? ", decoded during the load" : ", decoded when needed"));
+                host.events.clear();
+                fileCheck = true;
+                host.answers = {true};
+                std::vector<LoadedFile> files;
+                auto progress = host.NewProgress(224, 156, 297, 21, 1);
+                LoadSkinFiles(host, msg, lists, folders, table, files, fileCheck, *progress,
+                              {atOnce});
+                ASSERT_EQ(files.size(), 1u);
+                ASSERT_TRUE(table[0].Bitmap());
+                EXPECT_TRUE(table[0].Bitmap()->isNull());
+                if (!atOnce) {
+                    EXPECT_TRUE(host.events.empty());
+                    EXPECT_EQ(files[0].unreadable, "");
+                    EXPECT_EQ(files[0].bitsPerPixel, 24);
+                    continue;
+                }
+                EXPECT_EQ(Events(), (std::vector{Question(msg[kMsgFileUnreadable] + "\nnoise\n" +
+                                                          msg[kMsgContinueChecking])}));
+                const std::set<ReadFault::Kind> damaged = {
+                    ReadFault::Kind::DoesNotInflate, ReadFault::Kind::DataShorter,
+                    ReadFault::Kind::DataLonger, ReadFault::Kind::EntryCrc};
+                EXPECT_TRUE(damaged.contains(files[0].unreadableFault.kind)) << files[0].unreadable;
+                if (damage == ZipDamage::Crc || format == ArchiveFormat::ZipStored) {
+                    EXPECT_EQ(files[0].unreadable,
+                              "its data does not match its CRC: the package is damaged");
+                }
+            }
         }
     }
 }

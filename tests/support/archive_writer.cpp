@@ -142,3 +142,56 @@ void PatchZipSizes(const std::filesystem::path& zip, uint32_t size) {
 void PatchZipMethod(const std::filesystem::path& zip, uint16_t method) {
     Patch(zip, 8, 10, method, 2);
 }
+
+void DamageZipEntry(const std::filesystem::path& zip, const std::string& name, ZipDamage damage) {
+    std::string data = ReadAll(zip);
+    const auto le = [&](size_t at, int bytes) {
+        uint32_t value = 0;
+        for (int i = bytes - 1; i >= 0; --i) {
+            value = value << 8 | uint8_t(data[at + size_t(i)]);
+        }
+        return value;
+    };
+    const auto flip = [&](size_t at, int bytes) {
+        for (int i = 0; i < bytes; ++i) {
+            data[at + size_t(i)] = char(data[at + size_t(i)] ^ 0x5A);
+        }
+    };
+    const auto add = [&](size_t at, int32_t change) {
+        const uint32_t value = le(at, 4) + uint32_t(change);
+        for (size_t i = 0; i < 4; ++i) {
+            data[at + i] = char(value >> (8 * i));
+        }
+    };
+    const std::string central("PK\x01\x02", 4);
+    size_t record = data.find(central);
+    while (record != std::string::npos &&
+           data.compare(record + 46, le(record + 28, 2), name) != 0) {
+        record = data.find(central, record + 4);
+    }
+    if (record == std::string::npos) {
+        throw std::runtime_error(name + " is not in " + zip.string());
+    }
+    const bool descriptor = (le(record + 8, 2) & 8) != 0;
+    const size_t packed = le(record + 20, 4);
+    const size_t local = le(record + 42, 4);
+    const size_t start = local + 30 + le(local + 26, 2) + le(local + 28, 2);
+    // The descriptor's CRC, behind the data and its signature if it has one.
+    const size_t described = start + packed + (le(start + packed, 4) == 0x08074b50 ? 4 : 0);
+    if (damage == ZipDamage::DataEnd) {
+        flip(start + packed - 3, 3);
+    } else if (damage == ZipDamage::Crc) {
+        flip(record + 16, 4);
+        flip(descriptor ? described : local + 14, 4);
+    } else {
+        const int32_t change = damage == ZipDamage::SizeOneMore ? 1 : -1;
+        add(record + 24, change);
+        // The writer gives the size in the local header even when a descriptor follows.
+        add(local + 22, change);
+        if (descriptor) {
+            add(described + 8, change);
+        }
+    }
+    std::ofstream(zip, std::ios::binary | std::ios::trunc)
+        .write(data.data(), std::streamsize(data.size()));
+}

@@ -38,3 +38,15 @@ std::vector<ArchiveEntry> FolderEntries(const std::filesystem::path& dir, const 
 // unpacked data or the compression method to `value`.
 void PatchZipSizes(const std::filesystem::path& zip, uint32_t size);
 void PatchZipMethod(const std::filesystem::path& zip, uint16_t method);
+
+// How a broken disk or transfer damages one zip entry, its headers left agreeing.
+enum class ZipDamage {
+    Crc,     // the CRC in its local header, directory record and data descriptor
+    DataEnd, // the last bytes of its packed data
+    // Its size unpacked, one byte more or less in its local header, directory record and data
+    // descriptor than its data gives.
+    SizeOneMore,
+    SizeOneLess,
+};
+// Damages the entry `name` of a zip; raises std::runtime_error when there is none.
+void DamageZipEntry(const std::filesystem::path& zip, const std::string& name, ZipDamage damage);

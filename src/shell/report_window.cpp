@@ -5,8 +5,6 @@
 #include "authoring/outlines.h"
 #include "authoring/repair.h"
 #include "authoring/skin_report.h"
-#include "present/repair_format.h"
-#include "present/report_format.h"
 #include "present/tool_texts.h"
 #include "shell/file_actions.h"
 
@@ -185,7 +183,7 @@ void ReportWindow::Refresh() {
         const int row = int(i);
         table_->setItem(row, kFileColumn, file);
         table_->setItem(row, kLineColumn, new LineCell(f.line));
-        table_->setItem(row, kKindColumn, new Cell(QString::fromUtf8(KindName(f.kind))));
+        table_->setItem(row, kKindColumn, new Cell(FindingKindIn(f.kind, language)));
         table_->setItem(row, kDetailsColumn, new Cell(FindingDetailsIn(f, language)));
     }
     table_->setSortingEnabled(true);
@@ -318,8 +316,7 @@ void ReportWindow::RepairInto() {
     request.force = std::filesystem::is_regular_file(request.out);
     try {
         const RepairResult result = RepairSkin(form_.Session(), request);
-        const QString summary =
-            QString::fromStdString(RepairText(result, request.out.string())).trimmed();
+        const QString summary = RepairTextIn(result, request.out.string(), language).trimmed();
         if (QMessageBox::question(this, windowTitle(),
                                   ToolTextOf(ToolText::RepairDone, language).arg(summary)) ==
             QMessageBox::Yes) {
@@ -328,7 +325,7 @@ void ReportWindow::RepairInto() {
     } catch (const RepairError& e) {
         QMessageBox::warning(
             this, windowTitle(),
-            ToolTextOf(ToolText::CannotRepair, language).arg(DisplayName(e.what())));
+            ToolTextOf(ToolText::CannotRepair, language).arg(RepairErrorIn(e, language)));
     }
 }
 

@@ -2,6 +2,7 @@
 // pixel a block of device pixels, the pointer, outlines and marks in view pixels at every size,
 // and what the core and the settings file see stay view pixels.
 #include "io/text_file.h"
+#include "present/tool_texts.h"
 #include "shell/start_picture.h"
 #include "shell_fixture.h"
 
@@ -177,7 +178,9 @@ TEST(ViewSize, OutlinesAndMarksCoverWholeBlocks) {
     s.ActionOf("Report1")->trigger();
     QTableWidget* table = s.report->Table();
     for (int r = 0; r < table->rowCount(); ++r) {
-        if (table->item(r, 2)->text() == "becomes-key") {
+        // The tools speak Japanese without language.txt.
+        if (table->item(r, 2)->text() ==
+            FindingKindIn(FindingKind::BecomesKey, ToolLanguage::Japanese)) {
             table->selectRow(r);
         }
     }

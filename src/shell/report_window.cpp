@@ -83,11 +83,15 @@ ReportWindow::ReportWindow(TKelvaneForm& form, ImageWidget* view)
     resize(720, 320);
     overlay_ = new ReportOverlay(view);
     connect(table_, &QTableWidget::itemSelectionChanged, this, [this] { SelectionChanged(); });
+    // A row's file opens in the usage map from the row's context menu, or a double-click.
+    usageMap_ = new QAction(table_);
+    connect(usageMap_, &QAction::triggered, this, [this] { OpenUsageMap(table_->currentRow()); });
+    connect(table_, &QTableWidget::cellDoubleClicked, this, [this](int row) { OpenUsageMap(row); });
     table_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(table_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        QMenu menu;
-        if (const QTableWidgetItem* item = table_->itemAt(at);
-            item && FillRowMenu(menu, item->row())) {
+        if (const QTableWidgetItem* item = table_->itemAt(at)) {
+            QMenu menu;
+            FillContextMenu(menu, item->row());
             menu.exec(table_->viewport()->mapToGlobal(at));
         }
     });
@@ -102,12 +106,6 @@ ReportWindow::ReportWindow(TKelvaneForm& form, ImageWidget* view)
     all->setShortcut(QKeySequence::SelectAll);
     connect(all, &QAction::triggered, table_, &QTableWidget::selectAll);
     addAction(all);
-    // A row's file opens in the usage map: from the row's context menu, or a double-click.
-    table_->setContextMenuPolicy(Qt::ActionsContextMenu);
-    usageMap_ = new QAction(table_);
-    connect(usageMap_, &QAction::triggered, this, [this] { OpenUsageMap(table_->currentRow()); });
-    table_->addAction(usageMap_);
-    connect(table_, &QTableWidget::cellDoubleClicked, this, [this](int row) { OpenUsageMap(row); });
     ApplyTexts();
 }
 
@@ -220,6 +218,13 @@ bool ReportWindow::FillRowMenu(QMenu& menu, int row) const {
     target.settingTxt = session.ProgramDir() / "setting.txt";
     target.line = f.line;
     return AddFileActions(menu, target, ToolLanguageFor(form_.LanguageName()));
+}
+
+void ReportWindow::FillContextMenu(QMenu& menu, int row) const {
+    if (FillRowMenu(menu, row)) {
+        menu.addSeparator();
+    }
+    menu.addAction(usageMap_);
 }
 
 void ReportWindow::SelectionChanged() {

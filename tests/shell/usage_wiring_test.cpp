@@ -7,6 +7,7 @@
 #include "shell_fixture.h"
 
 #include <QApplication>
+#include <QMenu>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -101,9 +102,11 @@ TEST(UsageWiring, AReportRowOpensTheMapOfItsFile) {
     ASSERT_NE(keyRow, -1);
     ASSERT_NE(missingRow, -1);
 
-    // The row's context menu.
-    EXPECT_EQ(table->contextMenuPolicy(), Qt::ActionsContextMenu);
-    ASSERT_TRUE(table->actions().contains(s.report->UsageMapAction()));
+    // The row's context menu, the report window's own beside the row's file actions.
+    EXPECT_EQ(table->contextMenuPolicy(), Qt::CustomContextMenu);
+    QMenu menu;
+    s.report->FillContextMenu(menu, keyRow);
+    ASSERT_TRUE(menu.actions().contains(s.report->UsageMapAction()));
     EXPECT_EQ(s.report->UsageMapAction()->text(), "&Usage map of this file");
     table->setCurrentCell(keyRow, 0);
     s.report->UsageMapAction()->trigger();

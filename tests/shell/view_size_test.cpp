@@ -6,6 +6,7 @@
 #include "shell/start_picture.h"
 #include "shell_fixture.h"
 
+#include <QAbstractFileIconProvider>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QTableWidget>
@@ -245,6 +246,21 @@ TEST(QtTexts, TheStandardDialogsSpeakTheToolsLanguage) {
     EXPECT_EQ(cancel(), "Cancel");
     EXPECT_EQ(open(), "Open");
     EXPECT_EQ(s.window->Size()->Menu()->title(), "View si&ze");
+}
+
+TEST(QtTexts, TheFileDialogsKindsOfEntrySpeakTheToolsLanguage) {
+    Shell s(ShippedLanguages());
+    // What the file dialogs' Type column says of a folder (a file's kind is the desktop's).
+    const QAbstractFileIconProvider kinds;
+    const QFileInfo folder(QString::fromStdString(s.files.Skin().string()));
+    EXPECT_EQ(kinds.type(folder), "Folder");
+    s.Action("Japanese")->trigger();
+    EXPECT_EQ(kinds.type(folder), QString::fromUtf8(u8"フォルダ"));
+    // Qt's own translation still answers first.
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"),
+              QString::fromUtf8(u8"キャンセル"));
+    s.Action("English")->trigger();
+    EXPECT_EQ(kinds.type(folder), "Folder");
 }
 
 TEST(StartPicture, NamesTheMenusAsTheyReadAndWritesInTheToolsLanguage) {

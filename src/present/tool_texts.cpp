@@ -100,6 +100,8 @@ const Entry kEntries[] = {
     {ToolText::StartBegin, u8"To begin, open a skin folder:", u8"スキンのフォルダを開いて始めます："},
     {ToolText::StartDrop, u8"or drop the folder onto this window.", u8"フォルダをこのウィンドウにドロップしても開けます。"},
     {ToolText::NeitherFolderNorPackage, u8"%1 is neither a folder nor a package", u8"%1 はフォルダでもパッケージでもありません"},
+    {ToolText::NotAFolder, u8"%1 is not a folder", u8"%1 はフォルダではありません"},
+    {ToolText::NotAPackage, u8"%1 is not a package", u8"%1 はパッケージではありません"},
 };
 // clang-format on
 

@@ -123,6 +123,9 @@ enum class ToolText {
     StartDrop,
     // A place to compare with that is neither (%1: the place).
     NeitherFolderNorPackage,
+    // The command line names no skin: %1 is no folder, or no package.
+    NotAFolder,
+    NotAPackage,
     // Not a text: the number of texts.
     Count,
 };

@@ -420,7 +420,7 @@ QString FindingKindIn(FindingKind kind, ToolLanguage language) {
     case FindingKind::Unreadable:
         return FromUtf8(u8"読めない");
     case FindingKind::Missing:
-        return FromUtf8(u8"ない");
+        return FromUtf8(u8"ファイルなし");
     case FindingKind::Depth:
         return FromUtf8(u8"色数");
     case FindingKind::Size:

@@ -396,7 +396,7 @@ TEST(ReportWindow, TheKindColumnAndACopiedRowFollowTheChosenLanguage) {
     LoadSkinWithFindings(s);
     QTableWidget* table = s.report->Table();
     const std::vector<std::pair<const char*, const char8_t*>> kinds = {
-        {"missing", u8"ない"}, {"size", u8"大きさ"}, {"litter", u8"不要なファイル"}};
+        {"missing", u8"ファイルなし"}, {"size", u8"大きさ"}, {"litter", u8"不要なファイル"}};
     auto shown = [table] {
         QStringList column;
         for (int r = 0; r < table->rowCount(); ++r) {
@@ -414,7 +414,7 @@ TEST(ReportWindow, TheKindColumnAndACopiedRowFollowTheChosenLanguage) {
     }
     // What the clipboard gets is what the table shows.
     table->selectRow(english.indexOf("missing"));
-    EXPECT_TRUE(s.report->SelectedText().contains(QString::fromUtf8(u8"\tない\t")))
+    EXPECT_TRUE(s.report->SelectedText().contains(QString::fromUtf8(u8"\tファイルなし\t")))
         << s.report->SelectedText().toStdString();
     s.Action("English")->trigger();
     EXPECT_EQ(shown(), english);

@@ -9,6 +9,7 @@
 
 #include <QCloseEvent>
 #include <QVBoxLayout>
+#include <algorithm>
 
 UsageWindow::UsageWindow(TKelvaneForm& form, ImageWidget* view)
     : QWidget(view->window(), Qt::Window), form_(form) {
@@ -92,6 +93,9 @@ void UsageWindow::ShowFile() {
         picture_ = UsageMapPicture(viewer, SkinBitmap(viewer, file), usage_,
                                    UsageLegendIn(ToolLanguageFor(form_.LanguageName())));
     }
+    // As the view's default size: on a screen of two device pixels per pixel the map keeps the
+    // size it has on a 1x screen, each of its pixels a whole block.
+    map_->SetScale(std::max(1, int(map_->devicePixelRatioF())));
     map_->FitTo(picture_.width(), picture_.height());
     map_->update();
     ShowOutline();

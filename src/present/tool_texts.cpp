@@ -102,6 +102,7 @@ const Entry kEntries[] = {
     {ToolText::NeitherFolderNorPackage, u8"%1 is neither a folder nor a package", u8"%1 はフォルダでもパッケージでもありません"},
     {ToolText::NotAFolder, u8"%1 is not a folder", u8"%1 はフォルダではありません"},
     {ToolText::NotAPackage, u8"%1 is not a package", u8"%1 はパッケージではありません"},
+    {ToolText::SettingHoldsNoLine, u8"%1 holds no line: the first line must be the title of the layout description.", u8"%1 には行がありません。最初の行はレイアウトの説明のタイトルです。"},
 };
 // clang-format on
 

@@ -126,6 +126,8 @@ enum class ToolText {
     // The command line names no skin: %1 is no folder, or no package.
     NotAFolder,
     NotAPackage,
+    // setting.txt (%1) holds no line: the program cannot start.
+    SettingHoldsNoLine,
     // Not a text: the number of texts.
     Count,
 };

@@ -375,3 +375,21 @@ TEST(ToolTexts, WhyNoRepairedCopyWasWrittenIsSaidInEitherLanguage) {
         EXPECT_EQ(RepairErrorIn(error, ToolLanguage::Japanese), Japanese(japanese));
     }
 }
+
+TEST(ToolTexts, WhyAnOutputWasNotWrittenIsSaidInEitherLanguage) {
+    const std::pair<OutputFailure, const char8_t*> cases[] = {
+        {{OutputFailure::Kind::NotRegularFile, {}},
+         u8"/o/sheet.png に書き込めません: 通常のファイルではありません"},
+        {{OutputFailure::Kind::ReadByRun, {}},
+         u8"/o/sheet.png に書き込めません: ビューアが読み込んでいるファイルです"},
+        {{OutputFailure::Kind::Error, "No space left on device"},
+         u8"/o/sheet.png に書き込めません: No space left on device"},
+    };
+    for (const auto& [failure, japanese] : cases) {
+        SCOPED_TRACE(int(failure.kind));
+        EXPECT_EQ(OutputFailureIn("/o/sheet.png", failure, ToolLanguage::English),
+                  QString::fromStdString(OutputFailureText("/o/sheet.png", failure)));
+        EXPECT_EQ(OutputFailureIn("/o/sheet.png", failure, ToolLanguage::Japanese),
+                  Japanese(japanese));
+    }
+}

@@ -4,6 +4,7 @@
 #include "base/limits.h"
 #include "io/ini_file.h"
 #include "io/text_file.h"
+#include "present/tool_texts.h"
 
 #include <algorithm>
 
@@ -22,8 +23,16 @@ ProgramStart ReadProgramStart(const std::filesystem::path& programDir,
     if (std::filesystem::is_regular_file(setting)) {
         const std::vector<AnsiString> lines = ReadLines(setting);
         if (lines.empty()) {
+            // Said in the language the settings would have chosen.
+            const AnsiString language =
+                IniFile(settingsFile)
+                    .ReadString(kMain, "Language",
+                                std::filesystem::is_regular_file(programDir / "language.txt")
+                                    ? "English"
+                                    : "Japanese");
             throw StartupError(setting.string() + " holds no line: the first line must be the "
-                                                  "title of the layout description.");
+                                                  "title of the layout description.",
+                               setting.string(), language);
         }
         start.title = lines[0].size() > 2 ? lines[0].substr(2) : AnsiString();
     }
@@ -60,6 +69,15 @@ ProgramStart ReadProgramStart(const std::filesystem::path& programDir,
         start.height = 564;
     }
     return start;
+}
+
+QString StartupErrorText(const StartupError& error) {
+    const ToolLanguage language = ToolLanguageFor(error.language);
+    if (language == ToolLanguage::English) {
+        return QString::fromStdString(error.what());
+    }
+    return ToolTextOf(ToolText::SettingHoldsNoLine, language)
+        .arg(QString::fromStdString(error.setting));
 }
 
 bool HasLanguage(const LanguageFile& languages, const AnsiString& name) {

@@ -15,11 +15,21 @@
 #include <string>
 #include <vector>
 
-// A failure that stops the program's start.
+// A failure that stops the program's start: `setting` holds no line. `language` is the one
+// the program would have started in.
 class StartupError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    StartupError(const std::string& message, std::string settingFile, AnsiString languageName)
+        : std::runtime_error(message), setting(std::move(settingFile)),
+          language(std::move(languageName)) {}
+
+    std::string setting;
+    AnsiString language;
 };
+
+// What the error says, in the language the program would have started in; in English its own
+// message.
+QString StartupErrorText(const StartupError& error);
 
 // The texts a language replaces, in entry order: the program's name, the main window's menu
 // items, the magnifier's caption and menu items, then the message table.

@@ -13,7 +13,6 @@
 
 #include <QStringList>
 #include <filesystem>
-#include <stdexcept>
 #include <string>
 
 // The author tools' options.
@@ -291,16 +290,15 @@ void TKelvaneForm::CompareWithPlace(const SkinPlace& place) {
     const QString name = QString::fromStdString(place.Name());
     // The place as the dialog gave it must be there as what it is.
     if (SkinPlaceOf(place.Path()) != place) {
-        host_.ShowError(
-            ToolTextOf(ToolText::CannotCompare, language)
-                .arg(name, QString::fromStdString(place.Path().string() +
-                                                  " is neither a folder nor a package")));
+        host_.ShowError(ToolTextOf(ToolText::CannotCompare, language)
+                            .arg(name, ToolTextOf(ToolText::NeitherFolderNorPackage, language)
+                                           .arg(QString::fromStdString(place.Path().string()))));
         return;
     }
     if (const std::optional<LoadStop> stop = session_.CompareWith(place, name)) {
         QString why = stop->message.simplified();
         if (!stop->reason.isEmpty()) {
-            why += " (" + stop->reason + ")";
+            why += " (" + ReadFaultIn(stop->reasonFault, stop->reason, language) + ")";
         }
         host_.ShowError(ToolTextOf(ToolText::CannotCompare, language).arg(name, why));
     }
@@ -338,16 +336,17 @@ void TKelvaneForm::ContactSheetClick(MenuItem&) {
         if (!file) {
             return;
         }
+        const ToolLanguage language = ToolLanguageFor(languageName_);
         const ProtectedFiles inputs = InputFiles();
         if (const std::optional<OutputFailure> refused = RefusedTarget(*file, &inputs)) {
-            throw std::runtime_error(OutputFailureText(*file, *refused));
+            host_.ShowError(OutputFailureIn(*file, *refused, language));
+            return;
         }
-        const ToolLanguage language = ToolLanguageFor(languageName_);
         const ContactSheet sheet =
             MakeContactSheet(session_.Shown(),
                              [language](const SheetPanel& p) { return PanelLabelIn(p, language); });
         if (const std::optional<OutputFailure> failure = WritePng(sheet.image, *file, &inputs)) {
-            throw std::runtime_error(OutputFailureText(*file, *failure));
+            host_.ShowError(OutputFailureIn(*file, *failure, language));
         }
     });
 }

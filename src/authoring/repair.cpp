@@ -21,14 +21,22 @@ int64_t RowBytes(int64_t width, int bpp) {
     return (width * bpp + 31) / 32 * 4;
 }
 
+// What a file holds that no accepted depth keeps: its words and its code.
+struct Lost {
+    QString words;
+    Repair::Why why = Repair::Why::None;
+    int channelBits = 0;
+};
+
 // Why a 16- or 32-bit file holds more than 24 bits can keep, if it does: a channel of more than
 // 8 bits (the decoder keeps its top 8), or bits beside the colour masks that are not the same
 // everywhere, or not all clear or all set (an alpha channel, or data the viewer never reads).
-QString LostBeyondColours(std::span<const uint8_t> file, const BmpHeader& h) {
+Lost LostBeyondColours(std::span<const uint8_t> file, const BmpHeader& h) {
     uint32_t colours = 0;
     for (const uint32_t mask : h.Masks) {
         if (std::popcount(mask) > 8) {
-            return QString("a channel of %1 bits").arg(std::popcount(mask));
+            return {QString("a channel of %1 bits").arg(std::popcount(mask)),
+                    Repair::Why::ChannelBits, std::popcount(mask)};
         }
         colours |= mask;
     }
@@ -51,7 +59,10 @@ QString LostBeyondColours(std::span<const uint8_t> file, const BmpHeader& h) {
             allSet &= p;
         }
     }
-    return anySet == 0 || allSet == other ? QString() : QString("an alpha channel");
+    if (anySet == 0 || allSet == other) {
+        return {};
+    }
+    return {"an alpha channel", Repair::Why::AlphaChannel};
 }
 
 // A bitmap as setting.txt's folder layout names it in the copy: "a.bmp", "basic_interface/b.bmp".
@@ -60,10 +71,13 @@ std::string CopyName(size_t list, const QString& name) {
         .toStdString();
 }
 
-QString DepthReason(const QString& lost, int bits) {
-    return QString("%1 bits with %2: no depth the file check accepts holds it as it is")
-        .arg(bits)
-        .arg(lost);
+void NotRepairable(DepthRepair& repair, const Lost& lost, int bits) {
+    repair.notRepairable =
+        QString("%1 bits with %2: no depth the file check accepts holds it as it is")
+            .arg(bits)
+            .arg(lost.words);
+    repair.why = lost.why;
+    repair.channelBits = lost.channelBits;
 }
 
 // A colour near fuchsia moved just far enough away that it is neither near the key nor reduced
@@ -72,6 +86,15 @@ QString DepthReason(const QString& lost, int bits) {
 uint32_t AwayFromKey(uint32_t pixel, int nearDistance) {
     const int green = std::min(std::max(nearDistance + 1, 4), 255);
     return (pixel & 0xFFFF00FFu) | (uint32_t(std::max(int((pixel >> 8) & 0xFF), green)) << 8);
+}
+
+Repair LeftOut(const QString& file, const QString& reason, Repair::Why why) {
+    Repair r;
+    r.kind = RepairKind::LeftOut;
+    r.file = file;
+    r.reason = reason;
+    r.why = why;
+    return r;
 }
 
 } // namespace
@@ -98,8 +121,8 @@ DepthRepair ConvertDepth(std::span<const uint8_t> file) {
     // Up to 16 colours go to 8 bits; 16 and 32 bits to 24 when their colours are all they hold.
     const int target = h.BitsPerPixel < 8 ? 8 : 24;
     if (h.BitsPerPixel > 8) {
-        if (const QString lost = LostBeyondColours(file, h); !lost.isEmpty()) {
-            repair.notRepairable = DepthReason(lost, h.BitsPerPixel);
+        if (const Lost lost = LostBeyondColours(file, h); lost.why != Repair::Why::None) {
+            NotRepairable(repair, lost, h.BitsPerPixel);
             return repair;
         }
     }
@@ -107,7 +130,7 @@ DepthRepair ConvertDepth(std::span<const uint8_t> file) {
     std::string bytes = SkinBmpBytes(pixels, target);
     // What the viewer reads of the copy is what it read of the original, pixel for pixel.
     if (DecodeBmp({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}) != pixels) {
-        repair.notRepairable = DepthReason("colours that change", h.BitsPerPixel);
+        NotRepairable(repair, {"colours that change", Repair::Why::ColoursChange}, h.BitsPerPixel);
         return repair;
     }
     repair.bytes = std::move(bytes);
@@ -119,17 +142,19 @@ RepairResult RepairSkin(const SkinSession& session, const RepairRequest& request
     const LoadRecord& load = session.CurrentLoad();
     const FileLists& lists = session.Current().Layout.FileList;
     if (session.Current().Layout.ColorChipIndex == -1 || load.files.size() != FileCount(lists)) {
-        throw RepairError("no skin is loaded: nothing to repair");
+        throw RepairError("no skin is loaded: nothing to repair", RepairError::Why::NothingLoaded);
     }
     const std::filesystem::path& out = request.out;
     const bool zip = QString::fromStdString(out.extension().string()).toLower() == ".zip";
     std::error_code ec;
     if (std::filesystem::exists(out, ec)) {
         if (!request.force) {
-            throw RepairError(out.string() + " is there already: nothing was written");
+            throw RepairError(out.string() + " is there already: nothing was written",
+                              RepairError::Why::OutThere, out.string());
         }
         if (!zip && !std::filesystem::is_directory(out, ec)) {
-            throw RepairError(out.string() + " is not a folder: nothing was written");
+            throw RepairError(out.string() + " is not a folder: nothing was written",
+                              RepairError::Why::NotFolder, out.string());
         }
         // Never into the skin, whose files it is made from, nor into the program's folders.
         std::vector<std::filesystem::path> read = {session.ProgramDir()};
@@ -142,7 +167,8 @@ RepairResult RepairSkin(const SkinSession& session, const RepairRequest& request
         for (const std::filesystem::path& folder : read) {
             if (std::filesystem::equivalent(out, folder, ec)) {
                 throw RepairError(out.string() + " holds what the copy is made from: nothing " +
-                                  "was written");
+                                      "was written",
+                                  RepairError::Why::HoldsInput, out.string());
             }
         }
     }
@@ -203,6 +229,8 @@ RepairResult RepairSkin(const SkinSession& session, const RepairRequest& request
             } else {
                 r.kind = RepairKind::NotConverted;
                 r.reason = depth.notRepairable;
+                r.why = depth.why;
+                r.channelBits = depth.channelBits;
                 repairable = false;
             }
         }
@@ -244,13 +272,8 @@ RepairResult RepairSkin(const SkinSession& session, const RepairRequest& request
                 // A package's litter is named with the rest of what it holds, below.
                 if (!load.package) {
                     result.repairs.push_back(
-                        {RepairKind::LeftOut,
-                         label + (e.type == SourceEntry::Type::Folder ? "/" : ""),
-                         {},
-                         0,
-                         0,
-                         "litter",
-                         0});
+                        LeftOut(label + (e.type == SourceEntry::Type::Folder ? "/" : ""), "litter",
+                                Repair::Why::Litter));
                 }
                 continue;
             }
@@ -263,14 +286,10 @@ RepairResult RepairSkin(const SkinSession& session, const RepairRequest& request
                 if (load.package) {
                     continue;
                 }
-                result.repairs.push_back({RepairKind::LeftOut,
-                                          label,
-                                          {},
-                                          0,
-                                          0,
-                                          "named as another file of the copy but for letter "
-                                          "case or encoding",
-                                          0});
+                result.repairs.push_back(LeftOut(label,
+                                                 "named as another file of the copy but for "
+                                                 "letter case or encoding",
+                                                 Repair::Why::NameTaken));
                 continue;
             }
             if (std::optional<std::string> bytes = read(list, e.name)) {
@@ -285,17 +304,15 @@ RepairResult RepairSkin(const SkinSession& session, const RepairRequest& request
         for (const Finding& f : HandOutReport(session, request.nearDistance)) {
             if (f.kind == FindingKind::Litter) {
                 result.repairs.push_back(
-                    {RepairKind::LeftOut, f.file.value_or(""), {}, 0, 0, "litter", 0});
+                    LeftOut(f.file.value_or(""), "litter", Repair::Why::Litter));
             } else if (f.kind == FindingKind::UnsafeName || f.kind == FindingKind::Collision ||
                        f.kind == FindingKind::Encoding) {
-                result.repairs.push_back({RepairKind::LeftOut,
-                                          f.file.value_or(""),
-                                          {},
-                                          0,
-                                          0,
-                                          QString::fromUtf8(KindName(f.kind)) +
-                                              ": every file of the copy has its listed name",
-                                          0});
+                Repair r = LeftOut(f.file.value_or(""),
+                                   QString::fromUtf8(KindName(f.kind)) +
+                                       ": every file of the copy has its listed name",
+                                   Repair::Why::UnpacksWrongly);
+                r.finding = f.kind;
+                result.repairs.push_back(std::move(r));
             }
         }
     }
@@ -304,7 +321,10 @@ RepairResult RepairSkin(const SkinSession& session, const RepairRequest& request
         try {
             WriteZip(out, files, PackedNames::Utf8, &inputs);
         } catch (const PackageWriteError& e) {
-            throw RepairError(std::string(e.what()) + ": nothing was written");
+            RepairError error(std::string(e.what()) + ": nothing was written",
+                              RepairError::Why::ZipFailed, out.string());
+            error.zip = e;
+            throw error;
         }
     } else {
         std::filesystem::create_directories(out, ec);
@@ -313,8 +333,12 @@ RepairResult RepairSkin(const SkinSession& session, const RepairRequest& request
             std::filesystem::create_directories(target.parent_path(), ec);
             if (const std::optional<OutputFailure> failure = WriteOutput(target, f.data, &inputs)) {
                 // The files before it stay: the author sees what was written, and why not all.
-                throw RepairError(OutputFailureText(target.string(), *failure) + ": the copy in " +
-                                  out.string() + " is incomplete");
+                RepairError error(OutputFailureText(target.string(), *failure) + ": the copy in " +
+                                      out.string() + " is incomplete",
+                                  RepairError::Why::Incomplete, target.string());
+                error.folder = out.string();
+                error.output = *failure;
+                throw error;
             }
         }
     }

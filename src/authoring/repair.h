@@ -6,13 +6,16 @@
 // sizes, missing files and the like are left for the author.
 #pragma once
 
+#include "authoring/finding.h"
 #include "authoring/key_pixels.h"
 #include "io/output_file.h"
+#include "io/package_writer.h"
 #include "session/session.h"
 
 #include <QString>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -44,6 +47,19 @@ struct Repair {
     QString reason;
     // snapped: how many pixels (`to` is "fuchsia" or "away").
     int64_t pixels = 0;
+    // not-converted, left-out: `reason` as a code, for texts in other languages.
+    enum class Why {
+        None,
+        ChannelBits,    // a channel of `channelBits` bits, more than 24 bits keep
+        AlphaChannel,   // bits beside the colours that differ from pixel to pixel
+        ColoursChange,  // no accepted depth gives back the same colours
+        Litter,         // left behind by a file manager or a zip tool
+        NameTaken,      // named as another file of the copy but for letter case or encoding
+        UnpacksWrongly, // a package's entry the report finds as `finding`
+    };
+    Why why = Why::None;
+    int channelBits = 0;
+    FindingKind finding = FindingKind::Litter;
 };
 
 struct RepairRequest {
@@ -68,18 +84,37 @@ struct RepairResult {
 };
 
 // The copy could not be made; the message says why, for people, and whether anything was
-// written.
+// written, and `why` says it as a code, for a message in another language.
 class RepairError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    enum class Why {
+        NothingLoaded, // no skin is loaded
+        OutThere,      // `subject` is there already and the copy was not forced
+        NotFolder,     // `subject` is there and is not a folder
+        HoldsInput,    // `subject` holds what the copy is made from
+        ZipFailed,     // the zip could not be written, for `zip`
+        Incomplete,    // the file `subject` of the copy in `folder` could not be written
+    };
+    RepairError(const std::string& message, Why code, std::string about = {})
+        : std::runtime_error(message), why(code), subject(std::move(about)) {}
+
+    Why why;
+    std::string subject;
+    // Incomplete: the copy's folder and why the file could not be written.
+    std::string folder;
+    OutputFailure output;
+    // ZipFailed: why the zip was not written.
+    std::optional<PackageWriteError> zip;
 };
 
 // What a bitmap of a depth the file check refuses becomes: the bytes of the same pixels at 8 or
-// 24 bits, or why no accepted depth holds it as it is.
+// 24 bits, or why no accepted depth holds it as it is (as a code in `why` and `channelBits`).
 struct DepthRepair {
     std::string bytes;
     int bitsPerPixel = 0;
     QString notRepairable;
+    Repair::Why why = Repair::Why::None;
+    int channelBits = 0;
 };
 DepthRepair ConvertDepth(std::span<const uint8_t> file);
 

@@ -90,7 +90,8 @@ QString UsedRectLine(const Viewer& viewer, const UsedRect& used) {
         .arg(UsedRectText(viewer, used));
 }
 
-QImage UsageMapPicture(const Viewer& viewer, const QImage* bitmap, const BitmapUsage& usage) {
+QImage UsageMapPicture(const Viewer& viewer, const QImage* bitmap, const BitmapUsage& usage,
+                       const UsageLegend& words) {
     const int scale = UsageMapScale(usage.width, usage.height);
     QImage pixels = bitmap && bitmap->size() == QSize(usage.width, usage.height)
                         ? bitmap->copy()
@@ -109,11 +110,11 @@ QImage UsageMapPicture(const Viewer& viewer, const QImage* bitmap, const BitmapU
     QStringList legend;
     int width = usage.width * scale;
     for (const UsedRect& used : usage.rects) {
-        legend << UsedRectLine(viewer, used);
+        legend << words.line(viewer, used);
         width = std::max(width, LabelWidth(legend.back()));
     }
     if (usage.rects.empty()) {
-        legend << "nothing reads this file";
+        legend << words.nothingReads;
         width = std::max(width, LabelWidth(legend.back()));
     }
     const int lineHeight = LabelHeight();

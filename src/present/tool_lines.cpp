@@ -1,8 +1,5 @@
 #include "present/tool_lines.h"
 
-#include "authoring/contact_sheet.h"
-#include "base/ansi.h"
-
 #include <QStringList>
 #include <algorithm>
 
@@ -114,15 +111,8 @@ QString PixelInfoShort(const std::vector<PixelField>& fields, ToolLanguage langu
 QString AlsoUsedByLine(const Viewer& viewer, const std::vector<UsedRect>& others,
                        ToolLanguage language) {
     QStringList places;
-    const WindowList& windows = viewer.Layout.Windows;
     for (const UsedRect& used : others) {
-        QString place = used.window >= 0 && size_t(used.window) < windows.size()
-                            ? DecodeSjis(windows[size_t(used.window)].Name)
-                            : QString();
-        if (used.line > 0) {
-            place += QString(" line %1").arg(used.line);
-        }
-        places << place + QString(", %1 look").arg(LookName(used.look));
+        places << UsedPlaceIn(viewer, used, language);
     }
     // The cells of one palette fill are one place.
     places.removeDuplicates();

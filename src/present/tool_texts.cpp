@@ -2,6 +2,7 @@
 
 #include "authoring/skin_report.h"
 #include "compose/compositor.h"
+#include "present/repair_format.h"
 #include "present/report_format.h"
 
 #include <QStringList>
@@ -98,6 +99,10 @@ const Entry kEntries[] = {
     {ToolText::StartSubtitle, u8"Skin viewer", u8"スキンビューア"},
     {ToolText::StartBegin, u8"To begin, open a skin folder:", u8"スキンのフォルダを開いて始めます："},
     {ToolText::StartDrop, u8"or drop the folder onto this window.", u8"フォルダをこのウィンドウにドロップしても開けます。"},
+    {ToolText::NeitherFolderNorPackage, u8"%1 is neither a folder nor a package", u8"%1 はフォルダでもパッケージでもありません"},
+    {ToolText::NotAFolder, u8"%1 is not a folder", u8"%1 はフォルダではありません"},
+    {ToolText::NotAPackage, u8"%1 is not a package", u8"%1 はパッケージではありません"},
+    {ToolText::SettingHoldsNoLine, u8"%1 holds no line: the first line must be the title of the layout description.", u8"%1 には行がありません。最初の行はレイアウトの説明のタイトルです。"},
 };
 // clang-format on
 
@@ -181,6 +186,12 @@ QString NameFaultText(const Finding& f) {
 // What the package library said, which has no words of ours to put it in.
 QString LibraryWords(const ReadFault& fault) {
     return QString::fromStdString(fault.text).trimmed();
+}
+
+QString JapaneseLook(int look) {
+    return look == kLookHover     ? FromUtf8(u8"ホバー")
+           : look == kLookPressed ? FromUtf8(u8"押下")
+                                  : FromUtf8(u8"通常");
 }
 
 QString Names(const std::vector<QString>& names) {
@@ -426,9 +437,7 @@ QString PanelLabelIn(const SheetPanel& panel, ToolLanguage language) {
     if (language == ToolLanguage::English) {
         return PanelLabel(panel);
     }
-    const QString look = panel.look == kLookHover     ? FromUtf8(u8"ホバー")
-                         : panel.look == kLookPressed ? FromUtf8(u8"押下")
-                                                      : FromUtf8(u8"通常");
+    const QString look = JapaneseLook(panel.look);
     if (panel.element < 0) {
         return panel.windowName + ": " + look;
     }
@@ -456,4 +465,241 @@ QString PackageFailureText(const PackageWriteError& error, ToolLanguage language
         break;
     }
     return QString::fromStdString(error.what());
+}
+
+// The viewer's words for what the repaired copy and the usage map found.
+
+QString FindingKindIn(FindingKind kind, ToolLanguage language) {
+    if (language == ToolLanguage::English) {
+        return QString::fromUtf8(KindName(kind));
+    }
+    switch (kind) {
+    case FindingKind::Unreadable:
+        return FromUtf8(u8"読めない");
+    case FindingKind::Missing:
+        return FromUtf8(u8"ファイルなし");
+    case FindingKind::Depth:
+        return FromUtf8(u8"色数");
+    case FindingKind::Size:
+        return FromUtf8(u8"大きさ");
+    case FindingKind::BecomesKey:
+        return FromUtf8(u8"透明になる");
+    case FindingKind::NearKey:
+        return FromUtf8(u8"マゼンタに近い");
+    case FindingKind::Unused:
+        return FromUtf8(u8"未使用");
+    case FindingKind::CaseOnly:
+        return FromUtf8(u8"大文字小文字");
+    case FindingKind::CaseDuplicate:
+        return FromUtf8(u8"大文字小文字の重複");
+    case FindingKind::SameName:
+        return FromUtf8(u8"同じ名前");
+    case FindingKind::Litter:
+        return FromUtf8(u8"不要なファイル");
+    case FindingKind::Img:
+        return FromUtf8(u8"img フォルダ");
+    case FindingKind::Layout:
+        return FromUtf8(u8"読み込みの停止");
+    case FindingKind::UnsafeName:
+        return FromUtf8(u8"危険な名前");
+    case FindingKind::Collision:
+        return FromUtf8(u8"名前の衝突");
+    case FindingKind::Encoding:
+        return FromUtf8(u8"名前の文字コード");
+    case FindingKind::CutShort:
+        return FromUtf8(u8"途中で切れた zip");
+    }
+    return QString::fromUtf8(KindName(kind));
+}
+
+namespace {
+
+QString JapaneseRepairKind(RepairKind kind) {
+    switch (kind) {
+    case RepairKind::Converted:
+        return FromUtf8(u8"変換");
+    case RepairKind::NotConverted:
+        return FromUtf8(u8"変換できず");
+    case RepairKind::Renamed:
+        return FromUtf8(u8"名前を変更");
+    case RepairKind::LeftOut:
+        return FromUtf8(u8"除外");
+    case RepairKind::Snapped:
+        return FromUtf8(u8"色を補正");
+    }
+    return {};
+}
+
+// Why a file was not converted or was left out, from its code.
+QString JapaneseRepairReason(const Repair& r) {
+    switch (r.why) {
+    case Repair::Why::ChannelBits:
+    case Repair::Why::AlphaChannel:
+    case Repair::Why::ColoursChange: {
+        const QString lost = r.why == Repair::Why::ChannelBits
+                                 ? FromUtf8(u8"%1 ビットのチャンネル").arg(r.channelBits)
+                             : r.why == Repair::Why::AlphaChannel ? FromUtf8(u8"アルファチャンネル")
+                                                                  : FromUtf8(u8"変わってしまう色");
+        return FromUtf8(u8"%1 ビットで%2があり、ファイルチェックが受け付けるどの色数でもそのまま"
+                        u8"には保てません")
+            .arg(r.fromBits)
+            .arg(lost);
+    }
+    case Repair::Why::Litter:
+        return FromUtf8(u8"ファイルマネージャーか zip ツールが残したものです");
+    case Repair::Why::NameTaken:
+        return FromUtf8(u8"大文字小文字か文字コードだけが違う名前のファイルが複製にあります");
+    case Repair::Why::UnpacksWrongly:
+        return FromUtf8(u8"%1: 複製のファイルはすべて一覧どおりの名前です")
+            .arg(FindingKindIn(r.finding, ToolLanguage::Japanese));
+    case Repair::Why::None:
+        break;
+    }
+    return r.reason;
+}
+
+QString JapaneseRepairDetails(const Repair& r) {
+    switch (r.kind) {
+    case RepairKind::Converted:
+        return FromUtf8(u8"%1 ビットを %2 ビットに、すべてのピクセルはそのまま")
+            .arg(r.fromBits)
+            .arg(r.toBits);
+    case RepairKind::NotConverted:
+        return JapaneseRepairReason(r) + FromUtf8(u8"。そのまま複製しました");
+    case RepairKind::Renamed:
+        return FromUtf8(u8"setting.txt の綴りどおり %1 に").arg(r.to);
+    case RepairKind::LeftOut:
+        return JapaneseRepairReason(r) + FromUtf8(u8"。複製には入れていません");
+    case RepairKind::Snapped:
+        return (r.to == "away" ? FromUtf8(u8"マゼンタに近い %1 ピクセルをマゼンタから離しました")
+                               : FromUtf8(u8"マゼンタに近い %1 ピクセルをマゼンタにしました"))
+            .arg(r.pixels);
+    }
+    return {};
+}
+
+} // namespace
+
+QString RepairTextIn(const RepairResult& result, const std::string& out, ToolLanguage language) {
+    if (language == ToolLanguage::English) {
+        return QString::fromStdString(RepairText(result, out));
+    }
+    QStringList lines;
+    for (const Repair& r : result.repairs) {
+        lines << Printable(JapaneseRepairKind(r.kind) + " " + r.file + ": " +
+                           JapaneseRepairDetails(r));
+    }
+    const QString repaired = result.repairs.empty()
+                                 ? FromUtf8(u8"修復するものはありませんでした")
+                                 : FromUtf8(u8"%1 件を修復").arg(result.repairs.size());
+    lines << Printable(FromUtf8(u8"%1、%2 個のファイルを %3 に書き込みました")
+                           .arg(repaired)
+                           .arg(result.written.size())
+                           .arg(DisplayName(out)));
+    return lines.join('\n') + '\n';
+}
+
+QString RepairErrorIn(const RepairError& error, ToolLanguage language) {
+    if (language == ToolLanguage::English) {
+        return DisplayName(error.what());
+    }
+    const QString subject = DisplayName(error.subject);
+    const QString nothing = FromUtf8(u8"何も書き込んでいません");
+    switch (error.why) {
+    case RepairError::Why::NothingLoaded:
+        return FromUtf8(u8"スキンが読み込まれていないので、修復するものがありません");
+    case RepairError::Why::OutThere:
+        return FromUtf8(u8"%1 はすでにあります。%2").arg(subject, nothing);
+    case RepairError::Why::NotFolder:
+        return FromUtf8(u8"%1 はフォルダではありません。%2").arg(subject, nothing);
+    case RepairError::Why::HoldsInput:
+        return FromUtf8(u8"%1 には複製の元になるファイルがあります。%2").arg(subject, nothing);
+    case RepairError::Why::ZipFailed:
+        if (error.zip) {
+            return PackageFailureText(*error.zip, language) + FromUtf8(u8"。") + nothing;
+        }
+        break;
+    case RepairError::Why::Incomplete:
+        return ToolTextOf(ToolText::ExportFailed, language)
+                   .arg(subject, OutputFailureReason(error.output, language)) +
+               FromUtf8(u8"。%1 の複製は不完全です").arg(DisplayName(error.folder));
+    }
+    return DisplayName(error.what());
+}
+
+QString UsedPlaceIn(const Viewer& viewer, const UsedRect& used, ToolLanguage language) {
+    const WindowList& windows = viewer.Layout.Windows;
+    QString place = used.window >= 0 && size_t(used.window) < windows.size()
+                        ? DecodeSjis(windows[size_t(used.window)].Name)
+                        : QString();
+    const bool japanese = language == ToolLanguage::Japanese;
+    if (used.line > 0) {
+        place += (japanese ? FromUtf8(u8" %1 行目") : QString(" line %1")).arg(used.line);
+    }
+    return place + (japanese ? FromUtf8(u8"、") + JapaneseLook(used.look)
+                             : QString(", %1 look").arg(LookName(used.look)));
+}
+
+QString UsedRectLineIn(const Viewer& viewer, const UsedRect& used, ToolLanguage language) {
+    if (language == ToolLanguage::English) {
+        return UsedRectLine(viewer, used);
+    }
+    auto span = [](int32_t from, int32_t to) {
+        return to - from == 1 ? QString::number(from) : QString("%1..%2").arg(from).arg(to - 1);
+    };
+    QString text = UsedPlaceIn(viewer, used, language) + FromUtf8(u8"、");
+    switch (used.reader) {
+    case UsageReader::Image:
+        text += FromUtf8(u8"画像");
+        break;
+    case UsageReader::Piece:
+        text += FromUtf8(u8"組み立ての部品");
+        break;
+    case UsageReader::PaletteCell:
+        text += FromUtf8(u8"パレットのセル %1").arg(used.paletteIndex);
+        break;
+    case UsageReader::ChipPixel:
+        text += FromUtf8(u8"カラーチップの色");
+        break;
+    case UsageReader::ChipText:
+        text += FromUtf8(u8"カラーチップの文字色");
+        break;
+    }
+    if (!used.shown) {
+        text += FromUtf8(u8"、非表示");
+    }
+    if (used.optional) {
+        text += FromUtf8(u8"、オプション");
+    }
+    if (!used.sharedWith.empty()) {
+        QStringList others;
+        for (const int n : used.sharedWith) {
+            others << QString::number(n);
+        }
+        text += FromUtf8(u8"。%1 も読みます").arg(others.join(", "));
+    }
+    return QString("%1: x %2, y %3: %4")
+        .arg(used.number)
+        .arg(span(used.rect.Left, used.rect.Right))
+        .arg(span(used.rect.Top, used.rect.Bottom))
+        .arg(text);
+}
+
+UsageLegend UsageLegendIn(ToolLanguage language) {
+    if (language == ToolLanguage::English) {
+        return {};
+    }
+    return {[](const Viewer& viewer, const UsedRect& used) {
+                return UsedRectLineIn(viewer, used, ToolLanguage::Japanese);
+            },
+            FromUtf8(u8"このファイルを読むものはありません")};
+}
+
+QString OutputFailureIn(const std::string& shown, const OutputFailure& failure,
+                        ToolLanguage language) {
+    if (language == ToolLanguage::English) {
+        return QString::fromStdString(OutputFailureText(shown, failure));
+    }
+    return ToolTextOf(ToolText::ExportFailed, language)
+        .arg(QString::fromStdString(shown), OutputFailureReason(failure, language));
 }

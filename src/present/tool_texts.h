@@ -7,6 +7,8 @@
 #include "authoring/compare.h"
 #include "authoring/contact_sheet.h"
 #include "authoring/finding.h"
+#include "authoring/repair.h"
+#include "authoring/usage_map.h"
 #include "base/ansi.h"
 #include "base/read_fault.h"
 #include "io/output_file.h"
@@ -119,6 +121,13 @@ enum class ToolText {
     StartSubtitle,
     StartBegin,
     StartDrop,
+    // A place to compare with that is neither (%1: the place).
+    NeitherFolderNorPackage,
+    // The command line names no skin: %1 is no folder, or no package.
+    NotAFolder,
+    NotAPackage,
+    // setting.txt (%1) holds no line: the program cannot start.
+    SettingHoldsNoLine,
     // Not a text: the number of texts.
     Count,
 };
@@ -158,3 +167,26 @@ QString PackageFailureText(const PackageWriteError& error, ToolLanguage language
 // The report's summary line in that language: in English the words of kelvane-render's report
 // ("4 problems in 3 files", "No problems").
 QString ReportSummaryIn(const std::vector<Finding>& findings, ToolLanguage language);
+
+// What the report's Kind column says of a finding: in English its stable name ("becomes-key").
+QString FindingKindIn(FindingKind kind, ToolLanguage language);
+
+// What a repaired copy holds, as the viewer shows it when it was written: in English the words
+// of kelvane-render --fix, one repair a line, then the summary and where the copy went.
+QString RepairTextIn(const RepairResult& result, const std::string& out, ToolLanguage language);
+
+// Why no repaired copy, or not all of it, was written; in English the error's own message.
+QString RepairErrorIn(const RepairError& error, ToolLanguage language);
+
+// Where a rectangle is read, in a few words: "Items line 52, hover look".
+QString UsedPlaceIn(const Viewer& viewer, const UsedRect& used, ToolLanguage language);
+
+// The legend of a usage map in that language; in English that of kelvane-render's maps.
+UsageLegend UsageLegendIn(ToolLanguage language);
+
+// The line of a usage map's rectangle in that language; in English UsedRectLine's.
+QString UsedRectLineIn(const Viewer& viewer, const UsedRect& used, ToolLanguage language);
+
+// Why an output named `shown` was not written, in that language; in English OutputFailureText's.
+QString OutputFailureIn(const std::string& shown, const OutputFailure& failure,
+                        ToolLanguage language);

@@ -1,6 +1,7 @@
 #include "shell/command_line.h"
 
 #include "app/kelvane_form.h"
+#include "present/tool_texts.h"
 #include "skin/skin_place.h"
 
 #include <filesystem>
@@ -17,9 +18,9 @@ void OpenCommandLineFolder(TKelvaneForm& form, Host& host, int argc, char** argv
     }
     if (std::optional<SkinPlace> place = SkinPlaceOf(folder)) {
         form.OpenSkinPlace(std::move(*place));
-    } else if (NamedAsPackage(folder)) {
-        host.ShowError(QString::fromStdString(folder + " is not a package"));
-    } else {
-        host.ShowError(QString::fromStdString(folder + " is not a folder"));
+        return;
     }
+    const ToolText why = NamedAsPackage(folder) ? ToolText::NotAPackage : ToolText::NotAFolder;
+    host.ShowError(
+        ToolTextOf(why, ToolLanguageFor(form.LanguageName())).arg(QString::fromStdString(folder)));
 }

@@ -32,6 +32,9 @@ int main(int argc, char** argv) {
     std::unique_ptr<TKelvaneForm> form;
     try {
         form = std::make_unique<TKelvaneForm>(host, programDir, FindSettingsFile(programDir, true));
+    } catch (const StartupError& e) {
+        QMessageBox::critical(nullptr, QApplication::applicationName(), StartupErrorText(e));
+        return 0;
     } catch (const std::exception& e) {
         QMessageBox::critical(nullptr, QApplication::applicationName(),
                               QString::fromStdString(e.what()));

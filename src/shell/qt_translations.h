@@ -16,5 +16,9 @@ public:
     ~QtTranslations();
 
 private:
+    void Remove();
+
     std::unique_ptr<QTranslator> japanese_;
+    // What the file dialogs ask of Qt's texts under names those translations do not have yet.
+    std::unique_ptr<QTranslator> renamed_;
 };

@@ -5,8 +5,6 @@
 #include "authoring/outlines.h"
 #include "authoring/repair.h"
 #include "authoring/skin_report.h"
-#include "present/repair_format.h"
-#include "present/report_format.h"
 #include "present/tool_texts.h"
 #include "shell/file_actions.h"
 
@@ -85,11 +83,15 @@ ReportWindow::ReportWindow(TKelvaneForm& form, ImageWidget* view)
     resize(720, 320);
     overlay_ = new ReportOverlay(view);
     connect(table_, &QTableWidget::itemSelectionChanged, this, [this] { SelectionChanged(); });
+    // A row's file opens in the usage map from the row's context menu, or a double-click.
+    usageMap_ = new QAction(table_);
+    connect(usageMap_, &QAction::triggered, this, [this] { OpenUsageMap(table_->currentRow()); });
+    connect(table_, &QTableWidget::cellDoubleClicked, this, [this](int row) { OpenUsageMap(row); });
     table_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(table_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        QMenu menu;
-        if (const QTableWidgetItem* item = table_->itemAt(at);
-            item && FillRowMenu(menu, item->row())) {
+        if (const QTableWidgetItem* item = table_->itemAt(at)) {
+            QMenu menu;
+            FillContextMenu(menu, item->row());
             menu.exec(table_->viewport()->mapToGlobal(at));
         }
     });
@@ -104,12 +106,6 @@ ReportWindow::ReportWindow(TKelvaneForm& form, ImageWidget* view)
     all->setShortcut(QKeySequence::SelectAll);
     connect(all, &QAction::triggered, table_, &QTableWidget::selectAll);
     addAction(all);
-    // A row's file opens in the usage map: from the row's context menu, or a double-click.
-    table_->setContextMenuPolicy(Qt::ActionsContextMenu);
-    usageMap_ = new QAction(table_);
-    connect(usageMap_, &QAction::triggered, this, [this] { OpenUsageMap(table_->currentRow()); });
-    table_->addAction(usageMap_);
-    connect(table_, &QTableWidget::cellDoubleClicked, this, [this](int row) { OpenUsageMap(row); });
     ApplyTexts();
 }
 
@@ -185,7 +181,7 @@ void ReportWindow::Refresh() {
         const int row = int(i);
         table_->setItem(row, kFileColumn, file);
         table_->setItem(row, kLineColumn, new LineCell(f.line));
-        table_->setItem(row, kKindColumn, new Cell(QString::fromUtf8(KindName(f.kind))));
+        table_->setItem(row, kKindColumn, new Cell(FindingKindIn(f.kind, language)));
         table_->setItem(row, kDetailsColumn, new Cell(FindingDetailsIn(f, language)));
     }
     table_->setSortingEnabled(true);
@@ -222,6 +218,13 @@ bool ReportWindow::FillRowMenu(QMenu& menu, int row) const {
     target.settingTxt = session.ProgramDir() / "setting.txt";
     target.line = f.line;
     return AddFileActions(menu, target, ToolLanguageFor(form_.LanguageName()));
+}
+
+void ReportWindow::FillContextMenu(QMenu& menu, int row) const {
+    if (FillRowMenu(menu, row)) {
+        menu.addSeparator();
+    }
+    menu.addAction(usageMap_);
 }
 
 void ReportWindow::SelectionChanged() {
@@ -318,8 +321,7 @@ void ReportWindow::RepairInto() {
     request.force = std::filesystem::is_regular_file(request.out);
     try {
         const RepairResult result = RepairSkin(form_.Session(), request);
-        const QString summary =
-            QString::fromStdString(RepairText(result, request.out.string())).trimmed();
+        const QString summary = RepairTextIn(result, request.out.string(), language).trimmed();
         if (QMessageBox::question(this, windowTitle(),
                                   ToolTextOf(ToolText::RepairDone, language).arg(summary)) ==
             QMessageBox::Yes) {
@@ -328,7 +330,7 @@ void ReportWindow::RepairInto() {
     } catch (const RepairError& e) {
         QMessageBox::warning(
             this, windowTitle(),
-            ToolTextOf(ToolText::CannotRepair, language).arg(DisplayName(e.what())));
+            ToolTextOf(ToolText::CannotRepair, language).arg(RepairErrorIn(e, language)));
     }
 }
 

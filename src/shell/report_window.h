@@ -34,6 +34,8 @@ public:
     // The context menu's actions for the finding of table row `row`: its file and its line of
     // setting.txt; false when none applies.
     bool FillRowMenu(QMenu& menu, int row) const;
+    // The whole context menu of table row `row`: those actions, then the usage map of its file.
+    void FillContextMenu(QMenu& menu, int row) const;
 
     QLabel* Summary() const { return summary_; }
     QTableWidget* Table() const { return table_; }

@@ -9,6 +9,7 @@
 
 #include <QCloseEvent>
 #include <QVBoxLayout>
+#include <algorithm>
 
 UsageWindow::UsageWindow(TKelvaneForm& form, ImageWidget* view)
     : QWidget(view->window(), Qt::Window), form_(form) {
@@ -51,6 +52,13 @@ void UsageWindow::ShowState(Aspect aspect) {
         FillFiles();
     } else if (aspect == Aspect::ToolTexts) {
         setWindowTitle(ToolTextOf(ToolText::UsageMapTitle, ToolLanguageFor(form_.LanguageName())));
+        // The legend and the chosen rectangle's line are in the tools' language too.
+        if (isVisible()) {
+            const std::optional<int> clicked = clicked_;
+            ShowFile();
+            clicked_ = clicked;
+            ShowOutline();
+        }
     }
 }
 
@@ -82,8 +90,12 @@ void UsageWindow::ShowFile() {
         const Viewer& viewer = session.Current();
         const int file = files_->currentData().toInt();
         usage_ = UsageOfBitmap(viewer, session.CurrentLoad(), file);
-        picture_ = UsageMapPicture(viewer, SkinBitmap(viewer, file), usage_);
+        picture_ = UsageMapPicture(viewer, SkinBitmap(viewer, file), usage_,
+                                   UsageLegendIn(ToolLanguageFor(form_.LanguageName())));
     }
+    // As the view's default size: on a screen of two device pixels per pixel the map keeps the
+    // size it has on a 1x screen, each of its pixels a whole block.
+    map_->SetScale(std::max(1, int(map_->devicePixelRatioF())));
     map_->FitTo(picture_.width(), picture_.height());
     map_->update();
     ShowOutline();
@@ -113,11 +125,10 @@ void UsageWindow::ShowOutline() {
             outlines.push_back(o.rect);
         }
     }
-    const QString line = UsedRectLine(viewer, used);
-    chosen_->setText(
-        outlines.empty()
-            ? ToolTextOf(ToolText::UsageNotOnView, ToolLanguageFor(form_.LanguageName())).arg(line)
-            : line);
+    const ToolLanguage language = ToolLanguageFor(form_.LanguageName());
+    const QString line = UsedRectLineIn(viewer, used, language);
+    chosen_->setText(outlines.empty() ? ToolTextOf(ToolText::UsageNotOnView, language).arg(line)
+                                      : line);
     overlay_->Show(std::move(outlines), {}, {});
 }
 

@@ -216,8 +216,8 @@ TEST(CompareInViewer, AnotherFolderIsLoadedAsTheSkinIs) {
     f.form->Item("CompareWith").Click();
     ASSERT_EQ(f.host.events.size(), 1u);
     EXPECT_EQ(f.host.events[0].text,
-              QString::fromUtf8(u8"setting.txt と比較できません: ") +
-                  QString::fromStdString(file + " is neither a folder nor a package"));
+              QString::fromUtf8(u8"setting.txt と比較できません: ") + QString::fromStdString(file) +
+                  QString::fromUtf8(u8" はフォルダでもパッケージでもありません"));
     EXPECT_EQ(f.form->Comparison().OtherName(), "Old");
 
     f.form->Item("OtherVersion").Click();
@@ -296,5 +296,6 @@ TEST(CompareInViewer, TheContactSheetIsSavedWhereTheAuthorChooses) {
     f.form->Item("ContactSheet").Click();
     ASSERT_EQ(f.host.events.size(), 1u);
     EXPECT_EQ(f.host.events[0].text,
-              QString::fromStdString(fifo.string()) + " is not a regular file");
+              QString::fromStdString(fifo.string()) +
+                  QString::fromUtf8(u8" に書き込めません: 通常のファイルではありません"));
 }

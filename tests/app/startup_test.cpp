@@ -57,6 +57,43 @@ TEST(Startup, AnEmptyLayoutDescriptionStopsTheStart) {
     EXPECT_THROW(TKelvaneForm(host, dir.path(), dir / "kelvane.ini"), StartupError);
 }
 
+TEST(Startup, AnEmptyLayoutDescriptionIsSaidInTheLanguageTheProgramWouldStartIn) {
+    struct Case {
+        const char* what;
+        bool languageFile;
+        const char* settings;
+        const char8_t* said; // SETTING stands for setting.txt's path
+    };
+    const Case cases[] = {
+        {"built-in texts", false, nullptr,
+         u8"SETTING には行がありません。最初の行はレイアウトの説明のタイトルです。"},
+        {"language.txt", true, nullptr,
+         u8"SETTING holds no line: the first line must be the title of the layout description."},
+        {"Japanese chosen", true, "[Main]\r\nLanguage=Japanese\r\n",
+         u8"SETTING には行がありません。最初の行はレイアウトの説明のタイトルです。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::filesystem::path setting = dir.Write("setting.txt", "");
+        if (c.languageFile) {
+            dir.Write("language.txt", "[English]\r\n");
+        }
+        if (c.settings) {
+            dir.Write("kelvane.ini", c.settings);
+        }
+        HeadlessHost host;
+        try {
+            TKelvaneForm form(host, dir.path(), dir / "kelvane.ini");
+            ADD_FAILURE() << "started";
+        } catch (const StartupError& e) {
+            EXPECT_EQ(StartupErrorText(e),
+                      QString::fromUtf8(reinterpret_cast<const char*>(c.said))
+                          .replace("SETTING", QString::fromStdString(setting.string())));
+        }
+    }
+}
+
 TEST(Startup, DefaultsWithoutSettingsFile) {
     TempDir dir;
     HeadlessHost host;

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 #include <map>
+#include <optional>
 
 namespace {
 
@@ -40,6 +41,16 @@ std::vector<std::string> Lines(const std::vector<Finding>& findings) {
         lines.push_back(std::string(KindName(f.kind)) + " " + f.file.value_or("-").toStdString());
     }
     return lines;
+}
+
+// Why RepairSkin refuses `request`, as its code; none when it writes the copy.
+std::optional<RepairError::Why> Refusal(const SkinSession& session, const RepairRequest& request) {
+    try {
+        RepairSkin(session, request);
+    } catch (const RepairError& e) {
+        return e.why;
+    }
+    return std::nullopt;
 }
 
 std::vector<std::string> Lines(const RepairResult& result) {
@@ -74,6 +85,9 @@ struct Depths {
     std::string bytes;
     // 0: not repairable.
     int repairedTo;
+    // Not repairable: why, as a code.
+    Repair::Why why = Repair::Why::None;
+    int channelBits = 0;
 };
 
 void PrintTo(const Depths& c, std::ostream* os) {
@@ -90,8 +104,11 @@ TEST_P(DepthRepairCase, KeepsEveryPixelOrRefuses) {
     if (c.repairedTo == 0) {
         EXPECT_FALSE(repair.notRepairable.isEmpty());
         EXPECT_TRUE(repair.bytes.empty());
+        EXPECT_EQ(repair.why, c.why);
+        EXPECT_EQ(repair.channelBits, c.channelBits);
         return;
     }
+    EXPECT_EQ(repair.why, Repair::Why::None);
     ASSERT_TRUE(repair.notRepairable.isEmpty()) << repair.notRepairable.toStdString();
     EXPECT_EQ(repair.bitsPerPixel, c.repairedTo);
     EXPECT_EQ(StoredDepth(repair.bytes), c.repairedTo);
@@ -129,18 +146,21 @@ constexpr std::array<uint32_t, 3> kPlainMasks = {0xFF0000, 0xFF00, 0xFF};
 
 INSTANTIATE_TEST_SUITE_P(
     Table, DepthRepairCase,
-    testing::Values(
-        Depths{"one_bit", BmpBytes(Pattern(9, 3, {kRed, kWhite}), Depth(1)), 8},
-        Depths{"four_bit", BmpBytes(Pattern(7, 5, kColours), Depth(4)), 8},
-        Depths{"four_bit_rle", BmpBytes(Pattern(7, 5, kColours), Rle4()), 8},
-        Depths{"sixteen_555", BmpBytes(Pattern(5, 4, kColours), Depth(16)), 24},
-        Depths{"sixteen_565", BmpBytes(Pattern(5, 4, kColours), Bitfields565()), 24},
-        Depths{"thirty_two_no_alpha", BmpBytes(Pattern(5, 4, kColours), Bits32(0)), 24},
-        Depths{"thirty_two_opaque", BmpBytes(Pattern(5, 4, kColours), Bits32(0xFF)), 24},
-        Depths{"thirty_two_half_alpha", BmpBytes(Pattern(5, 4, kColours), Bits32(0x80)), 0},
-        Depths{"thirty_two_alpha_varies", Masked32(kPlainMasks, 0x00FF0000, 0xFF0000FF), 0},
-        Depths{"thirty_two_ten_bit_channels",
-               Masked32({0x3FF00000, 0x000FFC00, 0x000003FF}, 0x3FF00000, 0x00000001), 0}));
+    testing::Values(Depths{"one_bit", BmpBytes(Pattern(9, 3, {kRed, kWhite}), Depth(1)), 8},
+                    Depths{"four_bit", BmpBytes(Pattern(7, 5, kColours), Depth(4)), 8},
+                    Depths{"four_bit_rle", BmpBytes(Pattern(7, 5, kColours), Rle4()), 8},
+                    Depths{"sixteen_555", BmpBytes(Pattern(5, 4, kColours), Depth(16)), 24},
+                    Depths{"sixteen_565", BmpBytes(Pattern(5, 4, kColours), Bitfields565()), 24},
+                    Depths{"thirty_two_no_alpha", BmpBytes(Pattern(5, 4, kColours), Bits32(0)), 24},
+                    Depths{"thirty_two_opaque", BmpBytes(Pattern(5, 4, kColours), Bits32(0xFF)),
+                           24},
+                    Depths{"thirty_two_half_alpha", BmpBytes(Pattern(5, 4, kColours), Bits32(0x80)),
+                           0, Repair::Why::AlphaChannel},
+                    Depths{"thirty_two_alpha_varies", Masked32(kPlainMasks, 0x00FF0000, 0xFF0000FF),
+                           0, Repair::Why::AlphaChannel},
+                    Depths{"thirty_two_ten_bit_channels",
+                           Masked32({0x3FF00000, 0x000FFC00, 0x000003FF}, 0x3FF00000, 0x00000001),
+                           0, Repair::Why::ChannelBits, 10}));
 
 // The fixture's skin with a file of each depth the file check refuses, one named in another
 // case, and litter.
@@ -182,6 +202,12 @@ TEST(Repair, MendsWhatItCanAndLeavesTheSkinAsItWas) {
                                  "renamed BTN_Hover.bmp", "converted BTN_Hover.bmp 1>8",
                                  "converted basic_interface/chip.bmp 32>24", "left-out ._back.bmp",
                                  "left-out BACK.BMP", "left-out Thumbs.db", "left-out __MACOSX/"}));
+    for (const Repair& r : result.repairs) {
+        EXPECT_EQ(r.why, r.kind != RepairKind::LeftOut ? Repair::Why::None
+                         : r.file == "BACK.BMP"        ? Repair::Why::NameTaken
+                                                       : Repair::Why::Litter)
+            << r.file.toStdString();
+    }
     EXPECT_EQ(Snapshot(f.Skin()), before);
 
     const auto copy = Snapshot(out);
@@ -272,14 +298,14 @@ TEST(Repair, NeverWritesOverWhatIsThereUnlessForcedNorIntoTheSkin) {
     f.Start();
     RepairRequest nothing;
     nothing.out = f.dir / "before";
-    EXPECT_THROW(RepairSkin(f.form->Session(), nothing), RepairError);
+    EXPECT_EQ(Refusal(f.form->Session(), nothing), RepairError::Why::NothingLoaded);
     EXPECT_FALSE(std::filesystem::exists(nothing.out));
     f.Open(f.Skin());
     const auto before = Snapshot(f.Skin());
     std::filesystem::create_directories(f.dir / "there");
     RepairRequest request;
     request.out = f.dir / "there";
-    EXPECT_THROW(RepairSkin(f.form->Session(), request), RepairError);
+    EXPECT_EQ(Refusal(f.form->Session(), request), RepairError::Why::OutThere);
     EXPECT_TRUE(std::filesystem::is_empty(f.dir / "there"));
     request.force = true;
     EXPECT_NO_THROW(RepairSkin(f.form->Session(), request));
@@ -287,10 +313,12 @@ TEST(Repair, NeverWritesOverWhatIsThereUnlessForcedNorIntoTheSkin) {
 
     for (const std::filesystem::path& skin : {f.Skin(), f.Skin() / "basic_interface"}) {
         request.out = skin;
-        EXPECT_THROW(RepairSkin(f.form->Session(), request), RepairError);
+        EXPECT_EQ(Refusal(f.form->Session(), request), RepairError::Why::HoldsInput);
     }
     request.out = f.Program();
-    EXPECT_THROW(RepairSkin(f.form->Session(), request), RepairError);
+    EXPECT_EQ(Refusal(f.form->Session(), request), RepairError::Why::HoldsInput);
+    request.out = f.dir / "there" / "back.bmp";
+    EXPECT_EQ(Refusal(f.form->Session(), request), RepairError::Why::NotFolder);
     EXPECT_EQ(Snapshot(f.Skin()), before);
 }
 
@@ -314,6 +342,13 @@ TEST(Repair, GivesAPackagesFilesTheirListedNames) {
     for (const Repair& r : result.repairs) {
         if (r.kind == RepairKind::LeftOut) {
             kinds.push_back(r.file.toStdString() + " " + r.reason.section(':', 0, 0).toStdString());
+            // The same, as codes.
+            EXPECT_EQ(r.why,
+                      r.reason == "litter" ? Repair::Why::Litter : Repair::Why::UnpacksWrongly)
+                << r.file.toStdString();
+            if (r.why == Repair::Why::UnpacksWrongly) {
+                EXPECT_EQ(QString::fromUtf8(KindName(r.finding)), r.reason.section(':', 0, 0));
+            }
         }
     }
     EXPECT_EQ(kinds, (std::vector<std::string>{"/tmp/evil.bmp unsafe-name",

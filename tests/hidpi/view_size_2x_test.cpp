@@ -1,7 +1,7 @@
 // The viewer's windows on a screen of two device pixels per logical pixel (QT_SCALE_FACTOR=2,
 // set before the application starts): the skin keeps the size it has on a 1x screen, every view
-// pixel is a 2 x 2 block, the pointer hits the view pixel it is over, and every menu and the
-// program's name fit.
+// pixel is a 2 x 2 block, the pointer hits the view pixel it is over, every menu and the
+// program's name fit, and the usage map keeps its 1x size too.
 #include "../shell/shell_fixture.h"
 
 #include <QApplication>
@@ -170,5 +170,27 @@ TEST(ViewSize2x, ThePointerHitsTheViewPixelOfItsDevicePixelAsTheWindowGetsIt) {
             QApplication::sendEvent(s.window->windowHandle(), &event);
         }
         EXPECT_EQ(s.form->Session().Current().Layout.Windows[0].Left != left, moves);
+    }
+}
+
+TEST(ViewSize2x, TheUsageMapHasItsSizeOnA1xScreenInExactBlocks) {
+    Shell2x s;
+    s.form->WMDropFiles({s.files.Skin().string()});
+    s.ActionOf("UsageMap")->trigger();
+    UsageWindow* usage = s.windows.usage.get();
+    ASSERT_TRUE(usage->isVisible());
+    auto* map = usage->findChild<ImageWidget*>();
+    ASSERT_NE(map, nullptr);
+    ASSERT_EQ(map->devicePixelRatioF(), 2);
+    const QImage& picture = usage->Picture();
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_EQ(map->size(), picture.size());
+    const QImage shown = map->grab().toImage();
+    ASSERT_EQ(shown.size(), picture.size() * 2);
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x) {
+            ASSERT_EQ(shown.pixel(x, y) & 0xFFFFFF, picture.pixel(x / 2, y / 2) & 0xFFFFFF)
+                << "device pixel " << x << "," << y;
+        }
     }
 }

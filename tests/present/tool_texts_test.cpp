@@ -4,6 +4,7 @@
 #include "io/package.h"
 #include "io/text_file.h"
 #include "layout/reader.h"
+#include "present/repair_format.h"
 #include "present/report_format.h"
 #include "present/tool_lines.h"
 #include "present/tool_texts.h"
@@ -14,6 +15,8 @@
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <string>
+#include <tuple>
 
 namespace {
 
@@ -292,5 +295,148 @@ TEST(ToolTexts, EveryCodedReasonHasJapaneseOfItsOwn) {
         const ReadFault fault{ReadFault::Kind(k), 7, 8, "\"x\""};
         EXPECT_NE(ReadFaultIn(fault, "words", ToolLanguage::Japanese), "words");
         EXPECT_EQ(ReadFaultIn(fault, "words", ToolLanguage::English), "words");
+    }
+}
+
+TEST(ToolTexts, EveryKindOfFindingHasAJapaneseNameOfItsOwn) {
+    QStringList japanese;
+    for (int kind = 0; kind <= int(FindingKind::CutShort); ++kind) {
+        const FindingKind k = FindingKind(kind);
+        SCOPED_TRACE(KindName(k));
+        EXPECT_EQ(FindingKindIn(k, ToolLanguage::English), QString::fromUtf8(KindName(k)));
+        japanese << FindingKindIn(k, ToolLanguage::Japanese);
+        EXPECT_NE(japanese.back(), QString::fromUtf8(KindName(k)));
+    }
+    japanese.removeDuplicates();
+    EXPECT_EQ(japanese.size(), int(FindingKind::CutShort) + 1);
+}
+
+TEST(ToolTexts, WhatARepairedCopyHoldsIsSaidInEitherLanguage) {
+    auto repair = [](RepairKind kind, const char* file) {
+        Repair r;
+        r.kind = kind;
+        r.file = file;
+        return r;
+    };
+    struct Case {
+        Repair repair;
+        std::u8string japanese;
+    };
+    std::vector<Case> cases;
+    Repair converted = repair(RepairKind::Converted, "a.bmp");
+    converted.fromBits = 16;
+    converted.toBits = 24;
+    cases.push_back(
+        {converted, u8"変換 a.bmp: 16 ビットを 24 ビットに、すべてのピクセルはそのまま"});
+    for (const auto& [why, bits, lost] :
+         {std::tuple(Repair::Why::ChannelBits, 10, u8"10 ビットのチャンネル"),
+          std::tuple(Repair::Why::AlphaChannel, 0, u8"アルファチャンネル"),
+          std::tuple(Repair::Why::ColoursChange, 0, u8"変わってしまう色")}) {
+        Repair r = repair(RepairKind::NotConverted, "b.bmp");
+        r.fromBits = 32;
+        r.why = why;
+        r.channelBits = bits;
+        r.reason = "why in English";
+        cases.push_back({r, u8"変換できず b.bmp: 32 ビットで" + std::u8string(lost) +
+                                u8"があり、ファイルチェックが受け付けるどの色数でもそのままには保"
+                                u8"てません。そのまま複製しました"});
+    }
+    Repair renamed = repair(RepairKind::Renamed, "B.BMP");
+    renamed.to = "b.bmp";
+    cases.push_back({renamed, u8"名前を変更 B.BMP: setting.txt の綴りどおり b.bmp に"});
+    Repair litter = repair(RepairKind::LeftOut, "Thumbs.db");
+    litter.why = Repair::Why::Litter;
+    litter.reason = "litter";
+    cases.push_back({litter, u8"除外 Thumbs.db: ファイルマネージャーか zip ツールが残したもので"
+                             u8"す。複製には入れていません"});
+    Repair taken = repair(RepairKind::LeftOut, "BACK.BMP");
+    taken.why = Repair::Why::NameTaken;
+    taken.reason = "named as another file";
+    cases.push_back({taken, u8"除外 BACK.BMP: 大文字小文字か文字コードだけが違う名前のファイルが"
+                            u8"複製にあります。複製には入れていません"});
+    Repair unsafe = repair(RepairKind::LeftOut, "/tmp/evil.bmp");
+    unsafe.why = Repair::Why::UnpacksWrongly;
+    unsafe.finding = FindingKind::UnsafeName;
+    unsafe.reason = "unsafe-name: every file of the copy has its listed name";
+    cases.push_back({unsafe, u8"除外 /tmp/evil.bmp: 危険な名前: 複製のファイルはすべて一覧どおりの"
+                             u8"名前です。複製には入れていません"});
+    Repair snapped = repair(RepairKind::Snapped, "c.bmp");
+    snapped.pixels = 3;
+    snapped.to = "fuchsia";
+    cases.push_back({snapped, u8"色を補正 c.bmp: マゼンタに近い 3 ピクセルをマゼンタにしました"});
+    snapped.to = "away";
+    cases.push_back(
+        {snapped, u8"色を補正 c.bmp: マゼンタに近い 3 ピクセルをマゼンタから離しました"});
+
+    RepairResult result;
+    QStringList lines;
+    for (const Case& c : cases) {
+        result.repairs.push_back(c.repair);
+        lines << Japanese(c.japanese.c_str());
+    }
+    result.written = {"a.bmp", "b.bmp"};
+    lines << Japanese(u8"%1 件を修復、2 個のファイルを /out に書き込みました").arg(cases.size());
+    EXPECT_EQ(RepairTextIn(result, "/out", ToolLanguage::English),
+              QString::fromStdString(RepairText(result, "/out")));
+    const QStringList japanese = RepairTextIn(result, "/out", ToolLanguage::Japanese).split('\n');
+    ASSERT_EQ(japanese.size(), lines.size() + 1);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        EXPECT_EQ(japanese[i], lines[i]);
+    }
+    EXPECT_EQ(japanese.back(), "");
+
+    const RepairResult nothing;
+    EXPECT_EQ(
+        RepairTextIn(nothing, "/out", ToolLanguage::Japanese),
+        Japanese(u8"修復するものはありませんでした、0 個のファイルを /out に書き込みました\n"));
+}
+
+TEST(ToolTexts, WhyNoRepairedCopyWasWrittenIsSaidInEitherLanguage) {
+    RepairError incomplete("cannot write /out/a.bmp: No space left on device: the copy in /out "
+                           "is incomplete",
+                           RepairError::Why::Incomplete, "/out/a.bmp");
+    incomplete.folder = "/out";
+    incomplete.output = {OutputFailure::Kind::NotRegularFile, {}};
+    RepairError zip("the zip failed: nothing was written", RepairError::Why::ZipFailed, "/o.zip");
+    zip.zip = PackageWriteError("no skin", PackageWriteError::Why::NothingLoaded);
+    const std::pair<RepairError, const char8_t*> cases[] = {
+        {RepairError("no skin is loaded: nothing to repair", RepairError::Why::NothingLoaded),
+         u8"スキンが読み込まれていないので、修復するものがありません"},
+        {RepairError("/out is there already: nothing was written", RepairError::Why::OutThere,
+                     "/out"),
+         u8"/out はすでにあります。何も書き込んでいません"},
+        {RepairError("/out is not a folder: nothing was written", RepairError::Why::NotFolder,
+                     "/out"),
+         u8"/out はフォルダではありません。何も書き込んでいません"},
+        {RepairError("/skin holds what the copy is made from: nothing was written",
+                     RepairError::Why::HoldsInput, "/skin"),
+         u8"/skin には複製の元になるファイルがあります。何も書き込んでいません"},
+        {incomplete, u8"/out/a.bmp に書き込めません: 通常のファイルではありません。/out の複製は"
+                     u8"不完全です"},
+        {zip, u8"スキンが読み込まれていないので、パッケージにするものがありません。何も書き込んで"
+              u8"いません"},
+    };
+    for (const auto& [error, japanese] : cases) {
+        SCOPED_TRACE(error.what());
+        EXPECT_EQ(RepairErrorIn(error, ToolLanguage::English), QString::fromUtf8(error.what()));
+        EXPECT_EQ(RepairErrorIn(error, ToolLanguage::Japanese), Japanese(japanese));
+    }
+}
+
+TEST(ToolTexts, WhyAnOutputWasNotWrittenIsSaidInEitherLanguage) {
+    const std::pair<OutputFailure, const char8_t*> cases[] = {
+        {{OutputFailure::Kind::NotRegularFile, {}},
+         u8"/o/sheet.png に書き込めません: 通常のファイルではありません"},
+        {{OutputFailure::Kind::ReadByRun, {}},
+         u8"/o/sheet.png に書き込めません: ビューアが読み込んでいるファイルです"},
+        {{OutputFailure::Kind::Error, "No space left on device"},
+         u8"/o/sheet.png に書き込めません: No space left on device"},
+    };
+    for (const auto& [failure, japanese] : cases) {
+        SCOPED_TRACE(int(failure.kind));
+        EXPECT_EQ(OutputFailureIn("/o/sheet.png", failure, ToolLanguage::English),
+                  QString::fromStdString(OutputFailureText("/o/sheet.png", failure)));
+        EXPECT_EQ(OutputFailureIn("/o/sheet.png", failure, ToolLanguage::Japanese),
+                  Japanese(japanese));
     }
 }

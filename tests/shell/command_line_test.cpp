@@ -2,6 +2,7 @@
 #include "../app/program_fixture.h"
 #include "io/ini_file.h"
 #include "shell/command_line.h"
+#include "shell_fixture.h"
 #include "support/archive_writer.h"
 
 #include <gtest/gtest.h>
@@ -45,7 +46,9 @@ TEST(CommandLine, ANameThatIsNoFolderIsSaidSo) {
     OpenCommandLineFolder(*f.form, f.host, 2, argv);
     ASSERT_EQ(f.host.events.size(), 1u);
     EXPECT_EQ(f.host.events[0].kind, HeadlessHost::Event::Kind::Error);
-    EXPECT_EQ(f.host.events[0].text, QString::fromStdString(argument + " is not a folder"));
+    // Without language.txt the viewer speaks Japanese.
+    EXPECT_EQ(f.host.events[0].text,
+              QString::fromStdString(argument) + QString::fromUtf8(u8" はフォルダではありません"));
     EXPECT_FALSE(f.form->Session().Shown().Loaded);
 
     // Without a name nothing happens.
@@ -69,7 +72,26 @@ TEST(CommandLine, OpensAPackageAndSaysSoOfOneThatIsNotThere) {
     char* again[] = {program.data(), gone.data(), nullptr};
     OpenCommandLineFolder(*f.form, f.host, 2, again);
     ASSERT_EQ(f.host.events.size(), 1u);
-    EXPECT_EQ(f.host.events[0].text, QString::fromStdString(gone + " is not a package"));
+    EXPECT_EQ(f.host.events[0].text,
+              QString::fromStdString(gone) + QString::fromUtf8(u8" はパッケージではありません"));
+}
+
+TEST(CommandLine, ANameThatIsNoSkinIsSaidSoInEnglishWithTheShippedLanguages) {
+    const std::pair<const char*, const char*> cases[] = {{"back.bmp", " is not a folder"},
+                                                         {"Gone.zip", " is not a package"}};
+    for (const auto& [name, said] : cases) {
+        SCOPED_TRACE(name);
+        ProgramFixture f;
+        f.dir.Write("program/language.txt", ShippedLanguages());
+        f.Start();
+        ASSERT_EQ(f.form->LanguageName(), "English");
+        std::string program = "kelvane";
+        std::string argument = (f.Skin() / name).string();
+        char* argv[] = {program.data(), argument.data(), nullptr};
+        OpenCommandLineFolder(*f.form, f.host, 2, argv);
+        ASSERT_EQ(f.host.events.size(), 1u);
+        EXPECT_EQ(f.host.events[0].text, QString::fromStdString(argument + said));
+    }
 }
 
 namespace {

@@ -112,6 +112,31 @@ TEST(FileActions, AReportRowOpensShowsAndLocatesItsFile) {
                                             QString::fromUtf8(u8"場所をコピー")}));
 }
 
+TEST(FileActions, ARowsContextMenuHoldsItsFileActionsAndItsUsageMap) {
+    RecordedDesktop desktop;
+    Shell s(ShippedLanguages());
+    WriteBmp(s.files.Skin() / "btn_hover.bmp", ProgramFixture::Solid(7, 4, kGreen), Depth(8));
+    s.ActionOf("Report1")->trigger();
+    s.form->WMDropFiles({s.files.Skin().string()});
+    QTableWidget* table = s.report->Table();
+    // The window's own menu, not the table's actions alone.
+    EXPECT_EQ(table->contextMenuPolicy(), Qt::CustomContextMenu);
+    const int row = RowOf(*table, "btn_hover.bmp");
+    ASSERT_NE(row, -1);
+    s.Action("Japanese")->trigger();
+    QMenu menu;
+    s.report->FillContextMenu(menu, row);
+    EXPECT_EQ(Texts(menu), (QStringList{QString::fromUtf8(u8"画像エディタで開く"),
+                                        QString::fromUtf8(u8"フォルダに表示"),
+                                        QString::fromUtf8(u8"場所をコピー"), QString(),
+                                        QString::fromUtf8(u8"このファイルの使用箇所マップ(&U)")}));
+    table->setCurrentCell(row, 0);
+    menu.actions().back()->trigger();
+    ASSERT_TRUE(s.form->UsageMapShown());
+    // The third file of the lists: back.bmp, btn.bmp, btn_hover.bmp.
+    EXPECT_EQ(s.form->UsageMapFile(), 2);
+}
+
 TEST(FileActions, AFileInsideAPackageShowsThePackage) {
     RecordedDesktop desktop;
     Shell s(ShippedLanguages());

@@ -11,17 +11,21 @@
 
 namespace {
 
-// Clicks `answer` in the message box once one is up; a dialog still up after `tries` looks is
-// closed, so that the test fails instead of waiting.
-void AnswerBox(QMessageBox::StandardButton answer, bool& done, int tries = 200) {
-    QTimer::singleShot(0, [answer, &done, tries] {
+// Clicks `answer` in the message box once one is up, keeping its text in `said`; a dialog still
+// up after `tries` looks is closed, so that the test fails instead of waiting.
+void AnswerBox(QMessageBox::StandardButton answer, bool& done, QString* said = nullptr,
+               int tries = 200) {
+    QTimer::singleShot(0, [answer, &done, said, tries] {
         QWidget* modal = QApplication::activeModalWidget();
         auto* box = qobject_cast<QMessageBox*>(modal);
         if (box) {
+            if (said) {
+                *said = box->text();
+            }
             box->button(answer)->click();
             done = true;
         } else if (tries > 0) {
-            AnswerBox(answer, done, tries - 1);
+            AnswerBox(answer, done, said, tries - 1);
         } else if (auto* dialog = qobject_cast<QDialog*>(modal)) {
             dialog->reject();
         }
@@ -29,15 +33,16 @@ void AnswerBox(QMessageBox::StandardButton answer, bool& done, int tries = 200) 
 }
 
 // Answers the save dialog with `out`, then the message box that follows with `answer`; `done`
-// once both were answered.
-void Answer(const std::filesystem::path& out, QMessageBox::StandardButton answer, bool& done) {
-    QTimer::singleShot(0, [out, answer, &done] {
+// once both were answered, with the box's text in `said`.
+void Answer(const std::filesystem::path& out, QMessageBox::StandardButton answer, bool& done,
+            QString* said = nullptr) {
+    QTimer::singleShot(0, [out, answer, &done, said] {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
         dialog->selectFile(QString::fromStdString(out.string()));
         static_cast<QDialog*>(dialog)->accept();
-        AnswerBox(answer, done);
+        AnswerBox(answer, done, said);
     });
 }
 
@@ -76,4 +81,71 @@ TEST(RepairWiring, TheReportWindowsButtonWritesTheCopyAndComparesWithIt) {
     ASSERT_TRUE(done);
     EXPECT_TRUE(std::filesystem::is_regular_file(s.files.dir / "Blue-repaired.zip"));
     EXPECT_FALSE(s.form->Session().Comparing());
+}
+
+TEST(RepairWiring, WhatWasRepairedAndWhyNothingWasWrittenAreInTheChosenLanguage) {
+    // "OUT" stands for the copy's path, "N" for how many files it holds, "FILE" for a file that
+    // is there.
+    struct Case {
+        const char* language;
+        const char8_t* done;
+        const char8_t* refused;
+    };
+    const Case cases[] = {
+        {"English",
+         u8"converted back.bmp: 16 bits to 24 bits, every pixel kept\n"
+         u8"left-out Thumbs.db: litter; not in the copy\n"
+         u8"2 repairs, N files written to OUT\n\nCompare the repaired copy with the skin?",
+         u8"Cannot write the repaired copy: FILE is not a folder: nothing was written"},
+        {"Japanese",
+         u8"変換 back.bmp: 16 ビットを 24 ビットに、すべてのピクセルはそのまま\n"
+         u8"除外 Thumbs.db: ファイルマネージャーか zip "
+         u8"ツールが残したものです。複製には入れていません\n"
+         u8"2 件を修復、N 個のファイルを OUT "
+         u8"に書き込みました\n\n修復した複製をスキンと比較しますか?",
+         u8"修復した複製を作成できません: FILE はフォルダではありません。何も書き込んでいません"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        Shell s(ShippedLanguages());
+        s.Action(c.language)->trigger();
+        WriteBmp(s.files.Skin() / "back.bmp", ProgramFixture::Solid(20, 10, kRed), Depth(16));
+        s.files.dir.Write("skins/Blue/Thumbs.db", "litter");
+        s.ActionOf("Report1")->trigger();
+        s.form->WMDropFiles({s.files.Skin().string()});
+        QPushButton* button = s.report->RepairButton();
+        ASSERT_TRUE(button->isEnabled());
+
+        const std::filesystem::path out = s.files.dir / "Blue-repaired";
+        bool done = false;
+        QString said;
+        Answer(out, QMessageBox::No, done, &said);
+        button->click();
+        ASSERT_TRUE(done);
+        size_t written = 0;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(out)) {
+            written += entry.is_regular_file() ? 1 : 0;
+        }
+        EXPECT_EQ(said, QString::fromUtf8(c.done)
+                            .replace("N", QString::number(written))
+                            .replace("OUT", QString::fromStdString(out.string())));
+
+        // A file of that name is no folder to write the copy into: refused, and said why.
+        const std::filesystem::path file = s.files.dir.Write("Blue-file", "x");
+        done = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            // Replacing it was asked and granted.
+            dialog->setOption(QFileDialog::DontConfirmOverwrite);
+            dialog->selectFile(QString::fromStdString(file.string()));
+            static_cast<QDialog*>(dialog)->accept();
+            AnswerBox(QMessageBox::Ok, done, &said);
+        });
+        button->click();
+        ASSERT_TRUE(done);
+        EXPECT_EQ(said, QString::fromUtf8(c.refused).replace(
+                            "FILE", QString::fromStdString(file.string())));
+        EXPECT_EQ(ReadAll(file), "x");
+    }
 }

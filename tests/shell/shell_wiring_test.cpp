@@ -1,5 +1,6 @@
 // The Qt shell only turns Qt events into the core's handlers and shows the core's state; these
 // tests check that wiring with the real windows on the offscreen platform.
+#include "present/tool_texts.h"
 #include "shell_fixture.h"
 #include "support/archive_writer.h"
 
@@ -162,10 +163,12 @@ namespace {
 // The report table's columns.
 enum { kFile, kLine, kKind, kDetails };
 
-// The row of the table that shows this kind of finding, or -1.
-int RowOfKind(QTableWidget* table, const QString& kind) {
+// The row of the table that shows this kind of finding, named in either language, or -1.
+int RowOfKind(QTableWidget* table, FindingKind kind) {
     for (int r = 0; r < table->rowCount(); ++r) {
-        if (table->item(r, kKind)->text() == kind) {
+        const QString shown = table->item(r, kKind)->text();
+        if (shown == FindingKindIn(kind, ToolLanguage::English) ||
+            shown == FindingKindIn(kind, ToolLanguage::Japanese)) {
             return r;
         }
     }
@@ -233,7 +236,7 @@ TEST(ShellWiring, ASelectedFindingIsOutlinedOverTheViewNotInIt) {
     const QImage view = s.form->Session().View().copy();
     s.ActionOf("Report1")->trigger();
     QTableWidget* table = s.report->Table();
-    const int row = RowOfKind(table, "becomes-key");
+    const int row = RowOfKind(table, FindingKind::BecomesKey);
     ASSERT_NE(row, -1);
     table->selectRow(row);
 
@@ -339,7 +342,7 @@ TEST(ReportWindow, AMissingFilesRowOutlinesWhereItWouldDrawInAStyleOfItsOwn) {
     LoadSkinWithFindings(s);
     QTableWidget* table = s.report->Table();
     ReportOverlay* overlay = s.report->Overlay();
-    table->selectRow(RowOfKind(table, "missing"));
+    table->selectRow(RowOfKind(table, FindingKind::Missing));
     // Main stands at 5,6; the back would fill it from 0,0 at 20 x 10.
     EXPECT_TRUE(overlay->Outlines().empty());
     EXPECT_EQ(overlay->AbsentOutlines(), (std::vector<Rect>{{5, 6, 25, 16}}));
@@ -349,7 +352,7 @@ TEST(ReportWindow, AMissingFilesRowOutlinesWhereItWouldDrawInAStyleOfItsOwn) {
     EXPECT_TRUE(corner == 0xFFFFFF || corner == 0xFF0000) << std::hex << corner;
 
     // With the button's row too, both styles show at once.
-    table->selectionModel()->select(table->model()->index(RowOfKind(table, "size"), 0),
+    table->selectionModel()->select(table->model()->index(RowOfKind(table, FindingKind::Size), 0),
                                     QItemSelectionModel::Select | QItemSelectionModel::Rows);
     EXPECT_EQ(overlay->Outlines(), (std::vector<Rect>{{7, 8, 14, 12}}));
     EXPECT_EQ(overlay->AbsentOutlines(), (std::vector<Rect>{{5, 6, 25, 16}}));
@@ -388,13 +391,42 @@ TEST(ReportWindow, TheDetailsColumnFollowsTheChosenLanguage) {
     EXPECT_EQ(table->item(0, kDetails)->text(), "no such file in the folder");
 }
 
+TEST(ReportWindow, TheKindColumnAndACopiedRowFollowTheChosenLanguage) {
+    Shell s(ShippedLanguages());
+    LoadSkinWithFindings(s);
+    QTableWidget* table = s.report->Table();
+    const std::vector<std::pair<const char*, const char8_t*>> kinds = {
+        {"missing", u8"ファイルなし"}, {"size", u8"大きさ"}, {"litter", u8"不要なファイル"}};
+    auto shown = [table] {
+        QStringList column;
+        for (int r = 0; r < table->rowCount(); ++r) {
+            column << table->item(r, kKind)->text();
+        }
+        return column;
+    };
+    const QStringList english = shown();
+    s.Action("Japanese")->trigger();
+    const QStringList japanese = shown();
+    ASSERT_EQ(japanese.size(), english.size());
+    for (const auto& [name, words] : kinds) {
+        ASSERT_TRUE(english.contains(name)) << name;
+        EXPECT_EQ(japanese[english.indexOf(name)], QString::fromUtf8(words)) << name;
+    }
+    // What the clipboard gets is what the table shows.
+    table->selectRow(english.indexOf("missing"));
+    EXPECT_TRUE(s.report->SelectedText().contains(QString::fromUtf8(u8"\tファイルなし\t")))
+        << s.report->SelectedText().toStdString();
+    s.Action("English")->trigger();
+    EXPECT_EQ(shown(), english);
+}
+
 TEST(ReportWindow, AFileThatIsNoBitmapIsToldWhyInTheChosenLanguage) {
     Shell s(ShippedLanguages());
     s.files.dir.Write("skins/Blue/back.bmp", "a text file saved under a bitmap's name");
     s.ActionOf("Report1")->trigger();
     s.form->WMDropFiles({s.files.Skin().string()});
     QTableWidget* table = s.report->Table();
-    const int row = RowOfKind(table, "unreadable");
+    const int row = RowOfKind(table, FindingKind::Unreadable);
     ASSERT_NE(row, -1);
     EXPECT_EQ(table->item(row, kDetails)->text(),
               "cannot be read: not a BMP file (it does not start with \"BM\")");

@@ -3,9 +3,11 @@
 // read the pixel under the pointer.
 #include "authoring/usage_map.h"
 #include "compose/draw_mode.h"
+#include "present/tool_texts.h"
 #include "shell_fixture.h"
 
 #include <QApplication>
+#include <QMenu>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -100,9 +102,11 @@ TEST(UsageWiring, AReportRowOpensTheMapOfItsFile) {
     ASSERT_NE(keyRow, -1);
     ASSERT_NE(missingRow, -1);
 
-    // The row's context menu.
-    EXPECT_EQ(table->contextMenuPolicy(), Qt::ActionsContextMenu);
-    ASSERT_TRUE(table->actions().contains(s.report->UsageMapAction()));
+    // The row's context menu, the report window's own beside the row's file actions.
+    EXPECT_EQ(table->contextMenuPolicy(), Qt::CustomContextMenu);
+    QMenu menu;
+    s.report->FillContextMenu(menu, keyRow);
+    ASSERT_TRUE(menu.actions().contains(s.report->UsageMapAction()));
     EXPECT_EQ(s.report->UsageMapAction()->text(), "&Usage map of this file");
     table->setCurrentCell(keyRow, 0);
     s.report->UsageMapAction()->trigger();
@@ -158,7 +162,42 @@ TEST(UsageWiring, ItsTextsFollowTheChosenLanguage) {
               QString::fromUtf8(u8"このファイルの使用箇所マップ(&U)"));
     s.ActionOf("PixelInfo")->trigger();
     s.PointTo(8, 7);
-    EXPECT_TRUE(s.PixelStatus()->Line().endsWith(
-        QString::fromUtf8(u8"他の使用箇所: Main line 16, normal look")))
+    EXPECT_TRUE(
+        s.PixelStatus()->Line().endsWith(QString::fromUtf8(u8"他の使用箇所: Main 16 行目、通常")))
         << s.PixelStatus()->Line().toStdString();
+}
+
+TEST(UsageWiring, TheLegendAndTheChosenLineFollowTheChosenLanguage) {
+    Shell s(ShippedLanguages());
+    s.files.dir.Write("program/setting.txt", LayoutReadingBackTwice());
+    s.form->WMDropFiles({s.files.Skin().string()});
+    s.ActionOf("UsageMap")->trigger();
+    UsageWindow* usage = s.windows.usage.get();
+    ASSERT_EQ(usage->Usage().fileIndex, 0);
+    const Viewer& viewer = s.form->Session().Current();
+    const QImage english = UsageMapPicture(viewer, SkinBitmap(viewer, 0), usage->Usage());
+    const QImage japanese = UsageMapPicture(viewer, SkinBitmap(viewer, 0), usage->Usage(),
+                                            UsageLegendIn(ToolLanguage::Japanese));
+    ASSERT_NE(english, japanese);
+    EXPECT_EQ(usage->Picture(), english);
+    // Back's columns 0 to 4 are read by lines 14 and 16: a click there chooses the smaller.
+    QApplication::processEvents();
+    auto* map = usage->findChild<ImageWidget*>();
+    ASSERT_NE(map, nullptr);
+    const int scale = UsageMapScale(20, 10);
+    QTest::mouseClick(map, Qt::LeftButton, {}, QPoint(8 + 2 * scale, 8 + 5 * scale));
+    const QString chosen = usage->Chosen()->text();
+    EXPECT_TRUE(chosen.endsWith("Main line 16, normal look, image; also read by 1"))
+        << chosen.toStdString();
+
+    // Switched while the window is open: the map, its legend and the chosen line follow.
+    s.Action("Japanese")->trigger();
+    EXPECT_EQ(usage->Picture(), japanese);
+    EXPECT_EQ(
+        usage->Chosen()->text(),
+        QString(chosen).replace("Main line 16, normal look, image; also read by 1",
+                                QString::fromUtf8(u8"Main 16 行目、通常、画像。1 も読みます")));
+    s.Action("English")->trigger();
+    EXPECT_EQ(usage->Picture(), english);
+    EXPECT_EQ(usage->Chosen()->text(), chosen);
 }

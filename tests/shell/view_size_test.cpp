@@ -2,9 +2,11 @@
 // pixel a block of device pixels, the pointer, outlines and marks in view pixels at every size,
 // and what the core and the settings file see stay view pixels.
 #include "io/text_file.h"
+#include "present/tool_texts.h"
 #include "shell/start_picture.h"
 #include "shell_fixture.h"
 
+#include <QAbstractFileIconProvider>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QScreen>
@@ -260,7 +262,9 @@ TEST(ViewSize, OutlinesAndMarksCoverWholeBlocks) {
     s.ActionOf("Report1")->trigger();
     QTableWidget* table = s.report->Table();
     for (int r = 0; r < table->rowCount(); ++r) {
-        if (table->item(r, 2)->text() == "becomes-key") {
+        // The tools speak Japanese without language.txt.
+        if (table->item(r, 2)->text() ==
+            FindingKindIn(FindingKind::BecomesKey, ToolLanguage::Japanese)) {
             table->selectRow(r);
         }
     }
@@ -325,6 +329,21 @@ TEST(QtTexts, TheStandardDialogsSpeakTheToolsLanguage) {
     EXPECT_EQ(cancel(), "Cancel");
     EXPECT_EQ(open(), "Open");
     EXPECT_EQ(s.window->Size()->Menu()->title(), "View si&ze");
+}
+
+TEST(QtTexts, TheFileDialogsKindsOfEntrySpeakTheToolsLanguage) {
+    Shell s(ShippedLanguages());
+    // What the file dialogs' Type column says of a folder (a file's kind is the desktop's).
+    const QAbstractFileIconProvider kinds;
+    const QFileInfo folder(QString::fromStdString(s.files.Skin().string()));
+    EXPECT_EQ(kinds.type(folder), "Folder");
+    s.Action("Japanese")->trigger();
+    EXPECT_EQ(kinds.type(folder), QString::fromUtf8(u8"フォルダ"));
+    // Qt's own translation still answers first.
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"),
+              QString::fromUtf8(u8"キャンセル"));
+    s.Action("English")->trigger();
+    EXPECT_EQ(kinds.type(folder), "Folder");
 }
 
 TEST(StartPicture, NamesTheMenusAsTheyReadAndWritesInTheToolsLanguage) {

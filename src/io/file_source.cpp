@@ -47,6 +47,11 @@ public:
         return buffer.Read(dir_ / name, maxBytes);
     }
 
+    std::span<uint8_t> ReadInto(const std::string& name, int64_t maxBytes,
+                                const std::function<uint8_t*(size_t)>& place) const override {
+        return ReadFileInto(dir_ / name, maxBytes, place);
+    }
+
     std::vector<uint8_t> ReadStart(const std::string& name, size_t bytes) const override {
         const std::filesystem::path path = dir_ / name;
         // Without waiting on a FIFO: only a regular file is read.
@@ -104,6 +109,15 @@ std::vector<uint8_t> FileSource::ReadStart(const std::string& name, size_t bytes
     FileBuffer buffer;
     const std::span<const uint8_t> whole = Read(name, limits::kMaxBmpFileBytes, buffer);
     return {whole.begin(), whole.begin() + ptrdiff_t(std::min(bytes, whole.size()))};
+}
+
+std::span<uint8_t> FileSource::ReadInto(const std::string& name, int64_t maxBytes,
+                                        const std::function<uint8_t*(size_t)>& place) const {
+    FileBuffer buffer;
+    const std::span<const uint8_t> bytes = Read(name, maxBytes, buffer);
+    uint8_t* into = place(bytes.size());
+    std::copy(bytes.begin(), bytes.end(), into);
+    return {into, bytes.size()};
 }
 
 std::shared_ptr<const FileSource> DiskFolder(const std::filesystem::path& dir) {

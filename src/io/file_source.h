@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -31,6 +32,10 @@ public:
     // larger than maxBytes, or it cannot be read.
     virtual std::span<const uint8_t> Read(const std::string& name, int64_t maxBytes,
                                           FileBuffer& buffer) const = 0;
+    // As Read, but into the memory that `place` gives for the file's size (see ReadFileInto),
+    // for bytes that are kept.
+    virtual std::span<uint8_t> ReadInto(const std::string& name, int64_t maxBytes,
+                                        const std::function<uint8_t*(size_t)>& place) const;
     // Whether what Read hands out lies in this source's own memory and stays as it is while
     // the source lives (a package's files), so that it need not be copied to be kept.
     virtual bool KeepsReadBytes() const { return false; }

@@ -132,6 +132,14 @@ ByteBlock ReadFileBlock(const std::filesystem::path& path, int64_t maxBytes) {
     return block;
 }
 
+std::span<uint8_t> ReadFileInto(const std::filesystem::path& path, int64_t maxBytes,
+                                const std::function<uint8_t*(size_t)>& place) {
+    const OpenFile file(path, maxBytes);
+    uint8_t* into = place(file.Size());
+    file.ReadAll(path, into);
+    return {into, file.Size()};
+}
+
 std::span<const uint8_t> FileBuffer::Read(const std::filesystem::path& path, int64_t maxBytes) {
     const OpenFile file(path, maxBytes);
     const size_t bytes = file.Size();

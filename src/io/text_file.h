@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <span>
 #include <stdexcept>
@@ -52,6 +53,13 @@ private:
 
 // The whole file in a ByteBlock; raises FileReadError as ReadFileBytes does.
 ByteBlock ReadFileBlock(const std::filesystem::path& path, int64_t maxBytes);
+
+// The whole file, read into the memory that `place` gives for its size: called once, when the
+// size is known and before a byte is read, so that bytes to be kept are read where they stay
+// instead of being copied there. Raises FileReadError as ReadFileBytes does; the memory placed
+// is then the caller's to take back.
+std::span<uint8_t> ReadFileInto(const std::filesystem::path& path, int64_t maxBytes,
+                                const std::function<uint8_t*(size_t)>& place);
 
 // Memory that files are read into one after another: each read reuses what the one before
 // allocated, so that reading many files neither allocates nor zero-fills for each.

@@ -128,35 +128,67 @@ int64_t DeclaredPixels(std::span<const uint8_t> start) {
     return w * h;
 }
 
-// The bytes of a file read whole for the sum, kept for its pixels: nothing when the sum is
-// already beyond what a skin may hold, or when the load must read the file again to tell why it
-// cannot be read or to decode an RLE stream.
-std::optional<EarlyRead> KeepEarly(std::span<const uint8_t> bytes, bool withinSum,
+// A file read whole onto `arena` for the sum, its bytes kept there for its pixels: nothing, and
+// the memory back to the arena, when the sum is already beyond what a skin may hold, or when
+// the load must read the file again to tell why it cannot be read or to decode an RLE stream.
+std::optional<EarlyRead> KeepEarly(std::span<uint8_t> bytes, void* block, bool withinSum,
                                    BitmapArena& arena) {
-    if (!withinSum) {
-        return std::nullopt;
+    std::optional<BmpHeader> header;
+    if (withinSum) {
+        try {
+            header = ReadBmpHeader(bytes);
+        } catch (const BMPFileError&) {
+        }
     }
-    try {
-        BmpHeader header = ReadBmpHeader(bytes);
-        if (IsRle(header)) {
+    if (header && !IsRle(*header)) {
+        const int64_t declared = BmpDeclaredBytes(bytes);
+        try {
+            return EarlyRead{KeepInPlace(bytes, block, *header, arena), int64_t(bytes.size()),
+                             declared};
+        } catch (const std::bad_alloc&) {
+            // KeepInPlace gave its hold back.
             return std::nullopt;
         }
-        return EarlyRead{KeepForDecoding(bytes, header, arena), int64_t(bytes.size()),
-                         BmpDeclaredBytes(bytes)};
-    } catch (const BMPFileError&) {
-    } catch (const std::bad_alloc&) {
     }
+    arena.Shrink(bytes.data(), bytes.size(), 0);
+    ReleaseBitmapPixels(block);
     return std::nullopt;
+}
+
+// The file `name` read whole onto `arena`, where its bytes stay if they are kept, and the block
+// they are held on; raises FileReadError, the memory back to the arena, when it cannot be read.
+std::pair<std::span<uint8_t>, void*> ReadOnto(const FileSource& source, const std::string& name,
+                                              BitmapArena& arena) {
+    void* block = nullptr;
+    uint8_t* at = nullptr;
+    size_t placed = 0;
+    try {
+        const std::span<uint8_t> bytes =
+            source.ReadInto(name, limits::kMaxBmpFileBytes, [&](size_t size) {
+                at = arena.Allocate(size, block);
+                placed = size;
+                return at;
+            });
+        return {bytes, block};
+    } catch (const FileReadError&) {
+        if (block) {
+            arena.Shrink(at, placed, 0);
+            ReleaseBitmapPixels(block);
+        }
+        throw;
+    }
 }
 
 // Refuses a skin whose bitmaps declare more pixels together than a skin may hold, before any of
 // them is made; a file that cannot be read counts nothing here, as the load tells it. Files
 // that the load decodes at once are looked at only where their headers begin; the others are
-// read whole, into `early` by file index, so that the load need not open them again.
-void CheckSkinPixels(const FileLists& lists, const std::array<ListedFolder, 3>& folders,
-                     const std::vector<bool>& drawnAtOnce, SkinLoadMemory& memory,
-                     std::vector<std::optional<EarlyRead>>& early) {
+// read whole, into `early` by file index, so that the load need not open them again. Returns
+// the bytes that the pixels of the files decoded at once take.
+int64_t CheckSkinPixels(const FileLists& lists, const std::array<ListedFolder, 3>& folders,
+                        const std::vector<bool>& drawnAtOnce, SkinLoadMemory& memory,
+                        std::vector<std::optional<EarlyRead>>& early) {
     int64_t total = 0;
+    int64_t atOnce = 0;
     size_t index = 0;
     for (size_t i = 0; i < lists.size(); ++i) {
         const ListedFolder& folder = folders[i];
@@ -167,16 +199,17 @@ void CheckSkinPixels(const FileLists& lists, const std::array<ListedFolder, 3>& 
             if (!found || !folder.source) {
                 continue;
             }
-            const bool readWhole = !(at < drawnAtOnce.size() && drawnAtOnce[at]) &&
-                                   !folder.source->KeepsReadBytes() &&
+            const bool decodedAtOnce = at < drawnAtOnce.size() && drawnAtOnce[at];
+            const bool readWhole = !decodedAtOnce && !folder.source->KeepsReadBytes() &&
                                    total <= limits::kMaxSkinPixels;
             try {
                 if (readWhole) {
-                    const std::span<const uint8_t> bytes =
-                        folder.source->Read(found->name, limits::kMaxBmpFileBytes, memory.File);
+                    const auto [bytes, block] =
+                        ReadOnto(*folder.source, found->name, memory.Bytes());
                     total +=
                         DeclaredPixels(bytes.first(std::min(bytes.size(), kDeclaredSizeBytes)));
-                    early.back() = KeepEarly(bytes, total <= limits::kMaxSkinPixels, memory.Bytes);
+                    early.back() =
+                        KeepEarly(bytes, block, total <= limits::kMaxSkinPixels, memory.Bytes());
                     continue;
                 }
             } catch (const FileReadError&) {
@@ -184,7 +217,12 @@ void CheckSkinPixels(const FileLists& lists, const std::array<ListedFolder, 3>& 
                 // bitmap may be still declares its pixels.
             }
             try {
-                total += DeclaredPixels(folder.source->ReadStart(found->name, kDeclaredSizeBytes));
+                const int64_t pixels =
+                    DeclaredPixels(folder.source->ReadStart(found->name, kDeclaredSizeBytes));
+                total += pixels;
+                if (decodedAtOnce) {
+                    atOnce += pixels * 4;
+                }
             } catch (const FileReadError&) {
             }
         }
@@ -199,6 +237,7 @@ void CheckSkinPixels(const FileLists& lists, const std::array<ListedFolder, 3>& 
                             " pixels together, more than this program loads for a skin (" +
                             std::to_string(limits::kMaxSkinPixels) + ")");
     }
+    return atOnce;
 }
 
 } // namespace
@@ -211,7 +250,7 @@ void LoadSkinFiles(Host& host, const MsgTable& msg, const FileLists& lists,
     files.clear();
     SkinLoadMemory memory;
     std::vector<std::optional<EarlyRead>> early;
-    CheckSkinPixels(lists, folders, drawnAtOnce, memory, early);
+    memory.Pixels->Expect(size_t(CheckSkinPixels(lists, folders, drawnAtOnce, memory, early)));
     for (size_t i = 0; i < lists.size(); ++i) {
         for (const FileNameSize& entry : lists[i]) {
             const size_t index = table.size();

@@ -191,6 +191,65 @@ TEST_F(LoadPass, BitmapsAreDecodedFromTheBytesTheLoadReadWhateverTheDiskHoldsLat
     }
 }
 
+// Files that wait to be decoded are read where their bytes stay; a file that is not kept gives
+// its memory back to the next one, and a kept file its gap and tail. Whatever lands on memory
+// given back, every bitmap comes out as it does alone.
+TEST_F(LoadPass, MemoryGivenBackByOneFileLeavesNothingInTheNext) {
+    BmpFormat eight;
+    eight.bitsPerPixel = 8;
+    BmpFormat rle = eight;
+    rle.rle = true;
+    const std::string longFile = BmpBytes(Pattern(300, 40, 5));
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool readable;
+    };
+    const std::vector<Case> cases = {
+        {"long", longFile, true},
+        {"cut", longFile.substr(0, longFile.size() - 7), false},
+        {"short", BmpBytes(Pattern(4, 3, 6)), true},
+        {"rle", BmpBytes(Pattern(8, 2, 7).copy(0, 0, 4, 1).scaled(8, 2), rle), true},
+        {"gap", WithGapAndTail(Pattern(9, 4, 8), 500, 20000), true},
+        {"tiny", BmpBytes(Pattern(2, 2, 9).copy(0, 0, 1, 1).scaled(2, 2), eight), true},
+        {"notbmp", std::string(5000, 'x'), false},
+        {"last", BmpBytes(Pattern(5, 5, 10)), true},
+    };
+    std::vector<QImage> expected;
+    for (const Case& c : cases) {
+        const std::filesystem::path path = dirs[0] / (std::string(c.name) + ".bmp");
+        std::ofstream(path, std::ios::binary) << c.bytes;
+        lists[0].push_back({c.name, 0, 0});
+        SkinFile alone;
+        if (c.readable) {
+            LoadSkinBitmap(alone, path, 0, 0);
+            expected.push_back(*alone.Bitmap());
+        } else {
+            EXPECT_THROW(LoadSkinBitmap(alone, path, 0, 0), BMPFileError) << c.name;
+            expected.emplace_back();
+        }
+    }
+    Run();
+    for (const Case& c : cases) {
+        WriteBmp(dirs[0] / (std::string(c.name) + ".bmp"), Pattern(1, 1, 11));
+    }
+
+    std::vector<std::pair<Kind, AnsiString>> questions;
+    for (const Case& c : cases) {
+        if (!c.readable) {
+            questions.push_back(Question(msg[kMsgFileUnreadable] + "\n" + c.name + "\n" +
+                                         msg[kMsgContinueChecking]));
+        }
+    }
+    EXPECT_EQ(Events(), questions);
+    ASSERT_EQ(table.size(), cases.size());
+    for (size_t k = 0; k < cases.size(); ++k) {
+        SCOPED_TRACE(cases[k].name);
+        ASSERT_TRUE(table[k].Bitmap());
+        EXPECT_TRUE(SameImage(*table[k].Bitmap(), expected[k]));
+    }
+}
+
 TEST_F(LoadPass, WrongDepthAndSizeAskTwiceThenTheCheckIsOff) {
     File(0, "frame", 280, 120, 16, 10, 10);
     File(0, "other", 5, 5, 4);

@@ -52,6 +52,10 @@ public:
         return ReadFileInto(dir_ / name, maxBytes, place);
     }
 
+    std::unique_ptr<OpenedFile> Open(const std::string& name, int64_t maxBytes) const override {
+        return std::make_unique<OpenedFile>(dir_ / name, maxBytes);
+    }
+
     std::vector<uint8_t> ReadStart(const std::string& name, size_t bytes) const override {
         const std::filesystem::path path = dir_ / name;
         // Without waiting on a FIFO: only a regular file is read.
@@ -109,6 +113,10 @@ std::vector<uint8_t> FileSource::ReadStart(const std::string& name, size_t bytes
     FileBuffer buffer;
     const std::span<const uint8_t> whole = Read(name, limits::kMaxBmpFileBytes, buffer);
     return {whole.begin(), whole.begin() + ptrdiff_t(std::min(bytes, whole.size()))};
+}
+
+std::unique_ptr<OpenedFile> FileSource::Open(const std::string&, int64_t) const {
+    return nullptr;
 }
 
 std::span<uint8_t> FileSource::ReadInto(const std::string& name, int64_t maxBytes,

@@ -39,6 +39,10 @@ public:
     // Whether what Read hands out lies in this source's own memory and stays as it is while
     // the source lives (a package's files), so that it need not be copied to be kept.
     virtual bool KeepsReadBytes() const { return false; }
+    // The file `name` opened to be read later (see OpenedFile), for a source whose files lie on
+    // disk; null for one that hands out its files from its own memory. Raises FileReadError as
+    // Read does.
+    virtual std::unique_ptr<OpenedFile> Open(const std::string& name, int64_t maxBytes) const;
     // At most the first `bytes` bytes of the file `name`, read without reading the rest of it;
     // raises FileReadError as Read does.
     virtual std::vector<uint8_t> ReadStart(const std::string& name, size_t bytes) const;

@@ -28,6 +28,33 @@ private:
 // maxBytes (checked before reading).
 std::string ReadFileBytes(const std::filesystem::path& path, int64_t maxBytes);
 
+// A regular file opened for reading, its size taken then: a reader that looks at the start of a
+// file first and reads it whole later opens it once.
+class OpenedFile {
+public:
+    // Raises FileReadError as ReadFileBytes does, before a byte is read.
+    OpenedFile(std::filesystem::path path, int64_t maxBytes);
+    OpenedFile(const OpenedFile&) = delete;
+    OpenedFile& operator=(const OpenedFile&) = delete;
+    ~OpenedFile();
+
+    size_t Size() const { return size_; }
+    // At most the first `bytes` bytes.
+    std::vector<uint8_t> Start(size_t bytes) const;
+    // The whole file into `into`, which holds Size() bytes. A file cut short since it was opened
+    // is a failed read (FileReadError).
+    void ReadAll(uint8_t* into) const;
+
+private:
+    // Up to `bytes` bytes from offset `from`; fewer at the file's end or on a failed read.
+    size_t ReadAt(uint8_t* into, size_t bytes, size_t from) const;
+    void Close();
+
+    std::filesystem::path path_;
+    int fd_;
+    size_t size_ = 0;
+};
+
 // Bytes written once before they are read, such as a whole package and what it unpacks to: not
 // zero-filled first, and in huge pages where the system offers them, so that filling many
 // megabytes does not take a page fault for every few kilobytes.
@@ -67,6 +94,8 @@ class FileBuffer {
 public:
     // The whole file, valid until the next Read. Raises FileReadError as ReadFileBytes does.
     std::span<const uint8_t> Read(const std::filesystem::path& path, int64_t maxBytes);
+    // The whole of a file opened before, valid until the next Read.
+    std::span<const uint8_t> Read(const OpenedFile& file);
 
 private:
     std::unique_ptr<uint8_t[]> bytes_;

@@ -46,7 +46,7 @@ struct EarlyRead {
 // when the file was read before.
 void LoadEntry(const ListedFolder& folder, const FileNameSize& entry, SkinFile& slot,
                LoadedFile& file, SkinLoadMemory& memory, bool drawnAtOnce,
-               const std::optional<EarlyRead>& early) {
+               const std::optional<EarlyRead>& early, std::unique_ptr<OpenedFile> opened) {
     const std::optional<NameIndex::Found> found = folder.Find(SkinFileName(entry.Name));
     const std::string name = found ? found->name : SkinFileText(entry.Name).toStdString();
     const std::string path =
@@ -64,8 +64,20 @@ void LoadEntry(const ListedFolder& folder, const FileNameSize& entry, SkinFile& 
             file.declaredBytes = early->declaredBytes;
             return early->bytes->Bytes();
         }
-        const std::span<const uint8_t> bytes =
-            folder.source->Read(*file.onDisk, limits::kMaxBmpFileBytes, memory.File);
+        std::span<const uint8_t> bytes;
+        bool whole = false;
+        if (opened) {
+            try {
+                bytes = memory.File.Read(*opened);
+                whole = true;
+            } catch (const FileReadError&) {
+                // Cut short since it was opened: read as it is now, as if it had not been.
+            }
+            opened.reset();
+        }
+        if (!whole) {
+            bytes = folder.source->Read(*file.onDisk, limits::kMaxBmpFileBytes, memory.File);
+        }
         file.bytes = int64_t(bytes.size());
         file.declaredBytes = BmpDeclaredBytes(bytes);
         return bytes;
@@ -99,6 +111,9 @@ void LoadEntry(const ListedFolder& folder, const FileNameSize& entry, SkinFile& 
 // otherwise). Zero for a file the decoder refuses whatever the skin's sum: no BMP, or a bitmap
 // beyond the limits of one.
 constexpr size_t kDeclaredSizeBytes = 26;
+// Files left open between the sum and the load, well below the usual limit of a process's open
+// files.
+constexpr size_t kMostFilesHeldOpen = 256;
 
 int64_t DeclaredPixels(std::span<const uint8_t> start) {
     auto le = [&](size_t at, int width) {
@@ -182,19 +197,23 @@ std::pair<std::span<uint8_t>, void*> ReadOnto(const FileSource& source, const st
 // Refuses a skin whose bitmaps declare more pixels together than a skin may hold, before any of
 // them is made; a file that cannot be read counts nothing here, as the load tells it. Files
 // that the load decodes at once are looked at only where their headers begin; the others are
-// read whole, into `early` by file index, so that the load need not open them again. Returns
-// the bytes that the pixels of the files decoded at once take.
+// read whole, into `early` by file index, so that the load need not open them again; those on
+// disk are left open, in `opened` by file index, for the same reason. Returns the bytes that the
+// pixels of the files decoded at once take.
 int64_t CheckSkinPixels(const FileLists& lists, const std::array<ListedFolder, 3>& folders,
                         const std::vector<bool>& drawnAtOnce, SkinLoadMemory& memory,
-                        std::vector<std::optional<EarlyRead>>& early) {
+                        std::vector<std::optional<EarlyRead>>& early,
+                        std::vector<std::unique_ptr<OpenedFile>>& opened) {
     int64_t total = 0;
     int64_t atOnce = 0;
+    size_t held = 0;
     size_t index = 0;
     for (size_t i = 0; i < lists.size(); ++i) {
         const ListedFolder& folder = folders[i];
         for (const FileNameSize& entry : lists[i]) {
             const size_t at = index++;
             early.emplace_back();
+            opened.emplace_back();
             const std::optional<NameIndex::Found> found = folder.Find(SkinFileName(entry.Name));
             if (!found || !folder.source) {
                 continue;
@@ -216,9 +235,19 @@ int64_t CheckSkinPixels(const FileLists& lists, const std::array<ListedFolder, 3
                 // Looked at again below, as a file that is not read whole: one larger than a
                 // bitmap may be still declares its pixels.
             }
+            if (decodedAtOnce && held < kMostFilesHeldOpen) {
+                // Kept open for the load, which then need not open it again.
+                try {
+                    opened[at] = folder.source->Open(found->name, limits::kMaxBmpFileBytes);
+                } catch (const FileReadError&) {
+                    // Looked at below as before; the load tells why it cannot be read.
+                }
+            }
             try {
-                const int64_t pixels =
-                    DeclaredPixels(folder.source->ReadStart(found->name, kDeclaredSizeBytes));
+                const int64_t pixels = DeclaredPixels(
+                    opened[at] ? opened[at]->Start(kDeclaredSizeBytes)
+                               : folder.source->ReadStart(found->name, kDeclaredSizeBytes));
+                held += opened[at] ? 1 : 0;
                 total += pixels;
                 if (decodedAtOnce) {
                     atOnce += pixels * 4;
@@ -250,14 +279,17 @@ void LoadSkinFiles(Host& host, const MsgTable& msg, const FileLists& lists,
     files.clear();
     SkinLoadMemory memory;
     std::vector<std::optional<EarlyRead>> early;
-    memory.Pixels->Expect(size_t(CheckSkinPixels(lists, folders, drawnAtOnce, memory, early)));
+    std::vector<std::unique_ptr<OpenedFile>> opened;
+    memory.Pixels->Expect(
+        size_t(CheckSkinPixels(lists, folders, drawnAtOnce, memory, early, opened)));
     for (size_t i = 0; i < lists.size(); ++i) {
         for (const FileNameSize& entry : lists[i]) {
             const size_t index = table.size();
             table.emplace_back();
             try {
                 LoadEntry(folders[i], entry, table.back(), files.emplace_back(), memory,
-                          index < drawnAtOnce.size() && drawnAtOnce[index], early[index]);
+                          index < drawnAtOnce.size() && drawnAtOnce[index], early[index],
+                          std::move(opened[index]));
             } catch (const BMPFileError&) {
                 if (i == kImgList) {
                     host.ShowMessage(msg[kMsgImgFileUnreadable] + "\n" + entry.Name);

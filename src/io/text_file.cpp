@@ -62,10 +62,10 @@ void OpenedFile::Close() {
     }
 }
 
-size_t OpenedFile::ReadAt(uint8_t* into, size_t bytes, size_t from) const {
+size_t OpenedFile::ReadUpTo(uint8_t* into, size_t bytes, size_t enough) const {
     size_t done = 0;
-    while (done < bytes) {
-        const ssize_t n = ::pread(fd_, into + done, bytes - done, off_t(from + done));
+    while (done < enough) {
+        const ssize_t n = ::pread(fd_, into + done, bytes - done, off_t(done));
         if (n < 0 && errno == EINTR) {
             continue;
         }
@@ -78,14 +78,21 @@ size_t OpenedFile::ReadAt(uint8_t* into, size_t bytes, size_t from) const {
 }
 
 void OpenedFile::ReadAll(uint8_t* into) const {
-    if (ReadAt(into, size_, 0) != size_) {
+    if (ReadUpTo(into, size_, size_) != size_) {
+        throw FileReadError("cannot read " + path_.string(), {ReadFault::Kind::CannotRead});
+    }
+}
+
+void OpenedFile::ReadUnchanged(uint8_t* into) const {
+    // The byte more is asked for with the rest: an unchanged file costs no read of its own.
+    if (ReadUpTo(into, size_ + 1, size_) != size_) {
         throw FileReadError("cannot read " + path_.string(), {ReadFault::Kind::CannotRead});
     }
 }
 
 std::vector<uint8_t> OpenedFile::Start(size_t bytes) const {
     std::vector<uint8_t> start(bytes);
-    start.resize(ReadAt(start.data(), bytes, 0));
+    start.resize(ReadUpTo(start.data(), bytes, bytes));
     return start;
 }
 
@@ -142,11 +149,17 @@ std::span<uint8_t> ReadFileInto(const std::filesystem::path& path, int64_t maxBy
 }
 
 std::span<const uint8_t> FileBuffer::Read(const std::filesystem::path& path, int64_t maxBytes) {
-    return Read(OpenedFile(path, maxBytes));
+    const OpenedFile file(path, maxBytes);
+    file.ReadAll(Room(file.Size()));
+    return {bytes_.get(), file.Size()};
 }
 
 std::span<const uint8_t> FileBuffer::Read(const OpenedFile& file) {
-    const size_t bytes = file.Size();
+    file.ReadUnchanged(Room(file.Size() + 1));
+    return {bytes_.get(), file.Size()};
+}
+
+uint8_t* FileBuffer::Room(size_t bytes) {
     if (bytes > capacity_ || (capacity_ > kLargestKeptBytes && bytes <= kLargestKeptBytes)) {
         // Freed first, so that the old and the new buffer are never held together.
         bytes_.reset();
@@ -156,8 +169,7 @@ std::span<const uint8_t> FileBuffer::Read(const OpenedFile& file) {
         bytes_ = std::make_unique_for_overwrite<uint8_t[]>(wanted);
         capacity_ = wanted;
     }
-    file.ReadAll(bytes_.get());
-    return {bytes_.get(), bytes};
+    return bytes_.get();
 }
 
 namespace {

@@ -44,10 +44,14 @@ public:
     // The whole file into `into`, which holds Size() bytes. A file cut short since it was opened
     // is a failed read (FileReadError).
     void ReadAll(uint8_t* into) const;
+    // The same into `into` with room for one byte more, which tells a file grown since it was
+    // opened: that too is a failed read.
+    void ReadUnchanged(uint8_t* into) const;
 
 private:
-    // Up to `bytes` bytes from offset `from`; fewer at the file's end or on a failed read.
-    size_t ReadAt(uint8_t* into, size_t bytes, size_t from) const;
+    // Up to `bytes` bytes from the start, stopping once `enough` are read; fewer at the file's
+    // end or on a failed read.
+    size_t ReadUpTo(uint8_t* into, size_t bytes, size_t enough) const;
     void Close();
 
     std::filesystem::path path_;
@@ -94,10 +98,14 @@ class FileBuffer {
 public:
     // The whole file, valid until the next Read. Raises FileReadError as ReadFileBytes does.
     std::span<const uint8_t> Read(const std::filesystem::path& path, int64_t maxBytes);
-    // The whole of a file opened before, valid until the next Read.
+    // The whole of a file opened before, valid until the next Read; a file cut short or grown
+    // since it was opened is a failed read (FileReadError).
     std::span<const uint8_t> Read(const OpenedFile& file);
 
 private:
+    // At least `bytes` bytes to read into.
+    uint8_t* Room(size_t bytes);
+
     std::unique_ptr<uint8_t[]> bytes_;
     size_t capacity_ = 0;
 };

@@ -71,7 +71,8 @@ void LoadEntry(const ListedFolder& folder, const FileNameSize& entry, SkinFile& 
                 bytes = memory.File.Read(*opened);
                 whole = true;
             } catch (const FileReadError&) {
-                // Cut short since it was opened: read as it is now, as if it had not been.
+                // Cut short or grown since it was opened: read as it is now, as if it had not
+                // been opened.
             }
             opened.reset();
         }

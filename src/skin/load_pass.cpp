@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <sys/resource.h>
 
 namespace {
 
@@ -112,9 +113,16 @@ void LoadEntry(const ListedFolder& folder, const FileNameSize& entry, SkinFile& 
 // otherwise). Zero for a file the decoder refuses whatever the skin's sum: no BMP, or a bitmap
 // beyond the limits of one.
 constexpr size_t kDeclaredSizeBytes = 26;
-// Files left open between the sum and the load, well below the usual limit of a process's open
-// files.
-constexpr size_t kMostFilesHeldOpen = 256;
+// Files left open between the sum and the load: at most a quarter of what the process may have
+// open, so that every other file still opens, and never many.
+size_t MostFilesHeldOpen() {
+    constexpr size_t kMost = 256;
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) {
+        return kMost;
+    }
+    return std::min<size_t>(kMost, size_t(limit.rlim_cur / 4));
+}
 
 int64_t DeclaredPixels(std::span<const uint8_t> start) {
     auto le = [&](size_t at, int width) {
@@ -207,6 +215,7 @@ int64_t CheckSkinPixels(const FileLists& lists, const std::array<ListedFolder, 3
                         std::vector<std::unique_ptr<OpenedFile>>& opened) {
     int64_t total = 0;
     int64_t atOnce = 0;
+    const size_t mostHeld = MostFilesHeldOpen();
     size_t held = 0;
     size_t index = 0;
     for (size_t i = 0; i < lists.size(); ++i) {
@@ -236,7 +245,7 @@ int64_t CheckSkinPixels(const FileLists& lists, const std::array<ListedFolder, 3
                 // Looked at again below, as a file that is not read whole: one larger than a
                 // bitmap may be still declares its pixels.
             }
-            if (decodedAtOnce && held < kMostFilesHeldOpen) {
+            if (decodedAtOnce && held < mostHeld) {
                 // Kept open for the load, which then need not open it again.
                 try {
                     opened[at] = folder.source->Open(found->name, limits::kMaxBmpFileBytes);

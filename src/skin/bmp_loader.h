@@ -18,7 +18,7 @@
 
 // What the bitmaps of one load share: the arena their pixels come from (kept by every bitmap
 // still to be decoded; none: each gets memory of its own), the arena where the bytes they are
-// decoded from wait until then, and the buffer each file is read into first.
+// decoded from wait until then (Bytes()), and the buffer each file is read into first.
 struct SkinLoadMemory {
     std::shared_ptr<BitmapArena> Pixels = std::make_shared<BitmapArena>();
     FileBuffer File;

@@ -44,7 +44,7 @@ struct EarlyRead {
 };
 
 // Loads one entry into the last slot of `table`, noting in `file` what was found; from `early`
-// when the file was read before.
+// when the file was read before, through `opened` when it was opened before.
 void LoadEntry(const ListedFolder& folder, const FileNameSize& entry, SkinFile& slot,
                LoadedFile& file, SkinLoadMemory& memory, bool drawnAtOnce,
                const std::optional<EarlyRead>& early, std::unique_ptr<OpenedFile> opened) {

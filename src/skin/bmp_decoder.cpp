@@ -124,7 +124,17 @@ Palette ReadPalette(std::span<const uint8_t> file, const BmpHeader& h) {
 void DecodePaletteRow(const uint8_t* src, uint32_t* dst, int64_t width, int bpp,
                       const Palette& lut) {
     if (bpp == 8) {
-        for (int64_t x = 0; x < width; ++x) {
+        // Four at a time: the lookups of a group do not wait on one another.
+        int64_t x = 0;
+        for (; x + 4 <= width; x += 4) {
+            const uint32_t a = lut[src[x]], b = lut[src[x + 1]];
+            const uint32_t c = lut[src[x + 2]], d = lut[src[x + 3]];
+            dst[x] = a;
+            dst[x + 1] = b;
+            dst[x + 2] = c;
+            dst[x + 3] = d;
+        }
+        for (; x < width; ++x) {
             dst[x] = lut[src[x]];
         }
         return;

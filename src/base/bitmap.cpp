@@ -109,6 +109,9 @@ constexpr size_t kArenaBlockBytes = size_t(32) << 20;
 // Bitmaps from this size up get a block of their own.
 constexpr size_t kOwnBlockBytes = size_t(1) << 20;
 constexpr size_t kRowAlignment = 64;
+// A last huge page used less than this is made of small pages: their faults cost less than
+// filling the rest of the huge page.
+constexpr size_t kSmallTailBytes = size_t(1) << 20;
 
 // The last block of kArenaBlockBytes given up, kept for the next one asked for: a reload then
 // writes into memory that is already there instead of faulting in fresh pages.
@@ -122,19 +125,29 @@ BitmapBlock* MapBlock(size_t bytes) {
             return spare;
         }
     }
-    void* mapped = mmap(nullptr, bytes + kHugePage, PROT_READ | PROT_WRITE,
-                        MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    // The system aligns a large mapping to a huge page where it gives them; only elsewhere is a
+    // larger one trimmed, as splitting a mapping costs more than making it.
+    void* mapped = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapped == MAP_FAILED) {
         throw std::bad_alloc();
     }
-    // Trimmed to the huge-page boundaries inside the mapping.
-    auto* start = static_cast<uchar*>(mapped);
-    const size_t head = (kHugePage - reinterpret_cast<uintptr_t>(start) % kHugePage) % kHugePage;
-    if (head > 0) {
-        munmap(start, head);
+    auto* base = static_cast<uchar*>(mapped);
+    if (reinterpret_cast<uintptr_t>(base) % kHugePage != 0) {
+        munmap(mapped, bytes);
+        mapped = mmap(nullptr, bytes + kHugePage, PROT_READ | PROT_WRITE,
+                      MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapped == MAP_FAILED) {
+            throw std::bad_alloc();
+        }
+        auto* start = static_cast<uchar*>(mapped);
+        const size_t head =
+            (kHugePage - reinterpret_cast<uintptr_t>(start) % kHugePage) % kHugePage;
+        if (head > 0) {
+            munmap(start, head);
+        }
+        munmap(start + head + bytes, kHugePage - head);
+        base = start + head;
     }
-    munmap(start + head + bytes, kHugePage - head);
-    uchar* base = start + head;
 #if defined(MADV_HUGEPAGE)
     madvise(base, bytes, MADV_HUGEPAGE);
 #endif
@@ -153,6 +166,10 @@ void DropHold(BitmapBlock* block) {
     if (block->size == kArenaBlockBytes) {
         block->used = 0;
         block->holds = 1;
+#if defined(MADV_HUGEPAGE)
+        // The next arena may need more than this one did.
+        madvise(block->base, block->size, MADV_HUGEPAGE);
+#endif
         BitmapBlock* none = nullptr;
         if (spareBlock.compare_exchange_strong(none, block)) {
             return;
@@ -174,8 +191,7 @@ BitmapArena::~BitmapArena() {
     }
 }
 
-uchar* BitmapArena::Allocate(size_t bytes, void*& block) {
-    bytes = RoundUp(std::max<size_t>(bytes, 1), kRowAlignment);
+void BitmapArena::MakeRoom(size_t bytes) {
     if (!block_ || block_->size - block_->used < bytes) {
         BitmapBlock* fresh = MapBlock(std::max(kArenaBlockBytes, RoundUp(bytes, kHugePage)));
         if (block_) {
@@ -183,11 +199,42 @@ uchar* BitmapArena::Allocate(size_t bytes, void*& block) {
         }
         block_ = fresh;
     }
+}
+
+uchar* BitmapArena::Allocate(size_t bytes, void*& block) {
+    bytes = RoundUp(std::max<size_t>(bytes, 1), kRowAlignment);
+    MakeRoom(bytes);
     uchar* pixels = block_->base + block_->used;
     block_->used += bytes;
     block_->holds.fetch_add(1);
     block = block_;
     return pixels;
+}
+
+void BitmapArena::Shrink(const uchar* at, size_t bytes, size_t kept) {
+    bytes = RoundUp(std::max<size_t>(bytes, 1), kRowAlignment);
+    kept = RoundUp(std::max<size_t>(kept, 1), kRowAlignment);
+    if (block_ && kept < bytes && at + bytes == block_->base + block_->used) {
+        block_->used -= bytes - kept;
+    }
+}
+
+void BitmapArena::Expect(size_t bytes) {
+    bytes = RoundUp(bytes, kRowAlignment);
+    if (bytes == 0) {
+        return;
+    }
+    MakeRoom(bytes);
+#if defined(MADV_NOHUGEPAGE)
+    // Only a huge page that nothing has touched yet can still be made of small pages.
+    const size_t untouched = RoundUp(block_->used, kHugePage);
+    const size_t end = block_->used + bytes;
+    const size_t tail = end / kHugePage * kHugePage;
+    if (tail >= untouched && end > tail && end - tail < kSmallTailBytes) {
+        // To the block's end, so that allocations beyond the expected ones are small pages too.
+        madvise(block_->base + tail, block_->size - tail, MADV_NOHUGEPAGE);
+    }
+#endif
 }
 
 void ReleaseBitmapPixels(void* block) {

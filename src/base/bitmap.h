@@ -51,8 +51,18 @@ public:
     // Memory for `bytes` bytes, aligned for any row, and the block that its bitmap must release
     // (ReleaseBitmapPixels) when it is gone. Raises std::bad_alloc when the system has none.
     uchar* Allocate(size_t bytes, void*& block);
+    // Lets the newest allocation, `bytes` bytes at `at`, keep only its first `kept` bytes; the
+    // rest goes to the next one. Any other allocation is left as it is.
+    void Shrink(const uchar* at, size_t bytes, size_t kept);
+    // Says that the next allocations add up to about `bytes`. A huge page that they would use
+    // only a little of is then made of small pages, which cost a fault each but are filled only
+    // as far as they are used: a huge page is filled whole on its first touch.
+    void Expect(size_t bytes);
 
 private:
+    // Makes the newest block one with `bytes` bytes free.
+    void MakeRoom(size_t bytes);
+
     BitmapBlock* block_ = nullptr;
 };
 

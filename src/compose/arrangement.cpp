@@ -63,7 +63,16 @@ void RedrawView(Viewer& viewer, Host& host, const MsgTable& msgs) {
         CopyRect(viewer.View, 0, 0, viewer.BackBitmap,
                  {0, 0, viewer.View.width(), viewer.View.height()});
     } else {
-        viewer.View = viewer.BackBitmap.copy();
+        // Unfilled, then copied into: a view-sized bitmap gets memory of its own in huge pages,
+        // where a QImage copy would fault in every 4 KiB.
+        try {
+            viewer.View = NewUnfilledBitmap(viewer.BackBitmap.width(), viewer.BackBitmap.height());
+        } catch (const BitmapSizeError&) {
+            // As a copy whose memory could not be had.
+            viewer.View = QImage();
+        }
+        CopyRect(viewer.View, 0, 0, viewer.BackBitmap,
+                 {0, 0, viewer.View.width(), viewer.View.height()});
     }
     RedrawAllWindows(viewer, host, msgs);
 }

@@ -49,6 +49,15 @@ public:
         return buffer.Read(dir_ / name, maxBytes);
     }
 
+    std::span<uint8_t> ReadInto(const std::string& name, int64_t maxBytes,
+                                const std::function<uint8_t*(size_t)>& place) const override {
+        return ReadFileInto(dir_ / name, maxBytes, place);
+    }
+
+    std::unique_ptr<OpenedFile> Open(const std::string& name, int64_t maxBytes) const override {
+        return std::make_unique<OpenedFile>(dir_ / name, maxBytes);
+    }
+
     std::vector<uint8_t> ReadStart(const std::string& name, size_t bytes) const override {
         const std::filesystem::path path = dir_ / name;
         // Without waiting on a FIFO: only a regular file is read.
@@ -110,6 +119,19 @@ std::vector<uint8_t> FileSource::ReadStart(const std::string& name, size_t bytes
 
 HeldStart FileSource::ReadHeldStart(const std::string& name, int64_t) const {
     throw std::logic_error(PathOf(name) + " is not held in memory");
+}
+
+std::unique_ptr<OpenedFile> FileSource::Open(const std::string&, int64_t) const {
+    return nullptr;
+}
+
+std::span<uint8_t> FileSource::ReadInto(const std::string& name, int64_t maxBytes,
+                                        const std::function<uint8_t*(size_t)>& place) const {
+    FileBuffer buffer;
+    const std::span<const uint8_t> bytes = Read(name, maxBytes, buffer);
+    uint8_t* into = place(bytes.size());
+    std::copy(bytes.begin(), bytes.end(), into);
+    return {into, bytes.size()};
 }
 
 std::shared_ptr<const FileSource> DiskFolder(const std::filesystem::path& dir) {

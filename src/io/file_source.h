@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -48,6 +49,14 @@ public:
     // without reading the rest. Raises FileReadError as Read does, and std::logic_error from a
     // source that does not hold its files.
     virtual HeldStart ReadHeldStart(const std::string& name, int64_t maxBytes) const;
+    // As Read, but into the memory that `place` gives for the file's size (see ReadFileInto),
+    // for bytes that are kept.
+    virtual std::span<uint8_t> ReadInto(const std::string& name, int64_t maxBytes,
+                                        const std::function<uint8_t*(size_t)>& place) const;
+    // The file `name` opened to be read later (see OpenedFile), for a source whose files lie on
+    // disk; null for one that hands out its files from its own memory. Raises FileReadError as
+    // Read does.
+    virtual std::unique_ptr<OpenedFile> Open(const std::string& name, int64_t maxBytes) const;
     // At most the first `bytes` bytes of the file `name`, read without reading the rest of it;
     // raises FileReadError as Read does.
     virtual std::vector<uint8_t> ReadStart(const std::string& name, size_t bytes) const;

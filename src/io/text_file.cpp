@@ -19,79 +19,87 @@ constexpr size_t kLargestKeptBytes = size_t(16) << 20;
 // Enough for most skin bitmaps, so that a skin's files rarely allocate twice.
 constexpr size_t kFirstBufferBytes = size_t(256) << 10;
 
-// A regular file opened for reading, and its size.
-class OpenFile {
-public:
-    // Opening never waits: a FIFO without a writer, a device or a socket would hold the program
-    // forever. Anything but a regular file is refused once opened, before a byte is read.
-    OpenFile(const std::filesystem::path& path, int64_t maxBytes)
-        : fd_(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)) {
-        if (fd_ < 0) {
-            // A missing file says enough; any other failure says why.
-            const int error = errno;
-            throw FileReadError(
-                "cannot open " + path.string() +
-                    (error == ENOENT ? "" : ": " + std::string(std::strerror(error))),
-                {ReadFault::Kind::CannotOpen});
-        }
-        struct stat st {};
-        if (::fstat(fd_, &st) != 0) {
-            Close();
-            throw FileReadError("cannot read " + path.string(), {ReadFault::Kind::CannotRead});
-        }
-        if (!S_ISREG(st.st_mode)) {
-            Close();
-            throw FileReadError(path.string() + " is not a regular file",
-                                {ReadFault::Kind::NotRegularFile});
-        }
-        if (st.st_size > maxBytes) {
-            Close();
-            throw FileReadError(path.string() + " is larger than this program reads (" +
-                                    std::to_string(maxBytes) + " bytes)",
-                                {ReadFault::Kind::TooBig, maxBytes});
-        }
-        size_ = size_t(st.st_size);
-    }
-    OpenFile(const OpenFile&) = delete;
-    OpenFile& operator=(const OpenFile&) = delete;
-    ~OpenFile() { Close(); }
-
-    size_t Size() const { return size_; }
-
-    // Reads the whole file into `into`, which holds Size() bytes. A file cut short since it was
-    // opened is a failed read.
-    void ReadAll(const std::filesystem::path& path, uint8_t* into) const {
-        size_t done = 0;
-        while (done < size_) {
-            const ssize_t n = ::pread(fd_, into + done, size_ - done, off_t(done));
-            if (n < 0 && errno == EINTR) {
-                continue;
-            }
-            if (n <= 0) {
-                throw FileReadError("cannot read " + path.string(), {ReadFault::Kind::CannotRead});
-            }
-            done += size_t(n);
-        }
-    }
-
-private:
-    void Close() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-            fd_ = -1;
-        }
-    }
-
-    int fd_;
-    size_t size_ = 0;
-};
-
 } // namespace
 
+// Opening never waits: a FIFO without a writer, a device or a socket would hold the program
+// forever. Anything but a regular file is refused once opened, before a byte is read.
+OpenedFile::OpenedFile(std::filesystem::path path, int64_t maxBytes)
+    : path_(std::move(path)), fd_(::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)) {
+    if (fd_ < 0) {
+        // A missing file says enough; any other failure says why.
+        const int error = errno;
+        throw FileReadError("cannot open " + path_.string() +
+                                (error == ENOENT ? "" : ": " + std::string(std::strerror(error))),
+                            {ReadFault::Kind::CannotOpen});
+    }
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) {
+        Close();
+        throw FileReadError("cannot read " + path_.string(), {ReadFault::Kind::CannotRead});
+    }
+    if (!S_ISREG(st.st_mode)) {
+        Close();
+        throw FileReadError(path_.string() + " is not a regular file",
+                            {ReadFault::Kind::NotRegularFile});
+    }
+    if (st.st_size > maxBytes) {
+        Close();
+        throw FileReadError(path_.string() + " is larger than this program reads (" +
+                                std::to_string(maxBytes) + " bytes)",
+                            {ReadFault::Kind::TooBig, maxBytes});
+    }
+    size_ = size_t(st.st_size);
+}
+
+OpenedFile::~OpenedFile() {
+    Close();
+}
+
+void OpenedFile::Close() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+}
+
+size_t OpenedFile::ReadUpTo(uint8_t* into, size_t bytes, size_t enough) const {
+    size_t done = 0;
+    while (done < enough) {
+        const ssize_t n = ::pread(fd_, into + done, bytes - done, off_t(done));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            break;
+        }
+        done += size_t(n);
+    }
+    return done;
+}
+
+void OpenedFile::ReadAll(uint8_t* into) const {
+    if (ReadUpTo(into, size_, size_) != size_) {
+        throw FileReadError("cannot read " + path_.string(), {ReadFault::Kind::CannotRead});
+    }
+}
+
+void OpenedFile::ReadUnchanged(uint8_t* into) const {
+    // The byte more is asked for with the rest: an unchanged file costs no read of its own.
+    if (ReadUpTo(into, size_ + 1, size_) != size_) {
+        throw FileReadError("cannot read " + path_.string(), {ReadFault::Kind::CannotRead});
+    }
+}
+
+std::vector<uint8_t> OpenedFile::Start(size_t bytes) const {
+    std::vector<uint8_t> start(bytes);
+    start.resize(ReadUpTo(start.data(), bytes, bytes));
+    return start;
+}
+
 std::string ReadFileBytes(const std::filesystem::path& path, int64_t maxBytes) {
-    const OpenFile file(path, maxBytes);
+    const OpenedFile file(path, maxBytes);
     std::string bytes(file.Size(), '\0');
-    file.ReadAll(path, reinterpret_cast<uint8_t*>(bytes.data()));
+    file.ReadAll(reinterpret_cast<uint8_t*>(bytes.data()));
     return bytes;
 }
 
@@ -126,18 +134,29 @@ ByteBlock::~ByteBlock() {
 }
 
 ByteBlock ReadFileBlock(const std::filesystem::path& path, int64_t maxBytes) {
-    const OpenFile file(path, maxBytes);
+    const OpenedFile file(path, maxBytes);
     ByteBlock block(file.Size());
-    file.ReadAll(path, block.Data());
+    file.ReadAll(block.Data());
     return block;
 }
 
+std::span<uint8_t> ReadFileInto(const std::filesystem::path& path, int64_t maxBytes,
+                                const std::function<uint8_t*(size_t)>& place) {
+    const OpenedFile file(path, maxBytes);
+    uint8_t* into = place(file.Size());
+    file.ReadAll(into);
+    return {into, file.Size()};
+}
+
 std::span<const uint8_t> FileBuffer::Read(const std::filesystem::path& path, int64_t maxBytes) {
-    const OpenFile file(path, maxBytes);
-    const size_t bytes = file.Size();
-    uint8_t* into = Room(bytes);
-    file.ReadAll(path, into);
-    return {into, bytes};
+    const OpenedFile file(path, maxBytes);
+    file.ReadAll(Room(file.Size()));
+    return {bytes_.get(), file.Size()};
+}
+
+std::span<const uint8_t> FileBuffer::Read(const OpenedFile& file) {
+    file.ReadUnchanged(Room(file.Size() + 1));
+    return {bytes_.get(), file.Size()};
 }
 
 uint8_t* FileBuffer::Room(size_t bytes) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <span>
 #include <stdexcept>
@@ -26,6 +27,37 @@ private:
 // file (a FIFO, socket, device or folder, refused without waiting for it) or larger than
 // maxBytes (checked before reading).
 std::string ReadFileBytes(const std::filesystem::path& path, int64_t maxBytes);
+
+// A regular file opened for reading, its size taken then: a reader that looks at the start of a
+// file first and reads it whole later opens it once.
+class OpenedFile {
+public:
+    // Raises FileReadError as ReadFileBytes does, before a byte is read.
+    OpenedFile(std::filesystem::path path, int64_t maxBytes);
+    OpenedFile(const OpenedFile&) = delete;
+    OpenedFile& operator=(const OpenedFile&) = delete;
+    ~OpenedFile();
+
+    size_t Size() const { return size_; }
+    // At most the first `bytes` bytes.
+    std::vector<uint8_t> Start(size_t bytes) const;
+    // The whole file into `into`, which holds Size() bytes. A file cut short since it was opened
+    // is a failed read (FileReadError).
+    void ReadAll(uint8_t* into) const;
+    // The same into `into` with room for one byte more, which tells a file grown since it was
+    // opened: that too is a failed read.
+    void ReadUnchanged(uint8_t* into) const;
+
+private:
+    // Up to `bytes` bytes from the start, stopping once `enough` are read; fewer at the file's
+    // end or on a failed read.
+    size_t ReadUpTo(uint8_t* into, size_t bytes, size_t enough) const;
+    void Close();
+
+    std::filesystem::path path_;
+    int fd_;
+    size_t size_ = 0;
+};
 
 // Bytes written once before they are read, such as a whole package and what it unpacks to: not
 // zero-filled first, and in huge pages where the system offers them, so that filling many
@@ -53,6 +85,13 @@ private:
 // The whole file in a ByteBlock; raises FileReadError as ReadFileBytes does.
 ByteBlock ReadFileBlock(const std::filesystem::path& path, int64_t maxBytes);
 
+// The whole file, read into the memory that `place` gives for its size: called once, when the
+// size is known and before a byte is read, so that bytes to be kept are read where they stay
+// instead of being copied there. Raises FileReadError as ReadFileBytes does; the memory placed
+// is then the caller's to take back.
+std::span<uint8_t> ReadFileInto(const std::filesystem::path& path, int64_t maxBytes,
+                                const std::function<uint8_t*(size_t)>& place);
+
 // Memory that files are read into one after another: each read reuses what the one before
 // allocated, so that reading many files neither allocates nor zero-fills for each.
 class FileBuffer {
@@ -63,6 +102,9 @@ public:
     // valid until the next Read or Room, what the buffer held before lost. Raises
     // std::bad_alloc when the memory cannot be had.
     uint8_t* Room(size_t bytes);
+    // The whole of a file opened before, valid until the next Read; a file cut short or grown
+    // since it was opened is a failed read (FileReadError).
+    std::span<const uint8_t> Read(const OpenedFile& file);
 
 private:
     std::unique_ptr<uint8_t[]> bytes_;

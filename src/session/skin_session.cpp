@@ -182,6 +182,7 @@ std::vector<QImage> NewWindowBuffers(const WindowList& windows,
     buffers.reserve(windows.size());
     // A layout's buffers are made together and dropped together.
     BitmapArena arena;
+    arena.Expect(size_t(pixels) * 4);
     for (const vWindow& window : windows) {
         try {
             buffers.push_back(NewBitmap(window.Width, window.Height, kFuchsia, &arena));

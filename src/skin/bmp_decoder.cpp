@@ -10,6 +10,10 @@
 #include <new>
 #include <string>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr uint32_t kRgb = 0, kRle8 = 1, kRle4 = 2, kBitfields = 3, kAlphaBitfields = 6;
@@ -120,7 +124,17 @@ Palette ReadPalette(std::span<const uint8_t> file, const BmpHeader& h) {
 void DecodePaletteRow(const uint8_t* src, uint32_t* dst, int64_t width, int bpp,
                       const Palette& lut) {
     if (bpp == 8) {
-        for (int64_t x = 0; x < width; ++x) {
+        // Four at a time: the lookups of a group do not wait on one another.
+        int64_t x = 0;
+        for (; x + 4 <= width; x += 4) {
+            const uint32_t a = lut[src[x]], b = lut[src[x + 1]];
+            const uint32_t c = lut[src[x + 2]], d = lut[src[x + 3]];
+            dst[x] = a;
+            dst[x + 1] = b;
+            dst[x + 2] = c;
+            dst[x + 3] = d;
+        }
+        for (; x < width; ++x) {
             dst[x] = lut[src[x]];
         }
         return;
@@ -148,19 +162,46 @@ void DecodeMaskedRow(const uint8_t* src, uint32_t* dst, int64_t width, int bpp, 
     }
 }
 
-void DecodeRgb24Row(const uint8_t* src, uint32_t* dst, int64_t width) {
+// Blue, green and red bytes into pixel words, quantised (QuantisePixel) when `quantise` says so:
+// in the same pass, while the row is at hand.
+template <bool quantise> void DecodeRgb24Row(const uint8_t* src, uint32_t* dst, int64_t width) {
+    const auto finish = [](uint32_t p) { return quantise ? QuantisePixel(p) : kOpaque | p; };
     int64_t x = 0;
+#if defined(__SSE2__)
+    if constexpr (std::endian::native == std::endian::little) {
+        // Four pixels from each 16 bytes, while at least 16 are left: pixel k lies 3k bytes in,
+        // so the load shifted k bytes up puts it in word k. The top bytes are set below.
+        const __m128i lanes[4] = {_mm_setr_epi32(-1, 0, 0, 0), _mm_setr_epi32(0, -1, 0, 0),
+                                  _mm_setr_epi32(0, 0, -1, 0), _mm_setr_epi32(0, 0, 0, -1)};
+        for (; x + 6 <= width; x += 4, src += 12) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+            __m128i p = _mm_or_si128(_mm_or_si128(_mm_and_si128(v, lanes[0]),
+                                                  _mm_and_si128(_mm_slli_si128(v, 1), lanes[1])),
+                                     _mm_or_si128(_mm_and_si128(_mm_slli_si128(v, 2), lanes[2]),
+                                                  _mm_and_si128(_mm_slli_si128(v, 3), lanes[3])));
+            if constexpr (quantise) {
+                const __m128i kept = _mm_and_si128(p, _mm_set1_epi32(0xF8FCF8));
+                const __m128i redBlue =
+                    _mm_srli_epi32(_mm_and_si128(p, _mm_set1_epi32(0xE000E0)), 5);
+                const __m128i green = _mm_srli_epi32(_mm_and_si128(p, _mm_set1_epi32(0xC000)), 6);
+                p = _mm_or_si128(_mm_or_si128(kept, redBlue), green);
+            }
+            p = _mm_or_si128(p, _mm_set1_epi32(int(kOpaque)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), p);
+        }
+    }
+#endif
     if constexpr (std::endian::native == std::endian::little) {
         // Four bytes at a time for all but the last pixel, whose fourth byte may lie past the
         // data; the next pixel's blue byte lands in the top byte, which is then set.
         for (; x + 1 < width; ++x, src += 3) {
             uint32_t p;
             std::memcpy(&p, src, 4);
-            dst[x] = kOpaque | p;
+            dst[x] = finish(p & 0xFFFFFF);
         }
     }
     for (; x < width; ++x, src += 3) {
-        dst[x] = kOpaque | uint32_t(src[2]) << 16 | uint32_t(src[1]) << 8 | src[0];
+        dst[x] = finish(uint32_t(src[2]) << 16 | uint32_t(src[1]) << 8 | src[0]);
     }
 }
 
@@ -480,13 +521,18 @@ QImage DecodeBmpPixels(std::span<const uint8_t> file, const BmpHeader& h, BmpCol
         if (bpp <= 8) {
             DecodePaletteRow(src, dst, h.Width, bpp, lut);
         } else if (bpp == 24) {
-            DecodeRgb24Row(src, dst, h.Width);
+            if (quantise) {
+                DecodeRgb24Row<true>(src, dst, h.Width);
+            } else {
+                DecodeRgb24Row<false>(src, dst, h.Width);
+            }
         } else if (plain32) {
             DecodeRgb32Row(src, dst, h.Width);
         } else {
             DecodeMaskedRow(src, dst, h.Width, bpp, red, green, blue);
         }
-        if (quantise && bpp > 8) {
+        // 24-bit rows are quantised as they are decoded.
+        if (quantise && bpp > 8 && bpp != 24) {
             QuantiseRow(dst, h.Width);
         }
     }

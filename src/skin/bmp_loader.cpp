@@ -15,24 +15,64 @@ KeptBytes::~KeptBytes() {
     }
 }
 
-std::shared_ptr<const KeptBytes> KeepForDecoding(std::span<const uint8_t> file, BmpHeader& header,
-                                                 BitmapArena& arena) {
+namespace {
+
+// Where the part of a file that decoding reads lies: its headers and palette from the start,
+// then its rows from the pixel offset, as far as the file has them.
+struct KeptParts {
+    size_t paletteEnd = 0;
+    size_t rows = 0;
+};
+
+KeptParts PartsOf(std::span<const uint8_t> file, const BmpHeader& header) {
     const size_t paletteEnd =
         header.PaletteOffset + header.PaletteEntries * (header.CoreHeader ? 3 : 4);
     const int64_t rowBytes = (int64_t(header.Width) * header.BitsPerPixel + 31) / 32 * 4;
-    const size_t rows = size_t(
-        std::min<int64_t>(rowBytes * header.Height, int64_t(file.size()) - header.PixelOffset));
-    void* block = nullptr;
-    uint8_t* copy = arena.Allocate(paletteEnd + rows, block);
-    std::memcpy(copy, file.data(), paletteEnd);
-    std::memcpy(copy + paletteEnd, file.data() + header.PixelOffset, rows);
+    return {paletteEnd, size_t(std::min<int64_t>(rowBytes * header.Height,
+                                                 int64_t(file.size()) - header.PixelOffset))};
+}
+
+// Writes those parts into `to`, which may be `file` itself, as a BMP file of its own (see
+// KeepForDecoding), and returns its size.
+size_t WriteKept(std::span<const uint8_t> file, BmpHeader& header, uint8_t* to) {
+    const KeptParts parts = PartsOf(file, header);
+    if (to != file.data()) {
+        std::memcpy(to, file.data(), parts.paletteEnd);
+    }
+    // The rows never start before the palette ends: moving them up is safe in place.
+    if (to + parts.paletteEnd != file.data() + header.PixelOffset) {
+        std::memmove(to + parts.paletteEnd, file.data() + header.PixelOffset, parts.rows);
+    }
     // The file header's pixel offset, little-endian.
     constexpr size_t kPixelOffsetAt = 10;
-    header.PixelOffset = uint32_t(paletteEnd);
+    header.PixelOffset = uint32_t(parts.paletteEnd);
     for (size_t i = 0; i < 4; ++i) {
-        copy[kPixelOffsetAt + i] = uint8_t(header.PixelOffset >> (8 * i));
+        to[kPixelOffsetAt + i] = uint8_t(header.PixelOffset >> (8 * i));
     }
-    return std::make_shared<KeptBytes>(std::span<const uint8_t>(copy, paletteEnd + rows), block);
+    return parts.paletteEnd + parts.rows;
+}
+
+} // namespace
+
+std::shared_ptr<const KeptBytes> KeepForDecoding(std::span<const uint8_t> file, BmpHeader& header,
+                                                 BitmapArena& arena) {
+    const KeptParts parts = PartsOf(file, header);
+    void* block = nullptr;
+    uint8_t* copy = arena.Allocate(parts.paletteEnd + parts.rows, block);
+    const size_t size = WriteKept(file, header, copy);
+    return std::make_shared<KeptBytes>(std::span<const uint8_t>(copy, size), block);
+}
+
+std::shared_ptr<const KeptBytes> KeepInPlace(std::span<uint8_t> file, void* block,
+                                             BmpHeader& header, BitmapArena& arena) {
+    const size_t size = WriteKept(file, header, file.data());
+    arena.Shrink(file.data(), file.size(), size);
+    try {
+        return std::make_shared<KeptBytes>(std::span<const uint8_t>(file.data(), size), block);
+    } catch (const std::bad_alloc&) {
+        ReleaseBitmapPixels(block);
+        throw;
+    }
 }
 
 namespace {
@@ -93,7 +133,7 @@ void LoadSkinBitmap(SkinFile& slot, const std::function<std::span<const uint8_t>
         } else if (keeper) {
             kept = std::make_shared<KeptBytes>(file, std::move(keeper));
         } else {
-            kept = KeepForDecoding(file, header, memory.Bytes);
+            kept = KeepForDecoding(file, header, memory.Bytes());
         }
     });
 

@@ -19,13 +19,19 @@
 
 // What the bitmaps of one load share: the arena their pixels come from (kept by every bitmap
 // still to be decoded; none: each gets memory of its own), the arena where the bytes they are
-// decoded from wait until then, the buffer each file is read into first, and the one that a
-// file its source holds is read into again when its pixels are decoded later.
+// decoded from wait until then (Bytes()), the buffer each file is read into first, and the one
+// that a file its source holds is read into again when its pixels are decoded later.
 struct SkinLoadMemory {
     std::shared_ptr<BitmapArena> Pixels = std::make_shared<BitmapArena>();
-    BitmapArena Bytes;
     FileBuffer File;
     std::shared_ptr<FileBuffer> Later = std::make_shared<FileBuffer>();
+
+    // The pixels' arena where there is one: the bytes and the pixels then end in one huge page
+    // at most partly used, not one each.
+    BitmapArena& Bytes() { return Pixels ? *Pixels : ownBytes_; }
+
+private:
+    BitmapArena ownBytes_;
 };
 
 // The bytes that a bitmap's pixels are decoded from, kept until then: the file's own bytes
@@ -54,6 +60,12 @@ private:
 // std::bad_alloc when the memory cannot be had.
 std::shared_ptr<const KeptBytes> KeepForDecoding(std::span<const uint8_t> file, BmpHeader& header,
                                                  BitmapArena& arena);
+
+// The same for a file read onto `arena` where it stays: `file` is its newest allocation, held on
+// `block`. What decoding does not read is left out as above, by moving the rows up to the
+// palette; the allocation's end goes back to the arena, and the hold on `block` to the result.
+std::shared_ptr<const KeptBytes> KeepInPlace(std::span<uint8_t> file, void* block,
+                                             BmpHeader& header, BitmapArena& arena);
 
 // What the header of a loaded file said.
 struct LoadedHeader {

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <sys/resource.h>
 
 namespace {
 
@@ -43,10 +44,10 @@ struct EarlyRead {
 };
 
 // Loads one entry into the last slot of `table`, noting in `file` what was found; from `early`
-// when the file was read before.
+// when the file was read before, through `opened` when it was opened before.
 void LoadEntry(const ListedFolder& folder, const FileNameSize& entry, SkinFile& slot,
                LoadedFile& file, SkinLoadMemory& memory, bool drawnAtOnce,
-               const std::optional<EarlyRead>& early) {
+               const std::optional<EarlyRead>& early, std::unique_ptr<OpenedFile> opened) {
     const std::optional<NameIndex::Found> found = folder.Find(SkinFileName(entry.Name));
     const std::string name = found ? found->name : SkinFileText(entry.Name).toStdString();
     const std::string path =
@@ -68,8 +69,21 @@ void LoadEntry(const ListedFolder& folder, const FileNameSize& entry, SkinFile& 
             file.declaredBytes = early->declaredBytes;
             return early->bytes->Bytes();
         }
-        const std::span<const uint8_t> bytes =
-            folder.source->Read(inFolder, limits::kMaxBmpFileBytes, memory.File);
+        std::span<const uint8_t> bytes;
+        bool whole = false;
+        if (opened) {
+            try {
+                bytes = memory.File.Read(*opened);
+                whole = true;
+            } catch (const FileReadError&) {
+                // Cut short or grown since it was opened: read as it is now, as if it had not
+                // been opened.
+            }
+            opened.reset();
+        }
+        if (!whole) {
+            bytes = folder.source->Read(inFolder, limits::kMaxBmpFileBytes, memory.File);
+        }
         file.bytes = int64_t(bytes.size());
         file.declaredBytes = BmpDeclaredBytes(bytes);
         return bytes;
@@ -117,6 +131,16 @@ void LoadEntry(const ListedFolder& folder, const FileNameSize& entry, SkinFile& 
 // otherwise). Zero for a file the decoder refuses whatever the skin's sum: no BMP, or a bitmap
 // beyond the limits of one.
 constexpr size_t kDeclaredSizeBytes = 26;
+// Files left open between the sum and the load: at most a quarter of what the process may have
+// open, so that every other file still opens, and never many.
+size_t MostFilesHeldOpen() {
+    constexpr size_t kMost = 256;
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) {
+        return kMost;
+    }
+    return std::min<size_t>(kMost, size_t(limit.rlim_cur / 4));
+}
 
 int64_t DeclaredPixels(std::span<const uint8_t> start) {
     auto le = [&](size_t at, int width) {
@@ -146,62 +170,116 @@ int64_t DeclaredPixels(std::span<const uint8_t> start) {
     return w * h;
 }
 
-// The bytes of a file read whole for the sum, kept for its pixels: nothing when the sum is
-// already beyond what a skin may hold, or when the load must read the file again to tell why it
-// cannot be read or to decode an RLE stream.
-std::optional<EarlyRead> KeepEarly(std::span<const uint8_t> bytes, bool withinSum,
+// A file read whole onto `arena` for the sum, its bytes kept there for its pixels: nothing, and
+// the memory back to the arena, when the sum is already beyond what a skin may hold, or when
+// the load must read the file again to tell why it cannot be read or to decode an RLE stream.
+std::optional<EarlyRead> KeepEarly(std::span<uint8_t> bytes, void* block, bool withinSum,
                                    BitmapArena& arena) {
-    if (!withinSum) {
-        return std::nullopt;
+    std::optional<BmpHeader> header;
+    if (withinSum) {
+        try {
+            header = ReadBmpHeader(bytes);
+        } catch (const BMPFileError&) {
+        }
     }
-    try {
-        BmpHeader header = ReadBmpHeader(bytes);
-        if (IsRle(header)) {
+    if (header && !IsRle(*header)) {
+        const int64_t declared = BmpDeclaredBytes(bytes);
+        try {
+            return EarlyRead{KeepInPlace(bytes, block, *header, arena), int64_t(bytes.size()),
+                             declared};
+        } catch (const std::bad_alloc&) {
+            // KeepInPlace gave its hold back.
             return std::nullopt;
         }
-        return EarlyRead{KeepForDecoding(bytes, header, arena), int64_t(bytes.size()),
-                         BmpDeclaredBytes(bytes)};
-    } catch (const BMPFileError&) {
-    } catch (const std::bad_alloc&) {
     }
+    arena.Shrink(bytes.data(), bytes.size(), 0);
+    ReleaseBitmapPixels(block);
     return std::nullopt;
+}
+
+// The file `name` read whole onto `arena`, where its bytes stay if they are kept, and the block
+// they are held on; raises FileReadError, the memory back to the arena, when it cannot be read.
+std::pair<std::span<uint8_t>, void*> ReadOnto(const FileSource& source, const std::string& name,
+                                              BitmapArena& arena) {
+    void* block = nullptr;
+    uint8_t* at = nullptr;
+    size_t placed = 0;
+    try {
+        const std::span<uint8_t> bytes =
+            source.ReadInto(name, limits::kMaxBmpFileBytes, [&](size_t size) {
+                at = arena.Allocate(size, block);
+                placed = size;
+                return at;
+            });
+        return {bytes, block};
+    } catch (const FileReadError&) {
+        if (block) {
+            arena.Shrink(at, placed, 0);
+            ReleaseBitmapPixels(block);
+        }
+        throw;
+    }
 }
 
 // Refuses a skin whose bitmaps declare more pixels together than a skin may hold, before any of
 // them is made; a file that cannot be read counts nothing here, as the load tells it. Files
 // that the load decodes at once are looked at only where their headers begin; the others are
-// read whole, into `early` by file index, so that the load need not open them again.
-void CheckSkinPixels(const FileLists& lists, const std::array<ListedFolder, 3>& folders,
-                     const std::vector<bool>& drawnAtOnce, SkinLoadMemory& memory,
-                     std::vector<std::optional<EarlyRead>>& early) {
+// read whole, into `early` by file index, so that the load need not open them again; those on
+// disk are left open, in `opened` by file index, for the same reason. Returns the bytes that the
+// pixels of the files decoded at once take.
+int64_t CheckSkinPixels(const FileLists& lists, const std::array<ListedFolder, 3>& folders,
+                        const std::vector<bool>& drawnAtOnce, SkinLoadMemory& memory,
+                        std::vector<std::optional<EarlyRead>>& early,
+                        std::vector<std::unique_ptr<OpenedFile>>& opened) {
     int64_t total = 0;
+    int64_t atOnce = 0;
+    const size_t mostHeld = MostFilesHeldOpen();
+    size_t held = 0;
     size_t index = 0;
     for (size_t i = 0; i < lists.size(); ++i) {
         const ListedFolder& folder = folders[i];
         for (const FileNameSize& entry : lists[i]) {
             const size_t at = index++;
             early.emplace_back();
+            opened.emplace_back();
             const std::optional<NameIndex::Found> found = folder.Find(SkinFileName(entry.Name));
             if (!found || !folder.source) {
                 continue;
             }
-            const bool readWhole = !(at < drawnAtOnce.size() && drawnAtOnce[at]) &&
-                                   !folder.source->HoldsFiles() && total <= limits::kMaxSkinPixels;
+            const bool decodedAtOnce = at < drawnAtOnce.size() && drawnAtOnce[at];
+            const bool readWhole =
+                !decodedAtOnce && !folder.source->HoldsFiles() && total <= limits::kMaxSkinPixels;
             try {
                 if (readWhole) {
-                    const std::span<const uint8_t> bytes =
-                        folder.source->Read(found->name, limits::kMaxBmpFileBytes, memory.File);
+                    const auto [bytes, block] =
+                        ReadOnto(*folder.source, found->name, memory.Bytes());
                     total +=
                         DeclaredPixels(bytes.first(std::min(bytes.size(), kDeclaredSizeBytes)));
-                    early.back() = KeepEarly(bytes, total <= limits::kMaxSkinPixels, memory.Bytes);
+                    early.back() =
+                        KeepEarly(bytes, block, total <= limits::kMaxSkinPixels, memory.Bytes());
                     continue;
                 }
             } catch (const FileReadError&) {
                 // Looked at again below, as a file that is not read whole: one larger than a
                 // bitmap may be still declares its pixels.
             }
+            if (decodedAtOnce && held < mostHeld) {
+                // Kept open for the load, which then need not open it again.
+                try {
+                    opened[at] = folder.source->Open(found->name, limits::kMaxBmpFileBytes);
+                } catch (const FileReadError&) {
+                    // Looked at below as before; the load tells why it cannot be read.
+                }
+            }
             try {
-                total += DeclaredPixels(folder.source->ReadStart(found->name, kDeclaredSizeBytes));
+                const int64_t pixels = DeclaredPixels(
+                    opened[at] ? opened[at]->Start(kDeclaredSizeBytes)
+                               : folder.source->ReadStart(found->name, kDeclaredSizeBytes));
+                held += opened[at] ? 1 : 0;
+                total += pixels;
+                if (decodedAtOnce) {
+                    atOnce += pixels * 4;
+                }
             } catch (const FileReadError&) {
             }
         }
@@ -216,6 +294,7 @@ void CheckSkinPixels(const FileLists& lists, const std::array<ListedFolder, 3>& 
                             " pixels together, more than this program loads for a skin (" +
                             std::to_string(limits::kMaxSkinPixels) + ")");
     }
+    return atOnce;
 }
 
 } // namespace
@@ -228,14 +307,17 @@ void LoadSkinFiles(Host& host, const MsgTable& msg, const FileLists& lists,
     files.clear();
     SkinLoadMemory memory;
     std::vector<std::optional<EarlyRead>> early;
-    CheckSkinPixels(lists, folders, drawnAtOnce, memory, early);
+    std::vector<std::unique_ptr<OpenedFile>> opened;
+    memory.Pixels->Expect(
+        size_t(CheckSkinPixels(lists, folders, drawnAtOnce, memory, early, opened)));
     for (size_t i = 0; i < lists.size(); ++i) {
         for (const FileNameSize& entry : lists[i]) {
             const size_t index = table.size();
             table.emplace_back();
             try {
                 LoadEntry(folders[i], entry, table.back(), files.emplace_back(), memory,
-                          index < drawnAtOnce.size() && drawnAtOnce[index], early[index]);
+                          index < drawnAtOnce.size() && drawnAtOnce[index], early[index],
+                          std::move(opened[index]));
             } catch (const BMPFileError&) {
                 if (i == kImgList) {
                     host.ShowMessage(msg[kMsgImgFileUnreadable] + "\n" + entry.Name);

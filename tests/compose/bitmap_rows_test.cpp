@@ -2,7 +2,9 @@
 #include "base/bitmap.h"
 #include "support/image_compare.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -115,4 +117,53 @@ TEST(BitmapArena, LaterArenasNeverWriteOverALivingBitmap) {
     QImage expected(300, 200, QImage::Format_RGB32);
     expected.fill(0xFFABCDEFu);
     EXPECT_TRUE(SameImage(survivor, expected));
+}
+
+// Memory handed back to an arena goes only to later allocations: what an allocation keeps, and
+// any allocation but the newest, stays as it was.
+TEST(BitmapArena, OnlyTheNewestAllocationGivesMemoryBack) {
+    BitmapArena arena;
+    void* block = nullptr;
+    uchar* first = arena.Allocate(1000, block);
+    std::fill(first, first + 1000, uchar(0x11));
+    arena.Shrink(first, 1000, 100);
+    uchar* second = arena.Allocate(900, block);
+    std::fill(second, second + 900, uchar(0x22));
+    uchar* third = arena.Allocate(500, block);
+    std::fill(third, third + 500, uchar(0x33));
+    // Not the newest: nothing is handed back.
+    arena.Shrink(second, 900, 0);
+    uchar* fourth = arena.Allocate(500, block);
+    std::fill(fourth, fourth + 500, uchar(0x44));
+
+    EXPECT_LT(second, first + 1000);
+    EXPECT_TRUE(std::all_of(first, first + 100, [](uchar b) { return b == 0x11; }));
+    EXPECT_TRUE(std::all_of(second, second + 900, [](uchar b) { return b == 0x22; }));
+    EXPECT_TRUE(std::all_of(third, third + 500, [](uchar b) { return b == 0x33; }));
+    for (int i = 0; i < 4; ++i) {
+        ReleaseBitmapPixels(block);
+    }
+}
+
+// An expected size is a hint: bitmaps beyond it, past a huge page made of small pages or into a
+// block made larger for it, stay apart as any others do.
+TEST(BitmapArena, BitmapsBeyondTheExpectedSizeStayApart) {
+    constexpr size_t kMiB = size_t(1) << 20;
+    for (const size_t expected : {kMiB / 2, 2 * kMiB + kMiB / 3, 3 * kMiB, 40 * kMiB}) {
+        SCOPED_TRACE(std::to_string(expected) + " bytes expected");
+        BitmapArena arena;
+        // Something before, so that the expected bytes start inside a huge page.
+        const QImage before = NewBitmap(100, 100, 0x010203, &arena);
+        arena.Expect(expected);
+        std::vector<QImage> bitmaps;
+        for (size_t bytes = 0; bytes < expected + expected / 4; bytes += 300 * 200 * 4) {
+            bitmaps.push_back(NewBitmap(300, 200, uint32_t(bitmaps.size() * 0x010101), &arena));
+        }
+        EXPECT_TRUE(PixelsAre(before, 99, 99, 1, 1, {0x010203}));
+        for (size_t i = 0; i < bitmaps.size(); ++i) {
+            QImage colour(300, 200, QImage::Format_RGB32);
+            colour.fill(0xFF000000u | uint32_t(i * 0x010101));
+            ASSERT_TRUE(SameImage(bitmaps[i], colour)) << "bitmap " << i;
+        }
+    }
 }

@@ -115,13 +115,14 @@ std::vector<FormatCase> Formats() {
     return cases;
 }
 
-// Every depth and layout over widths around the four-byte row padding: the decoder gives the
-// colours as stored, the loader quantises them, keeps the size and applies the depth rule.
+// Every depth and layout over widths around the four-byte row padding and the four pixels that
+// 24-bit rows are decoded by at once: the decoder gives the colours as stored, the loader
+// quantises them, keeps the size and applies the depth rule.
 TEST(LoadSkinBitmap, EveryDepthAndWidth) {
     TempDir dir;
     for (const FormatCase& c : Formats()) {
         const BmpFormat& f = c.format;
-        for (int w : {1, 2, 3, 4, 5, 7, 8, 9, 33}) {
+        for (int w : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 13, 33}) {
             SCOPED_TRACE(std::to_string(f.bitsPerPixel) + " bits " + c.name + ", width " +
                          std::to_string(w));
             const size_t colours = f.bitsPerPixel == 1 ? 2 : kColours.size();

@@ -11,6 +11,7 @@
 #include "support/temp_dir.h"
 
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <set>
 
@@ -189,6 +190,145 @@ TEST_F(LoadPass, BitmapsAreDecodedFromTheBytesTheLoadReadWhateverTheDiskHoldsLat
             const SkinFile copy = table[k];
             EXPECT_EQ(copy.Bitmap(), table[k].Bitmap());
         }
+    }
+}
+
+// Files that wait to be decoded are read where their bytes stay; a file that is not kept gives
+// its memory back to the next one, and a kept file its gap and tail. Whatever lands on memory
+// given back, every bitmap comes out as it does alone.
+TEST_F(LoadPass, MemoryGivenBackByOneFileLeavesNothingInTheNext) {
+    BmpFormat eight;
+    eight.bitsPerPixel = 8;
+    BmpFormat rle = eight;
+    rle.rle = true;
+    const std::string longFile = BmpBytes(Pattern(300, 40, 5));
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool readable;
+    };
+    const std::vector<Case> cases = {
+        {"long", longFile, true},
+        {"cut", longFile.substr(0, longFile.size() - 7), false},
+        {"short", BmpBytes(Pattern(4, 3, 6)), true},
+        {"rle", BmpBytes(Pattern(8, 2, 7).copy(0, 0, 4, 1).scaled(8, 2), rle), true},
+        {"gap", WithGapAndTail(Pattern(9, 4, 8), 500, 20000), true},
+        {"tiny", BmpBytes(Pattern(2, 2, 9).copy(0, 0, 1, 1).scaled(2, 2), eight), true},
+        {"notbmp", std::string(5000, 'x'), false},
+        {"last", BmpBytes(Pattern(5, 5, 10)), true},
+    };
+    std::vector<QImage> expected;
+    for (const Case& c : cases) {
+        const std::filesystem::path path = dirs[0] / (std::string(c.name) + ".bmp");
+        std::ofstream(path, std::ios::binary) << c.bytes;
+        lists[0].push_back({c.name, 0, 0});
+        SkinFile alone;
+        if (c.readable) {
+            LoadSkinBitmap(alone, path, 0, 0);
+            expected.push_back(*alone.Bitmap());
+        } else {
+            EXPECT_THROW(LoadSkinBitmap(alone, path, 0, 0), BMPFileError) << c.name;
+            expected.emplace_back();
+        }
+    }
+    Run();
+    for (const Case& c : cases) {
+        WriteBmp(dirs[0] / (std::string(c.name) + ".bmp"), Pattern(1, 1, 11));
+    }
+
+    std::vector<std::pair<Kind, AnsiString>> questions;
+    for (const Case& c : cases) {
+        if (!c.readable) {
+            questions.push_back(Question(msg[kMsgFileUnreadable] + "\n" + c.name + "\n" +
+                                         msg[kMsgContinueChecking]));
+        }
+    }
+    EXPECT_EQ(Events(), questions);
+    ASSERT_EQ(table.size(), cases.size());
+    for (size_t k = 0; k < cases.size(); ++k) {
+        SCOPED_TRACE(cases[k].name);
+        ASSERT_TRUE(table[k].Bitmap());
+        EXPECT_TRUE(SameImage(*table[k].Bitmap(), expected[k]));
+    }
+}
+
+// Steps by calling `onStep`, so that a test can change the files while the load goes on.
+class CallingProgress : public Progress {
+public:
+    explicit CallingProgress(std::function<void()> onStep) : onStep_(std::move(onStep)) {}
+    void Step() override { onStep_(); }
+
+private:
+    std::function<void()> onStep_;
+};
+
+// A file decoded at once is opened when its header is added to the sum and read whole later. One
+// cut short, grown or rewritten in between is read as it is then, as if it had been opened only
+// then: what the load shows and asks is what loading the changed file gives.
+TEST_F(LoadPass, AFileChangedBetweenItsHeaderAndItsReadIsReadAsItIsThen) {
+    const std::string before = BmpBytes(Pattern(6, 5, 1));
+    const std::string after = BmpBytes(Pattern(9, 7, 2));
+    struct Case {
+        const char* name;
+        std::string changed;
+    };
+    const Case cases[] = {
+        {"cut short", before.substr(0, 40)},
+        {"cut short within the pixels", before.substr(0, before.size() - 5)},
+        {"grown", after},
+        {"rewritten at the same size", BmpBytes(Pattern(6, 5, 3))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.events.clear();
+        table.clear();
+        fileCheck = true;
+        lists = {};
+        lists[0] = {{"first", 4, 3}, {"drawn", 6, 5}};
+        WriteBmp(dirs[0] / "first.bmp", Pattern(4, 3, 4));
+        const std::filesystem::path drawn = dirs[0] / "drawn.bmp";
+        std::ofstream(drawn, std::ios::binary | std::ios::trunc) << before;
+
+        const std::filesystem::path changed = dir / "changed.bmp";
+        std::ofstream(changed, std::ios::binary | std::ios::trunc) << c.changed;
+        SkinFile alone;
+        int code = 0;
+        bool readable = true;
+        std::string reason;
+        try {
+            LoadSkinBitmap(alone, changed, 6, 5);
+        } catch (const BMPFileError& e) {
+            readable = false;
+            reason = std::string(e.what()).substr(changed.string().size() + 2);
+        } catch (int thrown) {
+            code = thrown;
+        }
+
+        // After the first file, in place, as an editor that saves over a file does.
+        int steps = 0;
+        CallingProgress progress([&] {
+            if (steps++ == 0) {
+                std::ofstream(drawn, std::ios::binary | std::ios::in | std::ios::out) << c.changed;
+                std::filesystem::resize_file(drawn, c.changed.size());
+            }
+        });
+        std::vector<LoadedFile> files;
+        LoadSkinFiles(host, msg, lists, ListDiskFolders(dirs), table, files, fileCheck, progress,
+                      {true, true});
+
+        std::vector<std::pair<Kind, AnsiString>> expected;
+        if (!readable) {
+            expected.push_back(
+                Question(msg[kMsgFileUnreadable] + "\ndrawn\n" + msg[kMsgContinueChecking]));
+        } else if (code & BadSize) {
+            expected.push_back(Question(SizeQuestion("drawn", " W=6dot H=5dot")));
+        }
+        EXPECT_EQ(Events(), expected);
+        ASSERT_EQ(table.size(), 2u);
+        ASSERT_TRUE(table[1].Bitmap());
+        EXPECT_TRUE(SameImage(*table[1].Bitmap(), *alone.Bitmap()));
+        EXPECT_EQ(files.at(1).bytes, int64_t(c.changed.size()));
+        EXPECT_EQ(files.at(1).unreadable, reason);
     }
 }
 

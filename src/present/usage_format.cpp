@@ -83,8 +83,7 @@ std::string UsageJson(const Viewer& viewer, const LoadRecord& load,
         }
         const FileLists& lists = viewer.Layout.FileList;
         ordered_json file = {{"file", FileLabel(load, lists, usage.fileIndex)}};
-        // Where the text does not give the bytes back, the bytes themselves, as the report has
-        // them.
+        // Where the text does not give the bytes back, the bytes, as the report gives them.
         if (const std::optional<std::string> bytes =
                 FileBytesHex(FileBytes(load, lists, usage.fileIndex))) {
             file["file_bytes"] = *bytes;

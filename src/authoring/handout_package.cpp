@@ -41,20 +41,6 @@ QString SkinName(const LoadRecord& load) {
     return name.empty() ? QString("skin") : DisplayName(name);
 }
 
-// The name in the chosen encoding; raises when Shift-JIS lacks one of its characters.
-std::string Encoded(const QString& text, PackedNames names) {
-    if (names == PackedNames::Utf8) {
-        return text.toStdString();
-    }
-    const AnsiString bytes = EncodeSjis(text);
-    if (DecodeSjis(bytes) != text) {
-        throw PackageWriteError("the name " + text.toStdString() +
-                                    " cannot be written in Shift-JIS: write the names in UTF-8",
-                                PackageWriteError::Why::NameNotShiftJis, text.toStdString());
-    }
-    return bytes;
-}
-
 } // namespace
 
 HandOutPackageResult MakeHandOutPackage(const SkinSession& session,
@@ -111,9 +97,7 @@ HandOutPackageResult MakeHandOutPackage(const SkinSession& session,
             top +
             (f.slot.list == kBasicInterfaceList ? QString(kBasicInterfaceFolder) + "/" : QString());
         // Spelled as setting.txt spells it: a name found only in another case is mended.
-        packedFile.name = request.names == PackedNames::ShiftJis
-                              ? Encoded(prefix, request.names) + SkinFileName(name)
-                              : Encoded(prefix + SkinFileText(name), request.names);
+        packedFile.name = PackedFileName(prefix, name, request.names);
         packedFile.data.assign(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     }
     WriteZip(request.out, files, request.names, &inputs, request.time);

@@ -15,7 +15,7 @@
 
 struct HandOutPackageRequest {
     std::filesystem::path out;
-    PackedNames names = PackedNames::ShiftJis;
+    PackedNames names = kHandOutNames;
     // Write it even while the hand-out report finds files that keep the skin from working.
     bool force = false;
     // Files the package must not replace besides what it is made from and the program's own

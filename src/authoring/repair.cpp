@@ -65,10 +65,37 @@ Lost LostBeyondColours(std::span<const uint8_t> file, const BmpHeader& h) {
     return {"an alpha channel", Repair::Why::AlphaChannel};
 }
 
+// The folder of the copy that list `list`'s files go to: "" or "basic_interface/".
+QString CopyFolder(size_t list) {
+    return list == kBasicInterfaceList ? QString(kBasicInterfaceFolder) + "/" : QString();
+}
+
 // A bitmap as setting.txt's folder layout names it in the copy: "a.bmp", "basic_interface/b.bmp".
 std::string CopyName(size_t list, const QString& name) {
-    return ((list == kBasicInterfaceList ? QString(kBasicInterfaceFolder) + "/" : QString()) + name)
-        .toStdString();
+    return (CopyFolder(list) + name).toStdString();
+}
+
+// A file of the copy, with what a zip names it after.
+struct CopiedFile {
+    size_t list;
+    // A file of the lists: the entry that names it, whose bytes a Shift-JIS zip keeps.
+    std::optional<AnsiString> entry;
+    // Its name in the copy (UTF-8).
+    std::string name;
+    std::string data;
+};
+
+// The copy's files as a zip holds them, named in `names`; raises PackageWriteError when a name
+// cannot be written so. The data is moved out of `files`.
+std::vector<PackedFile> ZipFiles(std::vector<CopiedFile>& files, PackedNames names) {
+    std::vector<PackedFile> zipped;
+    zipped.reserve(files.size());
+    for (CopiedFile& f : files) {
+        zipped.push_back({f.entry ? PackedFileName(CopyFolder(f.list), *f.entry, names)
+                                  : PackedName(QString::fromStdString(f.name), names),
+                          std::move(f.data)});
+    }
+    return zipped;
 }
 
 void NotRepairable(DepthRepair& repair, const Lost& lost, int bits) {
@@ -177,7 +204,7 @@ RepairResult RepairSkin(const SkinSession& session, const RepairRequest& request
     AddLoadedFiles(inputs, load, lists);
 
     RepairResult result;
-    std::vector<PackedFile> files;
+    std::vector<CopiedFile> files;
     // The copy's names, case-folded: a name that differs from one of them only in letter case
     // would land on it on Windows.
     std::set<QString> taken;
@@ -257,7 +284,7 @@ RepairResult RepairSkin(const SkinSession& session, const RepairRequest& request
                 r.pixels = int64_t(points.size());
             }
         }
-        files.push_back({name, std::move(*bytes)});
+        files.push_back({f.slot.list, f.entry.Name, name, std::move(*bytes)});
     }
 
     // The folders' other files go along, but litter and names that would land on one of them.
@@ -293,7 +320,7 @@ RepairResult RepairSkin(const SkinSession& session, const RepairRequest& request
                 continue;
             }
             if (std::optional<std::string> bytes = read(list, e.name)) {
-                files.push_back({name, std::move(*bytes)});
+                files.push_back({list, std::nullopt, name, std::move(*bytes)});
             }
         }
     }
@@ -319,7 +346,7 @@ RepairResult RepairSkin(const SkinSession& session, const RepairRequest& request
 
     if (zip) {
         try {
-            WriteZip(out, files, PackedNames::Utf8, &inputs);
+            WriteZip(out, ZipFiles(files, request.names), request.names, &inputs);
         } catch (const PackageWriteError& e) {
             RepairError error(std::string(e.what()) + ": nothing was written",
                               RepairError::Why::ZipFailed, out.string());
@@ -328,7 +355,7 @@ RepairResult RepairSkin(const SkinSession& session, const RepairRequest& request
         }
     } else {
         std::filesystem::create_directories(out, ec);
-        for (const PackedFile& f : files) {
+        for (const CopiedFile& f : files) {
             const std::filesystem::path target = out / f.name;
             std::filesystem::create_directories(target.parent_path(), ec);
             if (const std::optional<OutputFailure> failure = WriteOutput(target, f.data, &inputs)) {
@@ -342,7 +369,7 @@ RepairResult RepairSkin(const SkinSession& session, const RepairRequest& request
             }
         }
     }
-    for (PackedFile& f : files) {
+    for (CopiedFile& f : files) {
         result.written.push_back(std::move(f.name));
     }
     return result;

@@ -65,6 +65,9 @@ struct Repair {
 struct RepairRequest {
     // A folder, or a zip when the name ends in ".zip" in any letter case.
     std::filesystem::path out;
+    // A zip's names, as the hand-out package's are; in Shift-JIS a file of the lists is spelled
+    // with setting.txt's own bytes.
+    PackedNames names = kHandOutNames;
     // Write into a folder (or over a zip) that is there.
     bool force = false;
     // What becomes of every pixel that the report calls near-key or becomes-key: left as it is,
@@ -122,5 +125,6 @@ DepthRepair ConvertDepth(std::span<const uint8_t> file);
 // the files as that load found them: the files of the skin's two lists, each named as
 // setting.txt spells it, and the other files of their folders but litter and names that would
 // land on one already written. Raises RepairError when no skin is loaded, when `out` is there
-// and not forced, when it is the skin itself or one of its inputs, or when the writing fails.
+// and not forced, when it is the skin itself or one of its inputs, when a name cannot be
+// written in the zip's encoding, or when the writing fails.
 RepairResult RepairSkin(const SkinSession& session, const RepairRequest& request);

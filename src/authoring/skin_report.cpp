@@ -104,8 +104,7 @@ void ReportFile(std::vector<Finding>& out, const ReportRequest& request, const M
         Finding& f = out.emplace_back();
         f.kind = kind;
         f.file = FileLabel(load, layout.FileList, fileIndex);
-        f.fileBytes = FolderPrefix(load, slot.list) +
-                      (file.onDisk ? *file.onDisk : f.file->section('/', -1).toStdString());
+        f.fileBytes = FileBytes(load, layout.FileList, fileIndex);
         f.line = slot.entry < lines.size() ? lines[slot.entry] : 0;
         f.fileIndex = fileIndex;
         return f;

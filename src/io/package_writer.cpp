@@ -1,5 +1,6 @@
 #include "io/package_writer.h"
 
+#include "base/ansi.h"
 #include "io/archive_locale.h"
 #include "io/output_file.h"
 
@@ -64,6 +65,19 @@ void WriteAll(archive* a, int fd, const std::filesystem::path& out,
 }
 
 } // namespace
+
+std::string PackedName(const QString& text, PackedNames names) {
+    if (names == PackedNames::Utf8) {
+        return text.toStdString();
+    }
+    const AnsiString bytes = EncodeSjis(text);
+    if (DecodeSjis(bytes) != text) {
+        throw PackageWriteError("the name " + text.toStdString() +
+                                    " cannot be written in Shift-JIS: write the names in UTF-8",
+                                PackageWriteError::Why::NameNotShiftJis, text.toStdString());
+    }
+    return bytes;
+}
 
 void WriteZip(const std::filesystem::path& out, const std::vector<PackedFile>& files,
               PackedNames names, const ProtectedFiles* inputs, std::optional<std::time_t> time) {

@@ -4,6 +4,7 @@
 
 #include "io/output_file.h"
 
+#include <QString>
 #include <ctime>
 #include <filesystem>
 #include <optional>
@@ -42,6 +43,14 @@ enum class PackedNames {
     ShiftJis, // without the UTF-8 flag, as Japanese Windows writes and reads them
     Utf8,     // with the UTF-8 flag
 };
+
+// What a package to hand out is named in unless asked otherwise: those who receive one unpack it
+// with tools that read Shift-JIS names.
+constexpr PackedNames kHandOutNames = PackedNames::ShiftJis;
+
+// A name as a package written with `names` holds it. Raises PackageWriteError (NameNotShiftJis)
+// when Shift-JIS lacks one of its characters, which a question mark would stand for unseen.
+std::string PackedName(const QString& text, PackedNames names);
 
 // Writes `files` in this order to the zip `out`, each dated `time` (now when none is given),
 // as an output (output_file.h) that never replaces one of `inputs`. Nothing is left behind when

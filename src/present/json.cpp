@@ -39,3 +39,11 @@ std::string JsonText(const ordered_json& value, int expanded) {
     Write(out, value, expanded, 0);
     return out;
 }
+
+std::optional<std::string> FileBytesHex(std::string_view bytes) {
+    const QByteArray array(bytes.data(), qsizetype(bytes.size()));
+    if (QString::fromUtf8(array).toUtf8() == array) {
+        return std::nullopt;
+    }
+    return array.toHex().toStdString();
+}

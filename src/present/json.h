@@ -4,7 +4,9 @@
 
 #include <QString>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
+#include <string_view>
 
 // A QString is a JSON string, in UTF-8.
 template <> struct nlohmann::adl_serializer<QString> {
@@ -17,3 +19,7 @@ template <> struct nlohmann::adl_serializer<QString> {
 // indented by two blanks a level; deeper ones stay on one line, as {"a": 1, "b": [2, 3]}.
 // Bytes that are not UTF-8 are written as U+FFFD, never refused. No line feed at the end.
 std::string JsonText(const nlohmann::ordered_json& value, int expanded);
+
+// A file's name as bytes for `file_bytes`, as lower-case hexadecimal digits, two a byte; nothing
+// where the bytes are UTF-8 and so the name's text gives them back.
+std::optional<std::string> FileBytesHex(std::string_view bytes);

@@ -138,9 +138,8 @@ ordered_json FindingJson(const Finding& f, int nearDistance) {
     ordered_json out = {{"kind", KindName(f.kind)},
                         {"file", f.file ? ordered_json(*f.file) : ordered_json()}};
     // Where the text does not give the bytes back, the bytes themselves.
-    if (!f.fileBytes.empty() && f.file &&
-        QString::fromUtf8(f.fileBytes).toStdString() != f.fileBytes) {
-        out["file_bytes"] = QByteArray::fromStdString(f.fileBytes).toHex().toStdString();
+    if (const std::optional<std::string> bytes = FileBytesHex(f.fileBytes); bytes && f.file) {
+        out["file_bytes"] = *bytes;
     }
     out["line"] = f.line != 0 ? ordered_json(f.line) : ordered_json();
     switch (f.kind) {

@@ -81,13 +81,20 @@ std::string UsageJson(const Viewer& viewer, const LoadRecord& load,
         for (const UsedRect& used : usage.rects) {
             rects.push_back(RectObject(viewer, used));
         }
-        files.push_back({{"file", FileLabel(load, viewer.Layout.FileList, usage.fileIndex)},
-                         {"line", LineOrNull(FileLine(viewer.Layout, usage.fileIndex))},
-                         {"width", usage.width},
-                         {"height", usage.height},
-                         {"size_from", usage.sizeFromLayout ? "layout" : "file"},
-                         {"unused_pixels", usage.unusedPixels},
-                         {"rectangles", rects}});
+        const FileLists& lists = viewer.Layout.FileList;
+        ordered_json file = {{"file", FileLabel(load, lists, usage.fileIndex)}};
+        // Where the text does not give the bytes back, the bytes, as the report gives them.
+        if (const std::optional<std::string> bytes =
+                FileBytesHex(FileBytes(load, lists, usage.fileIndex))) {
+            file["file_bytes"] = *bytes;
+        }
+        file["line"] = LineOrNull(FileLine(viewer.Layout, usage.fileIndex));
+        file["width"] = usage.width;
+        file["height"] = usage.height;
+        file["size_from"] = usage.sizeFromLayout ? "layout" : "file";
+        file["unused_pixels"] = usage.unusedPixels;
+        file["rectangles"] = rects;
+        files.push_back(file);
     }
     const ordered_json all = {
         {"skin", DisplayName(skin)}, {"program", DisplayName(program)}, {"files", files}};

@@ -18,6 +18,11 @@ QString SkinFileText(const AnsiString& entry) {
     return DecodeSjis(entry) + ".bmp";
 }
 
+std::string PackedFileName(const QString& folder, const AnsiString& entry, PackedNames names) {
+    return names == PackedNames::ShiftJis ? PackedName(folder, names) + SkinFileName(entry)
+                                          : PackedName(folder + SkinFileText(entry), names);
+}
+
 std::string FolderPrefix(const LoadRecord& record, size_t list) {
     const ListedFolder& folder = record.folders[list];
     if (record.package && list != kImgList) {
@@ -45,6 +50,19 @@ QString FileLabel(const LoadRecord& record, const FileLists& lists, int64_t inde
         return prefix + DisplayName(*record.files[size_t(index)].onDisk);
     }
     return prefix + SkinFileText(lists[slot->list][slot->entry].Name);
+}
+
+std::string FileBytes(const LoadRecord& record, const FileLists& lists, int64_t index) {
+    const std::optional<FileSlot> slot = SlotOfFile(lists, index);
+    if (!slot) {
+        return {};
+    }
+    const std::string prefix = FolderPrefix(record, slot->list);
+    if (size_t(index) < record.files.size() && record.files[size_t(index)].onDisk) {
+        return prefix + *record.files[size_t(index)].onDisk;
+    }
+    return prefix +
+           SkinFileText(lists[slot->list][slot->entry].Name).section('/', -1).toStdString();
 }
 
 std::vector<FileOfLoad> FilesOfLoad(const LoadRecord& record, const FileLists& lists) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "base/ansi.h"
+#include "io/package_writer.h"
 #include "layout/model.h"
 #include "skin/load_record.h"
 
@@ -27,6 +28,10 @@ ListedFolder ListImgFolder(const std::filesystem::path& programDir);
 AnsiString SkinFileName(const AnsiString& entry);
 // The same name for people.
 QString SkinFileText(const AnsiString& entry);
+// The same name below `folder` ("Blue/basic_interface/"), as a package written with `names`
+// holds it; in Shift-JIS the entry's own bytes, spelled exactly as setting.txt spells them.
+// Raises PackageWriteError when `folder` cannot be written so.
+std::string PackedFileName(const QString& folder, const AnsiString& entry, PackedNames names);
 
 // What the files of list `list` are named after, as bytes: "" for the skin folder,
 // "basic_interface/" and "img/" as the folders are named on disk; in a package, the folder's
@@ -41,6 +46,10 @@ QString FolderLabel(const LoadRecord& record, size_t list);
 // the package), named as on disk, or as the layout description names it when there is no such
 // file. Empty for no file.
 QString FileLabel(const LoadRecord& record, const FileLists& lists, int64_t index);
+// The same file as bytes, which tell apart files whose labels read alike: the folder prefix and
+// a name in that folder, the one on disk, or where there is no such file the last part of the
+// name the lists give it, in UTF-8. Empty for no file.
+std::string FileBytes(const LoadRecord& record, const FileLists& lists, int64_t index);
 
 // A file that a load went through, with its entry of the file lists.
 struct FileOfLoad {

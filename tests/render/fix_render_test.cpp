@@ -1,6 +1,7 @@
 // kelvane-render --fix: the repaired copy written from the command line, its summary as text
 // and JSON, and the copy that a second run leaves alone unless forced.
 #include "../app/program_fixture.h"
+#include "io/package.h"
 #include "support/run_command.h"
 
 #include <gtest/gtest.h>
@@ -69,6 +70,89 @@ TEST(Fix, TellsTheRepairsAsJsonAndWritesAZip) {
     const CommandRun report =
         RunRender({"--program-dir", f.Program().string(), "--skin", out.string(), "--report"});
     EXPECT_EQ(report.status, 0) << report.out;
+}
+
+const char* Utf8(const char8_t* text) {
+    return reinterpret_cast<const char*>(text);
+}
+
+// A button that setting.txt names in Shift-JIS, found on disk in another case, and a file beside
+// it named in Shift-JIS, fixed into a zip: named there in Shift-JIS without the UTF-8 flag, as
+// --pack names them (the button as setting.txt spells it), or with --names utf8 in UTF-8 with
+// the flag. What the run prints names them for people either way, and the zip loads clean.
+TEST(Fix, AZipNamesItsFilesInShiftJisUnlessAskedForUtf8) {
+    std::string layout = kFixtureLayout;
+    layout.replace(layout.find("btn,6,4"), 3, Sjis(u8"ボタン"));
+    layout.replace(layout.find("btn,2,2"), 3, Sjis(u8"ボタン"));
+    ProgramFixture f(layout);
+    std::filesystem::rename(f.Skin() / "btn.bmp", f.Skin() / Sjis(u8"ボタン.BMP"));
+    f.dir.Write("skins/Blue/" + Sjis(u8"説明.txt"), "painted here");
+    const std::string button = ReadAll(f.Skin() / Sjis(u8"ボタン.BMP"));
+
+    for (const bool utf8 : {false, true}) {
+        SCOPED_TRACE(utf8 ? "utf8" : "sjis");
+        const auto out = f.dir / (utf8 ? "utf8.zip" : "sjis.zip");
+        std::vector<std::string> args = {
+            "--program-dir", f.Program().string(), "--skin",   f.Skin().string(),
+            "--fix",         out.string(),         "--format", "json"};
+        if (utf8) {
+            args.insert(args.end(), {"--names", "utf8"});
+        }
+        const CommandRun run = RunRender(args);
+        ASSERT_EQ(run.status, 0) << run.err;
+        const nlohmann::json json = nlohmann::json::parse(run.out);
+        EXPECT_EQ(json["written"],
+                  nlohmann::json({"back.bmp", Utf8(u8"ボタン.bmp"), "btn_hover.bmp",
+                                  "basic_interface/chip.bmp", Utf8(u8"説明.txt")}));
+
+        const auto named = [utf8](const char8_t* name) {
+            return utf8 ? std::string(Utf8(name)) : Sjis(name);
+        };
+        std::vector<std::string> names;
+        const auto package = Package::Open(out);
+        for (const PackageEntry& e : package->Entries()) {
+            names.push_back(e.name);
+            // The others are ASCII, the same bytes either way.
+            if (std::any_of(e.name.begin(), e.name.end(),
+                            [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
+                EXPECT_EQ(e.unicode, utf8) << e.path;
+            }
+        }
+        EXPECT_EQ(names,
+                  (std::vector<std::string>{"back.bmp", named(u8"ボタン.bmp"), "btn_hover.bmp",
+                                            "basic_interface/chip.bmp", named(u8"説明.txt")}));
+        FileBuffer buffer;
+        const auto bytes = package->Root()->Read(named(u8"ボタン.bmp"), 1 << 20, buffer);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()), button);
+
+        const CommandRun report =
+            RunRender({"--program-dir", f.Program().string(), "--skin", out.string(), "--report"});
+        EXPECT_EQ(report.status, 0) << report.out;
+        EXPECT_EQ(report.out, "No problems\n");
+    }
+}
+
+// A name that Shift-JIS cannot hold keeps a zip in Shift-JIS from being written at all, rather
+// than reaching the receiver garbled; in UTF-8 it goes in, and a folder copy takes it either way.
+TEST(Fix, ANameShiftJisLacksWritesNoShiftJisZip) {
+    FixFixture f;
+    f.dir.Write("skins/Blue/" + std::string(Utf8(u8"café.txt")), "painted here");
+    const auto sjis = f.dir / "sjis.zip";
+    const CommandRun refused = f.Fix(sjis);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find(Utf8(u8"the name café.txt cannot be written in Shift-JIS: write the "
+                                    u8"names in UTF-8: nothing was written")),
+              std::string::npos)
+        << refused.err;
+    EXPECT_FALSE(std::filesystem::exists(sjis));
+
+    const auto utf8 = f.dir / "utf8.zip";
+    ASSERT_EQ(f.Fix(utf8, {"--names", "utf8"}).status, 0);
+    const auto package = Package::Open(utf8);
+    EXPECT_EQ(package->Entries().back().name, Utf8(u8"café.txt"));
+    EXPECT_TRUE(package->Entries().back().unicode);
+    ASSERT_EQ(f.Fix(f.dir / "folder").status, 0);
+    EXPECT_EQ(ReadAll(f.dir / "folder" / Utf8(u8"café.txt")), "painted here");
 }
 
 TEST(Fix, GoesWithNothingElseThatWrites) {

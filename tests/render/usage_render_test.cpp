@@ -1,11 +1,14 @@
 // kelvane-render --usage, --usage-all and --template: where each file of a skin is used, its
 // map, and a starter skin that loads clean.
 #include "../app/program_fixture.h"
+#include "support/archive_writer.h"
 #include "support/run_command.h"
 
 #include <QImage>
 #include <gtest/gtest.h>
+#include <map>
 #include <nlohmann/json.hpp>
+#include <set>
 
 namespace {
 
@@ -42,6 +45,21 @@ void ExpectSchema(const nlohmann::json& object, const Schema& schema, const std:
     EXPECT_EQ(keys, expected);
 }
 
+using T = nlohmann::json::value_t;
+const std::vector<T> kNumber = {T::number_unsigned, T::number_integer};
+
+// A file of the usage; `file_bytes` only where its name is not UTF-8.
+Schema UsageFileSchema(bool bytes) {
+    Schema file = {{"file", {T::string}},      {"line", {T::number_unsigned, T::null}},
+                   {"width", kNumber},         {"height", kNumber},
+                   {"size_from", {T::string}}, {"unused_pixels", kNumber},
+                   {"rectangles", {T::array}}};
+    if (bytes) {
+        file.insert(file.begin() + 1, {"file_bytes", {T::string}});
+    }
+    return file;
+}
+
 bool IsFile(const std::filesystem::path& path) {
     return std::filesystem::is_regular_file(path);
 }
@@ -71,16 +89,12 @@ TEST(RenderUsage, JsonOfEveryFileFollowsItsSchemaAndEachMapIsWritten) {
     const CommandRun run = RunOnFixture(f, {"--usage-all", maps.string(), "--format", "json"});
     ASSERT_EQ(run.status, 0) << run.err;
     const nlohmann::json usage = nlohmann::json::parse(run.out);
-    using T = nlohmann::json::value_t;
-    const std::vector<T> number = {T::number_unsigned, T::number_integer};
+    const std::vector<T>& number = kNumber;
     ExpectSchema(usage, {{"skin", {T::string}}, {"program", {T::string}}, {"files", {T::array}}},
                  "top");
     EXPECT_EQ(usage["skin"], f.Skin().string());
     EXPECT_EQ(usage["program"], f.Program().string());
-    const Schema file = {{"file", {T::string}},      {"line", {T::number_unsigned, T::null}},
-                         {"width", number},          {"height", number},
-                         {"size_from", {T::string}}, {"unused_pixels", number},
-                         {"rectangles", {T::array}}};
+    const Schema file = UsageFileSchema(false);
     const Schema rect = {{"number", number},
                          {"x", number},
                          {"y", number},
@@ -123,6 +137,82 @@ TEST(RenderUsage, JsonOfEveryFileFollowsItsSchemaAndEachMapIsWritten) {
     // The palette cell's centre as it is, inside its frame; a pixel nothing reads, dimmed.
     EXPECT_EQ(chipMap.pixel(8 + 14 * 8 + 3, 8 + 2 * 8 + 3) & 0xFFFFFF, kGrey);
     EXPECT_EQ(chipMap.pixel(8 + 4, 8 + 4) & 0xFFFFFF, 0x9F9F9Fu);
+}
+
+// A file named in Shift-JIS, in a folder and in a package whose folder is named so: where its
+// text does not give the name's bytes back, the JSON gives them, as the report's JSON does.
+TEST(RenderUsage, ANameThatIsNotUtf8HasItsBytesAsInTheReport) {
+    std::string layout = kFixtureLayout;
+    layout.replace(layout.find("btn,6,4"), 3, Sjis(u8"ボタン"));
+    layout.replace(layout.find("btn,2,2"), 3, Sjis(u8"ボタン"));
+    ProgramFixture f(layout);
+    // 16 bits and missing: findings of the report for the same files.
+    std::filesystem::remove(f.Skin() / "btn.bmp");
+    WriteBmp(f.Skin() / Sjis(u8"ボタン.bmp"), ProgramFixture::Solid(6, 4, kBlue), Depth(16));
+    std::filesystem::remove(f.Skin() / "btn_hover.bmp");
+    // As a zip made on Japanese Windows holds it: Shift-JIS names, not flagged.
+    std::vector<ArchiveEntry> entries = FolderEntries(f.Skin(), Sjis(u8"青/"));
+    for (ArchiveEntry& e : entries) {
+        e.utf8Flag = false;
+    }
+    const auto zip = WriteArchive(f.dir / "Blue.zip", entries);
+
+    const std::string blue = QByteArray::fromStdString(Sjis(u8"青/")).toHex().toStdString();
+    const std::string button = "837b835e83932e626d70"; // ボタン.bmp
+    const struct {
+        std::filesystem::path skin;
+        // Each file and its bytes as hexadecimal digits; "" for none.
+        std::vector<std::pair<std::string, std::string>> files;
+    } cases[] = {
+        {f.Skin(),
+         {{"back.bmp", ""},
+          {reinterpret_cast<const char*>(u8"ボタン.bmp"), button},
+          {"btn_hover.bmp", ""},
+          {"basic_interface/chip.bmp", ""},
+          {"img/logo.bmp", ""}}},
+        {zip,
+         {{reinterpret_cast<const char*>(u8"青/back.bmp"), blue + "6261636b2e626d70"},
+          {reinterpret_cast<const char*>(u8"青/ボタン.bmp"), blue + button},
+          {reinterpret_cast<const char*>(u8"青/btn_hover.bmp"),
+           blue + "62746e5f686f7665722e626d70"},
+          {reinterpret_cast<const char*>(u8"青/basic_interface/chip.bmp"),
+           blue + "62617369635f696e746572666163652f636869702e626d70"},
+          {"img/logo.bmp", ""}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.skin.string());
+        const std::vector<std::string> where = {"--program-dir", f.Program().string(), "--skin",
+                                                c.skin.string(), "--format",           "json"};
+        std::vector<std::string> args = where;
+        args.insert(args.end(), {"--usage-all", (f.dir / "maps").string()});
+        const CommandRun run = RunRender(args);
+        ASSERT_EQ(run.status, 0) << run.err;
+        const nlohmann::json usage = nlohmann::json::parse(run.out);
+        ASSERT_EQ(usage["files"].size(), c.files.size());
+        std::map<std::string, std::string> bytesOf;
+        for (size_t i = 0; i < c.files.size(); ++i) {
+            const nlohmann::json& file = usage["files"][i];
+            const auto& [name, bytes] = c.files[i];
+            ExpectSchema(file, UsageFileSchema(!bytes.empty()), name);
+            EXPECT_EQ(file["file"], name);
+            EXPECT_EQ(file.value("file_bytes", ""), bytes) << name;
+            bytesOf[name] = bytes;
+        }
+
+        args = where;
+        args.push_back("--report");
+        const nlohmann::json report = nlohmann::json::parse(RunRender(args).out);
+        std::set<std::string> compared;
+        for (const nlohmann::json& finding : report["findings"]) {
+            const std::string file = finding["file"].is_string() ? finding["file"] : "";
+            if (bytesOf.contains(file)) {
+                EXPECT_EQ(finding.value("file_bytes", ""), bytesOf[file]) << file;
+                compared.insert(file);
+            }
+        }
+        // The 16-bit button and the missing hover look.
+        EXPECT_EQ(compared.size(), 2u) << report.dump();
+    }
 }
 
 TEST(RenderUsage, OneMapWithOutAndTheWrongUses) {

@@ -1,5 +1,6 @@
 // The report window's Repair into... button: the copy written where the save dialog says, the
 // skin left as it was, and the comparison of the copy with it when the author wants one.
+#include "io/package.h"
 #include "shell_fixture.h"
 
 #include <QAbstractButton>
@@ -57,6 +58,7 @@ TEST(RepairWiring, TheReportWindowsButtonWritesTheCopyAndComparesWithIt) {
     EXPECT_FALSE(button->isEnabled());
 
     WriteBmp(s.files.Skin() / "back.bmp", ProgramFixture::Solid(20, 10, kRed), Depth(16));
+    s.files.dir.Write("skins/Blue/" + Sjis(u8"説明.txt"), "painted here");
     const std::string original = ReadAll(s.files.Skin() / "back.bmp");
     s.form->WMDropFiles({s.files.Skin().string()});
     ASSERT_EQ(s.report->Table()->rowCount(), 1);
@@ -81,6 +83,11 @@ TEST(RepairWiring, TheReportWindowsButtonWritesTheCopyAndComparesWithIt) {
     ASSERT_TRUE(done);
     EXPECT_TRUE(std::filesystem::is_regular_file(s.files.dir / "Blue-repaired.zip"));
     EXPECT_FALSE(s.form->Session().Comparing());
+    // Named as the viewer's hand-out package names its files: in Shift-JIS, not flagged UTF-8.
+    const auto zip = Package::Open(s.files.dir / "Blue-repaired.zip");
+    ASSERT_FALSE(zip->Entries().empty());
+    EXPECT_EQ(zip->Entries().back().name, Sjis(u8"説明.txt"));
+    EXPECT_FALSE(zip->Entries().back().unicode);
 }
 
 TEST(RepairWiring, WhatWasRepairedAndWhyNothingWasWrittenAreInTheChosenLanguage) {

@@ -1,5 +1,6 @@
-// How the files of a load are named to a skin author: the folder prefix as bytes (which tell
-// files apart) and for people (which the report shows), for a skin on disk and in a package.
+// How the files of a load are named to a skin author: the folder prefix and the file as bytes
+// (which tell files apart) and for people (which the report shows), for a skin on disk and in a
+// package.
 #include "base/ansi.h"
 #include "skin/skin_names.h"
 #include "skin/skin_place.h"
@@ -73,5 +74,17 @@ TEST(SkinNames, AFolderPrefixAsBytesIsWhatItsLabelShows) {
         lists[kBasicInterfaceList].push_back({Sjis(u8"ボタン"), 1, 1});
         EXPECT_EQ(FileLabel(c.record, lists, 0), c.shown[1] + QString::fromUtf8(u8"ボタン.bmp"))
             << c.what;
+        // As bytes: the folder's, then the name as the label shows it.
+        EXPECT_EQ(FileBytes(c.record, lists, 0),
+                  c.bytes[1] + reinterpret_cast<const char*>(u8"ボタン.bmp"))
+            << c.what;
+        EXPECT_EQ(FileBytes(c.record, lists, 1), "") << c.what;
+        // Found in another case, under Shift-JIS bytes: named as it lies there.
+        LoadRecord found = c.record;
+        found.files.resize(1);
+        found.files[0].onDisk = Sjis(u8"ボタン.BMP");
+        EXPECT_EQ(FileLabel(found, lists, 0), c.shown[1] + QString::fromUtf8(u8"ボタン.BMP"))
+            << c.what;
+        EXPECT_EQ(FileBytes(found, lists, 0), c.bytes[1] + Sjis(u8"ボタン.BMP")) << c.what;
     }
 }

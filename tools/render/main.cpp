@@ -45,7 +45,7 @@ constexpr const char* kUsage =
     "                      [--report [--format text|json] [--near N]] [--probe X,Y]...\n"
     "                      [--pack OUT.zip [--names sjis|utf8] [--force]]\n"
     "                      [--fix OUT_DIR|OUT.zip [--snap-near-key fuchsia|away] [--force]\n"
-    "                       [--format text|json] [--near N]]\n"
+    "                       [--names sjis|utf8] [--format text|json] [--near N]]\n"
     "                      [--compare OLD [--format text|json]]\n"
     "                      [--sheet FILE.png [--sheet-map FILE.json]]\n"
     "                      [--usage FILE [--out MAP.png] [--format text|json]]\n"
@@ -74,9 +74,10 @@ struct Options {
     int nearDistance = kDefaultNearDistance;
     // View points to describe, in the order given.
     std::vector<std::pair<int, int>> probes;
-    // The hand-out package to make, its names' encoding, and whether problems may be ignored.
+    // The hand-out package to make, the encoding of a zip's names (the package's or the repaired
+    // copy's), and whether problems may be ignored.
     std::optional<std::string> pack;
-    PackedNames names = PackedNames::ShiftJis;
+    PackedNames names = kHandOutNames;
     bool force = false;
     // The repaired copy to write, and whether near-key pixels become fuchsia in it.
     std::optional<std::string> fix;
@@ -649,6 +650,7 @@ int FixSkin(SkinSession& session, const Options& opt) {
     request.out = *opt.fix;
     request.force = opt.force;
     request.snap = opt.snap;
+    request.names = opt.names;
     request.nearDistance = opt.nearDistance;
     const ProtectedFiles inputs = InputsOf(session, opt);
     request.inputs = &inputs;

@@ -3,6 +3,7 @@
 #include "app/recent_skins.h"
 #include "compose/arrangement.h"
 #include "io/ini_file.h"
+#include "present/tool_lines.h"
 #include "present/tool_texts.h"
 #include "session/run_inputs.h"
 #include "zoom/zoom_form.h"
@@ -12,6 +13,11 @@
 #include <string>
 
 namespace {
+
+// Why a load stopped outside its own messages (a package that cannot be read), in a language.
+QString StopTextIn(const LoadStop& stop, ToolLanguage language) {
+    return UnreadablePlaceIn(DisplayName(stop.package), stop.reasonFault, stop.message, language);
+}
 
 // The settings' section of the main window.
 constexpr const char* kMain = "Main";
@@ -206,6 +212,8 @@ void TKelvaneForm::Guard(const std::function<void()>& command, bool menusMayChan
         if (menusMayChange) {
             session_.FollowShown();
         }
+    } catch (const LoadStopped& e) {
+        host_.ShowError(StopTextIn(e.Stop(), ToolLanguageFor(languageName_)));
     } catch (const std::exception& e) {
         host_.ShowError(QString::fromStdString(e.what()));
     }
@@ -270,7 +278,7 @@ void TKelvaneForm::OpenPlace(SkinPlace place) {
     // named as it was, and its commands go on working.
     if (session_.Current().Loaded) {
         if (const std::optional<LoadStop> stop = session_.ReadPackageFirst(place)) {
-            host_.ShowError(stop->message);
+            host_.ShowError(StopTextIn(*stop, ToolLanguageFor(languageName_)));
             return;
         }
     }

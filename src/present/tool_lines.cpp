@@ -3,6 +3,18 @@
 #include <QStringList>
 #include <algorithm>
 
+QString UnreadablePlaceIn(const QString& name, const ReadFault& fault, const QString& words,
+                          ToolLanguage language) {
+    if (language == ToolLanguage::English || fault.kind == ReadFault::Kind::Unknown) {
+        return words;
+    }
+    if (name.isEmpty()) {
+        return ReadFaultIn(fault, words, language);
+    }
+    return ToolTextOf(ToolText::FileUnreadable, language)
+        .arg(name, ReadFaultIn(fault, words, language));
+}
+
 QString QuietFailureText(const QuietFailure& failure, ToolLanguage language) {
     using Kind = QuietFailure::Kind;
     auto text = [language](ToolText t) { return ToolTextOf(t, language); };
@@ -43,15 +55,7 @@ QString QuietFailureText(const QuietFailure& failure, ToolLanguage language) {
                     .arg(failure.name, ReadFaultIn(failure.fault, failure.detail, language));
         break;
     case Kind::Error:
-        // The English words name the package or folder themselves, by its path.
-        if (language == ToolLanguage::English || failure.fault.kind == ReadFault::Kind::Unknown) {
-            cause = failure.detail;
-        } else if (failure.name.isEmpty()) {
-            cause = ReadFaultIn(failure.fault, failure.detail, language);
-        } else {
-            cause = text(ToolText::FileUnreadable)
-                        .arg(failure.name, ReadFaultIn(failure.fault, failure.detail, language));
-        }
+        cause = UnreadablePlaceIn(failure.name, failure.fault, failure.detail, language);
         break;
     }
     return text(ToolText::ReloadFailed).arg(cause);

@@ -12,6 +12,11 @@
 #include <QString>
 #include <vector>
 
+// Why a package or folder could not be read, in a language: the English words as they are,
+// which name it by its path; in another, "NAME を読めません: ..." from the words' code.
+QString UnreadablePlaceIn(const QString& name, const ReadFault& fault, const QString& words,
+                          ToolLanguage language);
+
 // The text of a failure in a language, for the status line: "Live reload failed: ...".
 QString QuietFailureText(const QuietFailure& failure, ToolLanguage language);
 

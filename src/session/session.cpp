@@ -130,7 +130,7 @@ void SkinSession::Load() {
     Commit(std::move(next), std::move(outcome));
     if (stop && stop->kind == LoadStop::Kind::Error) {
         // Not one of the load's own messages: the standard error display shows it.
-        throw std::runtime_error(stop->message.toStdString());
+        throw LoadStopped(*stop);
     }
 }
 

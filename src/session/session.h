@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 // A version of the skin: a viewer a load staged and what that load found.
@@ -28,6 +29,18 @@ struct KeptVersion {
 
 // A copy of a loaded version to keep; its bitmaps share their pixels with the original.
 KeptVersion KeepVersion(const Viewer& viewer, const LoadRecord& load);
+
+// A load that stopped outside its own messages, for example at a package that cannot be read:
+// what() is its English words, Stop() the rest, for a text in another language.
+class LoadStopped : public std::runtime_error {
+public:
+    explicit LoadStopped(LoadStop stop)
+        : std::runtime_error(stop.message.toStdString()), stop_(std::move(stop)) {}
+    const LoadStop& Stop() const { return stop_; }
+
+private:
+    LoadStop stop_;
+};
 
 class SkinSession {
 public:
@@ -79,7 +92,8 @@ public:
     LoadOutcome Stage(Viewer& next, const SkinPlace& place, Keep keep, Host& host,
                       const std::vector<AnsiString>* lines = nullptr) const;
     // Loads the skin at its place with the questions of the file check, and commits what came
-    // of it. A failure that is none of the load's own messages is raised afterwards.
+    // of it. A failure that is none of the load's own messages is raised afterwards, as
+    // LoadStopped.
     void Load();
     // Reads the package at `place` for the next Load at that place while the loaded version is
     // still whole, so that a package that cannot be read changes nothing; why it cannot, which

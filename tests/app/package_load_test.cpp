@@ -140,20 +140,43 @@ TEST(OpenPackage, ReloadAndLiveReloadReadThePackageAgain) {
     EXPECT_TRUE(f.host.events.empty());
 }
 
-TEST(OpenPackage, APackageThatCannotBeReadStopsTheLoadNamingIt) {
-    Packaged f;
-    f.dir.Write("Blue.zip", "not a package at all");
-    f.Start();
-    f.OpenPackage(f.Package());
-    EXPECT_FALSE(f.form->Session().Shown().Loaded);
-    ASSERT_EQ(f.host.events.size(), 1u);
-    EXPECT_EQ(f.host.events[0].kind, HeadlessHost::Event::Kind::Error);
-    EXPECT_EQ(f.host.events[0].text.indexOf(QString::fromStdString(f.Package().string()) +
-                                            " is not a package this program reads"),
-              0)
-        << f.host.events[0].text.toStdString();
-    ASSERT_TRUE(f.form->Session().ShownLoad().stop);
-    EXPECT_EQ(f.form->Session().ShownLoad().stop->kind, LoadStop::Kind::Error);
+TEST(OpenPackage, APackageThatCannotBeReadStopsTheLoadNamingItInTheChosenLanguage) {
+    // Japanese names the package by its name and says why from the reason's code; English keeps
+    // the words, which name it by its path. With a skin on the view, that skin stays.
+    for (const bool english : {true, false}) {
+        for (const bool skinShown : {false, true}) {
+            SCOPED_TRACE(std::string(english ? "English" : "Japanese") +
+                         (skinShown ? ", a skin shown" : ""));
+            Packaged f;
+            if (english) {
+                std::filesystem::copy_file(std::filesystem::path(KELVANE_SOURCE_DIR) / "data" /
+                                               "program" / "language.txt",
+                                           f.Program() / "language.txt");
+            }
+            f.dir.Write("Blue.zip", "not a package at all");
+            f.Start();
+            if (skinShown) {
+                f.Open(f.Skin());
+                ASSERT_TRUE(f.form->Session().Shown().Loaded);
+            }
+            f.OpenPackage(f.Package());
+            EXPECT_EQ(f.form->Session().Shown().Loaded, skinShown);
+            ASSERT_EQ(f.host.events.size(), 1u);
+            EXPECT_EQ(f.host.events[0].kind, HeadlessHost::Event::Kind::Error);
+            const QString expected =
+                english ? QString::fromStdString(f.Package().string()) +
+                              " is not a package this program reads (zip, LZH, 7z): "
+                        : QString::fromUtf8(reinterpret_cast<const char*>(
+                              u8"Blue.zip を読めません: このプログラムが読めるパッケージ（zip、"
+                              u8"LZH、7z）ではありません: "));
+            EXPECT_TRUE(f.host.events[0].text.startsWith(expected))
+                << f.host.events[0].text.toStdString();
+            if (!skinShown) {
+                ASSERT_TRUE(f.form->Session().ShownLoad().stop);
+                EXPECT_EQ(f.form->Session().ShownLoad().stop->kind, LoadStop::Kind::Error);
+            }
+        }
+    }
 }
 
 TEST(OpenPackage, TheKeptPackagesOfOtherToolsShowWhatTheirFolderShows) {

@@ -49,3 +49,17 @@ ListedFolder ListSubFolder(const ListedFolder& parent, const AnsiString& name) {
     const std::string onDisk = found ? found->name : name;
     return ListFolder(parent.source ? parent.source->Folder(onDisk) : nullptr, onDisk);
 }
+
+LoadedFile AsReadWhole(LoadedFile file, const SkinFile& slot) {
+    slot.Bitmap();
+    if (const BMPFileError* failure = slot.LateFailure(); failure && file.unreadable.empty()) {
+        file.unreadable = failure->what();
+        file.unreadableFault = failure->Fault();
+        // Read at once, it would have been refused before its header was taken.
+        file.bitsPerPixel = 0;
+        file.width = 0;
+        file.height = 0;
+        file.checkCode = 0;
+    }
+    return file;
+}

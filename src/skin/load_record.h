@@ -72,6 +72,9 @@ struct LoadedFile {
 // that `slot`, its slot of the same load, left for later could not be decoded (this asks for
 // them). Then it is a file that cannot be read, for that reason, and nothing of its header counts.
 LoadedFile AsReadWhole(LoadedFile file, const SkinFile& slot);
+// The same without the pixels: `file` of `folder` read whole again into `buffer` when its folder
+// holds its files (a package's, whose load may have looked only at the start), else as it is.
+LoadedFile AsReadWhole(LoadedFile file, const ListedFolder& folder, FileBuffer& buffer);
 
 // Why a load stopped: the message it showed, the bad line of setting.txt (0: none) and what
 // the program found wrong, when it knows more than the message says.

@@ -52,6 +52,9 @@ public:
         return pixels_ && pixels_->failure ? &*pixels_->failure : nullptr;
     }
 
+    // Whether the pixels wait for Bitmap() to decode them.
+    bool Waiting() const { return pixels_ && pixels_->decode; }
+
     // Holds `bitmap` as it is.
     void Hold(QImage bitmap) {
         pixels_ = std::make_shared<Pixels>();

@@ -412,7 +412,7 @@ std::optional<QuietFailure> QuietLoadFailure(const LoadOutcome& outcome, const F
                 Failure(QuietFailure::Kind::FileUnreadable, FileLabel(record, lists, f.index),
                         QString::fromStdString(whole.unreadable));
             damaged.fault = whole.unreadableFault;
-            // A package written over in place holds entries of two versions for a moment.
+            // A zip written over in place may look so for a moment, as a file being saved does.
             damaged.midWrite = true;
             return damaged;
         }

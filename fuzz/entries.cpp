@@ -1,6 +1,7 @@
 #include "entries.h"
 
 #include "base/ansi.h"
+#include "base/headless_host.h"
 #include "base/limits.h"
 #include "base/msg_table.h"
 #include "io/ini_file.h"
@@ -12,6 +13,7 @@
 #include "layout/reader.h"
 #include "skin/bmp_decoder.h"
 #include "skin/bmp_loader.h"
+#include "skin/load_pass.h"
 #include "skin/quantise.h"
 #include "skin/skin_place.h"
 
@@ -473,6 +475,97 @@ std::string WalkPackage(const std::shared_ptr<const FileSource>& root) {
     return {};
 }
 
+bool SameRecord(const LoadedFile& a, const LoadedFile& b) {
+    return a.onDisk == b.onDisk && a.unreadable == b.unreadable &&
+           a.unreadableFault == b.unreadableFault && a.bytes == b.bytes &&
+           a.declaredBytes == b.declaredBytes && a.bitsPerPixel == b.bitsPerPixel &&
+           a.width == b.width && a.height == b.height && a.checkCode == b.checkCode;
+}
+
+// The most bitmaps of one package loaded as a skin: enough for every seed.
+constexpr size_t kMostLoaded = 64;
+
+// The bitmaps of the package's skin folder loaded as the skin's first list, once with every
+// pixel left for later and once decoded during the load: every bitmap asked for must be what the
+// load that decoded it at once made of it, an entry damaged behind its header included (its
+// record, once its failure is added, is that load's record of it), and no bitmap may outgrow
+// the limits.
+std::string LoadedPackageResult(const std::shared_ptr<const FileSource>& folder) {
+    FileLists lists;
+    int64_t claimed = 0;
+    for (const SourceEntry& e : folder->List()) {
+        if (e.type != SourceEntry::Type::File || !EndsWithBmp(e.name) ||
+            lists[0].size() == kMostLoaded) {
+            continue;
+        }
+        try {
+            const HeldStart start = folder->ReadHeldStart(e.name, limits::kMaxBmpFileBytes);
+            const BmpHeader header = ReadBmpHeader(start.bytes, size_t(start.size));
+            claimed += int64_t(header.Width) * header.Height;
+        } catch (const std::runtime_error&) {
+            // Refused by its start: the load refuses it too, without decoding anything.
+        }
+        lists[0].push_back({e.name.substr(0, e.name.size() - 4), 0, 0});
+    }
+    if (lists[0].empty() || claimed > kPixelBudget) {
+        return {};
+    }
+    const std::array<ListedFolder, 3> folders = {ListFolder(folder), ListedFolder{},
+                                                 ListedFolder{}};
+    HeadlessHost host;
+    const auto load = [&](bool atOnce, std::vector<SkinFile>& table,
+                          std::vector<LoadedFile>& files) {
+        bool fileCheck = false;
+        const std::unique_ptr<Progress> progress =
+            host.NewProgress(0, 0, 1, 1, int(lists[0].size()));
+        LoadSkinFiles(host, BuiltInMessages(), lists, folders, table, files, fileCheck, *progress,
+                      std::vector<bool>(lists[0].size(), atOnce));
+    };
+    std::vector<SkinFile> later, now;
+    std::vector<LoadedFile> laterFiles, nowFiles;
+    try {
+        load(false, later, laterFiles);
+        load(true, now, nowFiles);
+    } catch (const SkinSizeError&) {
+        return {};
+    }
+    if (later.size() != lists[0].size() || now.size() != later.size() ||
+        laterFiles.size() != later.size() || nowFiles.size() != later.size()) {
+        return "the load did not fill a slot and a record per file";
+    }
+    FileBuffer buffer;
+    for (size_t i = 0; i < later.size(); ++i) {
+        const std::string name = laterFiles[i].onDisk.value_or("?");
+        const QImage* bitmap = later[i].Bitmap();
+        if (!bitmap || !now[i].Bitmap()) {
+            return "a loaded slot holds no bitmap: " + name;
+        }
+        if (const std::string fault = CheckBitmap(*bitmap); !bitmap->isNull() && !fault.empty()) {
+            return fault + ": " + name;
+        }
+        if (*bitmap != *now[i].Bitmap()) {
+            return "decoded later, the bitmap differs from the one decoded at once: " + name;
+        }
+        const LoadedFile whole = AsReadWhole(laterFiles[i], later[i]);
+        if (!SameRecord(whole, nowFiles[i])) {
+            return "read whole, the record differs from the load's that decoded at once: " + name;
+        }
+        if (!SameRecord(AsReadWhole(laterFiles[i], folders[0], buffer), whole)) {
+            return "read again from the package, the record differs from the bitmap's: " + name;
+        }
+        if (const BMPFileError* late = later[i].LateFailure()) {
+            using Kind = ReadFault::Kind;
+            const Kind kind = late->Fault().kind;
+            if (!bitmap->isNull() || (kind != Kind::DoesNotInflate && kind != Kind::DataShorter &&
+                                      kind != Kind::DataLonger && kind != Kind::EntryCrc)) {
+                return std::string("a bitmap failed later for no damage of its entry: ") +
+                       late->what();
+            }
+        }
+    }
+    return {};
+}
+
 std::string PackageResult(std::span<const uint8_t> data) {
     const std::filesystem::path path = "fuzz-input.zip";
     std::shared_ptr<const Package> package;
@@ -499,8 +592,12 @@ std::string PackageResult(std::span<const uint8_t> data) {
     if (std::string fault = WalkPackage(package->Root()); !fault.empty()) {
         return fault;
     }
-    if (!BestFolder(*package, {"back", "btn"})) {
+    const std::shared_ptr<const FileSource> skin = BestFolder(*package, {"back", "btn"});
+    if (!skin) {
         return "no skin folder was chosen";
+    }
+    if (std::string fault = LoadedPackageResult(skin); !fault.empty()) {
+        return fault;
     }
     for (const std::vector<size_t>& group : package->Collisions()) {
         if (group.size() < 2 || !std::is_sorted(group.begin(), group.end()) ||

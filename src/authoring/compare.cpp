@@ -76,15 +76,21 @@ FileState StateOf(const SkinVersion& v, int64_t index) {
     if (index < 0 || size_t(index) >= v.load->files.size()) {
         return s;
     }
-    const LoadedFile& f = v.load->files[size_t(index)];
+    LoadedFile f = v.load->files[size_t(index)];
     if (!f.onDisk) {
         return s;
+    }
+    const SkinFile* slot =
+        size_t(index) < v.viewer->SkinFiles.size() ? &v.viewer->SkinFiles[size_t(index)] : nullptr;
+    if (slot) {
+        // A package's entry damaged behind its header is told as a file the load could not read.
+        f = AsReadWhole(std::move(f), *slot);
     }
     s.present = true;
     s.unreadable = QString::fromStdString(f.unreadable);
     s.bitsPerPixel = f.bitsPerPixel;
-    if (s.unreadable.isEmpty() && size_t(index) < v.viewer->SkinFiles.size()) {
-        s.bitmap = v.viewer->SkinFiles[size_t(index)].Bitmap();
+    if (s.unreadable.isEmpty() && slot) {
+        s.bitmap = slot->Bitmap();
     }
     return s;
 }

@@ -210,12 +210,27 @@ RepairResult RepairSkin(const SkinSession& session, const RepairRequest& request
     std::set<QString> taken;
     std::set<std::pair<size_t, std::string>> copied;
     FileBuffer buffer;
-    auto read = [&](size_t list, const std::string& name) -> std::optional<std::string> {
+    // The file's bytes; nothing for one that cannot be read, which the copy cannot hold as it
+    // is: a package's entry that does not unpack is named as left out, `label` and why (a
+    // package's files but its bitmaps are never read, and stay out unnamed).
+    auto read = [&](size_t list, const std::string& name,
+                    const QString& label) -> std::optional<std::string> {
+        const FileSource& source = *load.folders[list].source;
         try {
             const std::span<const uint8_t> bytes =
-                load.folders[list].source->Read(name, limits::kMaxBmpFileBytes, buffer);
+                source.Read(name, limits::kMaxBmpFileBytes, buffer);
             return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-        } catch (const FileReadError&) {
+        } catch (const FileReadError& e) {
+            if (e.Fault().kind == ReadFault::Kind::OnlyBitmaps) {
+                return std::nullopt;
+            }
+            std::string why = e.what();
+            if (const std::string path = source.PathOf(name) + ": "; why.starts_with(path)) {
+                why.erase(0, path.size());
+            }
+            Repair& left = result.repairs.emplace_back(LeftOut(
+                label, "cannot be read: " + QString::fromStdString(why), Repair::Why::CannotRead));
+            left.readFault = e.Fault();
             return std::nullopt;
         }
     };
@@ -229,11 +244,11 @@ RepairResult RepairSkin(const SkinSession& session, const RepairRequest& request
             continue; // named twice by the lists
         }
         copied.emplace(f.slot.list, *f.file.onDisk);
-        std::optional<std::string> bytes = read(f.slot.list, *f.file.onDisk);
+        const QString label = FileLabel(load, lists, f.index);
+        std::optional<std::string> bytes = read(f.slot.list, *f.file.onDisk, label);
         if (!bytes) {
             continue;
         }
-        const QString label = FileLabel(load, lists, f.index);
         if (f.file.caseOnly) {
             Repair& r = result.repairs.emplace_back();
             r.kind = RepairKind::Renamed;
@@ -319,7 +334,7 @@ RepairResult RepairSkin(const SkinSession& session, const RepairRequest& request
                                                  Repair::Why::NameTaken));
                 continue;
             }
-            if (std::optional<std::string> bytes = read(list, e.name)) {
+            if (std::optional<std::string> bytes = read(list, e.name, label)) {
                 files.push_back({list, std::nullopt, name, std::move(*bytes)});
             }
         }

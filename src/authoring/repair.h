@@ -56,10 +56,12 @@ struct Repair {
         Litter,         // left behind by a file manager or a zip tool
         NameTaken,      // named as another file of the copy but for letter case or encoding
         UnpacksWrongly, // a package's entry the report finds as `finding`
+        CannotRead,     // a package's bitmap that cannot be unpacked, as `readFault` says
     };
     Why why = Why::None;
     int channelBits = 0;
     FindingKind finding = FindingKind::Litter;
+    ReadFault readFault = {};
 };
 
 struct RepairRequest {

@@ -28,8 +28,15 @@ int32_t Clamp32(int64_t v) {
 QSize KnownSize(const Viewer& viewer, const LoadRecord& load, int fileIndex, bool& fromLayout) {
     fromLayout = false;
     const size_t i = size_t(fileIndex);
-    if (i < load.files.size() && load.files[i].width > 0 && load.files[i].height > 0) {
-        return {load.files[i].width, load.files[i].height};
+    if (i < load.files.size()) {
+        // A package's entry damaged behind its header is as unknown as a file the load could
+        // not read.
+        const LoadedFile file = i < viewer.SkinFiles.size()
+                                    ? AsReadWhole(load.files[i], viewer.SkinFiles[i])
+                                    : load.files[i];
+        if (file.width > 0 && file.height > 0) {
+            return {file.width, file.height};
+        }
     }
     if (const QImage* bitmap = SkinBitmap(viewer, fileIndex); bitmap && !bitmap->isNull()) {
         return bitmap->size();

@@ -60,12 +60,18 @@ int64_t Seconds(fs::file_time_type time) {
 } // namespace
 
 void AddGalleryContent(GallerySkin& skin, const LoadRecord& record, const Viewer& viewer) {
-    // What the load read of each file of the skin's two folders, by list and name on disk.
+    // What the load read of each file, a package's entry damaged behind its header told as the
+    // file that cannot be read that it is.
+    std::vector<LoadedFile> files = record.files;
+    for (size_t i = 0; i < files.size() && i < viewer.SkinFiles.size(); ++i) {
+        files[i] = AsReadWhole(std::move(files[i]), viewer.SkinFiles[i]);
+    }
+    // The same for the files of the skin's two folders, by list and name on disk.
     std::map<std::pair<size_t, std::string>, const LoadedFile*> read;
-    for (size_t i = 0; i < record.files.size(); ++i) {
+    for (size_t i = 0; i < files.size(); ++i) {
         const std::optional<FileSlot> slot = SlotOfFile(viewer.Layout.FileList, int64_t(i));
-        if (slot && slot->list != kImgList && record.files[i].onDisk) {
-            read[{slot->list, *record.files[i].onDisk}] = &record.files[i];
+        if (slot && slot->list != kImgList && files[i].onDisk) {
+            read[{slot->list, *files[i].onDisk}] = &files[i];
         }
     }
     skin.files.clear();
@@ -115,9 +121,9 @@ void AddGalleryContent(GallerySkin& skin, const LoadRecord& record, const Viewer
             const std::optional<FileSlot> slot =
                 IsOptionalImage(element.Mode) ? SlotOfFile(viewer.Layout.FileList, element.File)
                                               : std::nullopt;
-            if (slot && slot->list != kImgList && size_t(element.File) < record.files.size() &&
-                record.files[size_t(element.File)].onDisk &&
-                record.files[size_t(element.File)].unreadable.empty()) {
+            if (slot && slot->list != kImgList && size_t(element.File) < files.size() &&
+                files[size_t(element.File)].onDisk &&
+                files[size_t(element.File)].unreadable.empty()) {
                 skin.optional = true;
             }
         }

@@ -552,6 +552,9 @@ QString JapaneseRepairReason(const Repair& r) {
     case Repair::Why::UnpacksWrongly:
         return FromUtf8(u8"%1: 複製のファイルはすべて一覧どおりの名前です")
             .arg(FindingKindIn(r.finding, ToolLanguage::Japanese));
+    case Repair::Why::CannotRead:
+        return FromUtf8(u8"読めません: %1")
+            .arg(ReadFaultIn(r.readFault, r.reason.section(": ", 1), ToolLanguage::Japanese));
     case Repair::Why::None:
         break;
     }

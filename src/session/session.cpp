@@ -177,8 +177,9 @@ std::optional<QuietFailure> SkinSession::ReloadQuietly(bool descriptionChanged) 
     Viewer next;
     LoadOutcome outcome =
         Stage(next, place_, Keep::Arrangement, quiet, descriptionChanged ? &lines : nullptr);
-    if (std::optional<QuietFailure> failure = QuietLoadFailure(
-            outcome, next.Layout.FileList, current_.load, current_.viewer.Layout.FileList, lines)) {
+    if (std::optional<QuietFailure> failure =
+            QuietLoadFailure(outcome, next.Layout.FileList, next.SkinFiles, current_.load,
+                             current_.viewer.Layout.FileList, lines)) {
         if (attemptStop_ != outcome.record.stop) {
             attemptStop_ = outcome.record.stop;
             host_.StateChanged(Aspect::LoadAttempt);

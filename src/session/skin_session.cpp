@@ -12,6 +12,7 @@
 #include "skin/skin_names.h"
 #include "skin/skin_place.h"
 
+#include <algorithm>
 #include <set>
 #include <stdexcept>
 
@@ -350,6 +351,7 @@ QuietFailure FileFailure(const LoadedFile& file, const QString& name) {
 } // namespace
 
 std::optional<QuietFailure> QuietLoadFailure(const LoadOutcome& outcome, const FileLists& lists,
+                                             const std::vector<SkinFile>& table,
                                              const LoadRecord& before, const FileLists& beforeLists,
                                              const std::vector<AnsiString>& lines) {
     const LoadRecord& record = outcome.record;
@@ -385,6 +387,35 @@ std::optional<QuietFailure> QuietLoadFailure(const LoadOutcome& outcome, const F
     for (const FileOfLoad& f : FilesOfLoad(record, lists)) {
         if (!f.file.unreadable.empty() && !unreadableBefore.contains({f.slot.list, f.entry.Name})) {
             return FileFailure(f.file, FileLabel(record, lists, f.index));
+        }
+    }
+    // A package's entries that the load looked at only as far as their headers, read whole now:
+    // one damaged behind its header keeps the last load as any file that cannot be read does,
+    // unless it was so before too.
+    FileBuffer buffer;
+    for (const FileOfLoad& f : FilesOfLoad(record, lists)) {
+        if (size_t(f.index) >= table.size() || !table[size_t(f.index)].Waiting()) {
+            continue; // read whole by the load, if at all
+        }
+        const LoadedFile whole = AsReadWhole(f.file, record.folders[f.slot.list], buffer);
+        if (whole.unreadable.empty() || !f.file.unreadable.empty()) {
+            continue;
+        }
+        const auto same = [&](const FileOfLoad& b) {
+            return b.slot.list == f.slot.list && b.entry.Name == f.entry.Name;
+        };
+        const std::vector<FileOfLoad> last = FilesOfLoad(before, beforeLists);
+        const auto was = std::find_if(last.begin(), last.end(), same);
+        if (was == last.end() ||
+            AsReadWhole(was->file, before.folders[was->slot.list], buffer).unreadable.empty()) {
+            // Its size is the package's word, which the damage may belie: told by its fault.
+            QuietFailure damaged =
+                Failure(QuietFailure::Kind::FileUnreadable, FileLabel(record, lists, f.index),
+                        QString::fromStdString(whole.unreadable));
+            damaged.fault = whole.unreadableFault;
+            // A zip written over in place may look so for a moment, as a file being saved does.
+            damaged.midWrite = true;
+            return damaged;
         }
     }
     if (record.stop) {

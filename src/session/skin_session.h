@@ -117,9 +117,11 @@ struct QuietFailure {
 
 // Why a load without questions must not replace the last one (`before`); nothing when it may.
 // It must not have lost a folder of the last load, nor have stopped, nor have lost a file that
-// `before` read (a file that could not be read then is the skin's own). `lines` are the
-// description's lines it read, if it read them.
+// `before` read (a file that could not be read then is the skin's own); the files of a package
+// whose pixels wait in `table`, the load's, are read whole for it. `lines` are the description's
+// lines it read, if it read them.
 std::optional<QuietFailure> QuietLoadFailure(const LoadOutcome& outcome, const FileLists& lists,
+                                             const std::vector<SkinFile>& table,
                                              const LoadRecord& before, const FileLists& beforeLists,
                                              const std::vector<AnsiString>& lines);
 

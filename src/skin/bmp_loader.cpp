@@ -176,13 +176,18 @@ void LoadHeldSkinBitmap(SkinFile& slot, const HeldFile& file, const std::string&
     });
 
     if (later) {
-        slot.Defer([whole = file.whole, header, pixels = memory.Pixels, buffer = memory.Later]() {
+        slot.Defer([whole = file.whole, header, pixels = memory.Pixels, buffer = memory.Later,
+                    path = name + ": "]() {
             try {
                 return DecodeBmpPixels(whole(*buffer), header, BmpColours::Quantised, pixels.get());
-            } catch (const FileReadError&) {
+            } catch (const FileReadError& e) {
                 // Damage that only reading the whole file tells: drawn as an unreadable file
-                // is, and told by the report, which reads every file whole.
-                return QImage();
+                // is, and the slot keeps why for the tools, in the words of the load's record.
+                std::string why = e.what();
+                if (why.starts_with(path)) {
+                    why.erase(0, path.size());
+                }
+                throw BMPFileError(why, e.Fault());
             } catch (const std::bad_alloc&) {
                 return QImage();
             }

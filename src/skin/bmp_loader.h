@@ -105,7 +105,7 @@ struct HeldFile {
 // is read again for its pixels, now when `decodeNow` says so or it is RLE, else when the slot's
 // bitmap is first asked for. Nothing of it is copied to wait. A file whose whole cannot be read
 // then (damage that only reading all of it tells) leaves an empty bitmap, as an unreadable file
-// does; the report reads it whole and tells why.
+// does, and the slot's LateFailure says why.
 void LoadHeldSkinBitmap(SkinFile& slot, const HeldFile& file, const std::string& name,
                         int expectedWidth, int expectedHeight, SkinLoadMemory& memory,
                         LoadedHeader* header = nullptr, bool decodeNow = false);

@@ -1,5 +1,7 @@
 #include "skin/load_record.h"
 
+#include "base/limits.h"
+
 std::optional<NameIndex::Found> ListedFolder::Find(const AnsiString& wanted) const {
     if (!source) {
         return std::nullopt;
@@ -48,4 +50,46 @@ ListedFolder ListSubFolder(const ListedFolder& parent, const AnsiString& name) {
     const std::optional<NameIndex::Found> found = parent.Find(name);
     const std::string onDisk = found ? found->name : name;
     return ListFolder(parent.source ? parent.source->Folder(onDisk) : nullptr, onDisk);
+}
+
+namespace {
+
+// `file` as a load records a file it was refused, for `why` (without the file's path).
+LoadedFile Refused(LoadedFile file, std::string why, const ReadFault& fault) {
+    file.unreadable = std::move(why);
+    file.unreadableFault = fault;
+    // Read at once, it would have been refused before its header was taken.
+    file.bitsPerPixel = 0;
+    file.width = 0;
+    file.height = 0;
+    file.checkCode = 0;
+    return file;
+}
+
+} // namespace
+
+LoadedFile AsReadWhole(LoadedFile file, const SkinFile& slot) {
+    slot.Bitmap();
+    if (const BMPFileError* failure = slot.LateFailure(); failure && file.unreadable.empty()) {
+        return Refused(std::move(file), failure->what(), failure->Fault());
+    }
+    return file;
+}
+
+LoadedFile AsReadWhole(LoadedFile file, const ListedFolder& folder, FileBuffer& buffer) {
+    if (!file.onDisk || !file.unreadable.empty() || !folder.source ||
+        !folder.source->HoldsFiles()) {
+        return file;
+    }
+    try {
+        folder.source->Read(*file.onDisk, limits::kMaxBmpFileBytes, buffer);
+    } catch (const FileReadError& e) {
+        std::string why = e.what();
+        if (const std::string path = folder.source->PathOf(*file.onDisk) + ": ";
+            why.starts_with(path)) {
+            why.erase(0, path.size());
+        }
+        return Refused(std::move(file), std::move(why), e.Fault());
+    }
+    return file;
 }

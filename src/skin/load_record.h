@@ -7,6 +7,7 @@
 #include "base/read_fault.h"
 #include "io/file_source.h"
 #include "io/package.h"
+#include "skin/skin_file.h"
 
 #include <QString>
 #include <array>
@@ -66,6 +67,14 @@ struct LoadedFile {
     // The rules it breaks: BadDepth and BadSize.
     int checkCode = 0;
 };
+
+// `file` as a load that read it whole at once would have found it: as it is, unless the pixels
+// that `slot`, its slot of the same load, left for later could not be decoded (this asks for
+// them). Then it is a file that cannot be read, for that reason, and nothing of its header counts.
+LoadedFile AsReadWhole(LoadedFile file, const SkinFile& slot);
+// The same without the pixels: `file` of `folder` read whole again into `buffer` when its folder
+// holds its files (a package's, whose load may have looked only at the start), else as it is.
+LoadedFile AsReadWhole(LoadedFile file, const ListedFolder& folder, FileBuffer& buffer);
 
 // Why a load stopped: the message it showed, the bad line of setting.txt (0: none) and what
 // the program found wrong, when it knows more than the message says.

@@ -7,8 +7,21 @@
 #include <QImage>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <utility>
+
+// The file could not be read as a bitmap. `what()` says why, for logs and the command-line
+// tool, and Fault() as a code for the author tools; the viewer's messages show neither.
+class BMPFileError : public std::runtime_error {
+public:
+    explicit BMPFileError(const std::string& why, ReadFault fault = {})
+        : std::runtime_error(why), fault_(fault) {}
+    const ReadFault& Fault() const { return fault_; }
+
+private:
+    ReadFault fault_;
+};
 
 class SkinFile {
 public:
@@ -23,10 +36,24 @@ public:
         if (pixels_->decode) {
             // Dropped at once: it holds the file's bytes, which are not needed again.
             std::function<QImage()> decode = std::exchange(pixels_->decode, nullptr);
-            pixels_->image = decode();
+            try {
+                pixels_->image = decode();
+            } catch (const BMPFileError& e) {
+                pixels_->failure = e;
+            }
         }
         return &pixels_->image;
     }
+
+    // Why the pixels left for later could not be decoded when Bitmap() first asked for them
+    // (damage that only reading the whole file tells), as the load tells a file it cannot read:
+    // what() without the file's path. Null before that and for a bitmap that could be decoded.
+    const BMPFileError* LateFailure() const {
+        return pixels_ && pixels_->failure ? &*pixels_->failure : nullptr;
+    }
+
+    // Whether the pixels wait for Bitmap() to decode them.
+    bool Waiting() const { return pixels_ && pixels_->decode; }
 
     // Holds `bitmap` as it is.
     void Hold(QImage bitmap) {
@@ -35,7 +62,8 @@ public:
     }
 
     // Holds the bitmap that `decode` makes, called once, when Bitmap() is first asked for.
-    // Copies of the slot share it: whichever asks first decodes it for all.
+    // Copies of the slot share it: whichever asks first decodes it for all. A `decode` that
+    // raises BMPFileError leaves the bitmap empty, and LateFailure says why.
     void Defer(std::function<QImage()> decode) {
         pixels_ = std::make_shared<Pixels>();
         pixels_->decode = std::move(decode);
@@ -48,20 +76,9 @@ private:
     struct Pixels {
         std::function<QImage()> decode;
         QImage image;
+        std::optional<BMPFileError> failure;
     };
     std::shared_ptr<Pixels> pixels_;
-};
-
-// The file could not be read as a bitmap. `what()` says why, for logs and the command-line
-// tool, and Fault() as a code for the author tools; the viewer's messages show neither.
-class BMPFileError : public std::runtime_error {
-public:
-    explicit BMPFileError(const std::string& why, ReadFault fault = {})
-        : std::runtime_error(why), fault_(fault) {}
-    const ReadFault& Fault() const { return fault_; }
-
-private:
-    ReadFault fault_;
 };
 
 // Bits of the check code that LoadSkinBitmap throws (as a plain int) when a readable file

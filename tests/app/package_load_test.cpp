@@ -140,6 +140,49 @@ TEST(OpenPackage, ReloadAndLiveReloadReadThePackageAgain) {
     EXPECT_TRUE(f.host.events.empty());
 }
 
+// The hover look is not drawn at once, so the load looks only at the start of its entry. Live
+// reload reads it whole all the same: one damaged behind its header keeps the last good load,
+// as any file that cannot be read does, and is told in the tools' language; a package damaged
+// so when it was opened reloads as a folder with an unreadable file does.
+TEST(OpenPackage, LiveReloadKeepsTheLastLoadForAnEntryDamagedBehindItsHeader) {
+    Packaged f;
+    f.Pack();
+    f.Start();
+    f.OpenPackage(f.Package());
+    LiveReload reload(f.form->Session(), f.host);
+    const auto packDamaged = [&](uint32_t back) {
+        WriteBmp(f.Skin() / "back.bmp", ProgramFixture::Solid(20, 10, back), Depth(24));
+        f.Pack();
+        DamageZipEntry(f.Package(), "Blue/btn_hover.bmp", ZipDamage::Crc);
+    };
+
+    packDamaged(kGreen);
+    EXPECT_EQ(reload.FilesChanged({f.Package()}), LiveReload::Outcome::Waiting);
+    EXPECT_EQ(reload.WaitEnded(), LiveReload::Outcome::Failed);
+    EXPECT_EQ(LiveReloadStatus(reload, ToolLanguage::English),
+              "Live reload failed: cannot read Blue/btn_hover.bmp: its data does not match its "
+              "CRC: the package is damaged");
+    EXPECT_EQ(
+        LiveReloadStatus(reload, ToolLanguage::Japanese),
+        QString::fromUtf8(u8"自動再読込に失敗: Blue/btn_hover.bmp を読めません: 展開したデータ"
+                          u8"が CRC と合いません（パッケージが壊れています）"));
+    EXPECT_TRUE(PixelsAre(f.form->Session().View(), 5, 6, 1, 1, {kRed}));
+
+    WriteBmp(f.Skin() / "back.bmp", ProgramFixture::Solid(20, 10, kGreen), Depth(24));
+    f.Pack();
+    EXPECT_EQ(reload.FilesChanged({f.Package()}), LiveReload::Outcome::Committed);
+    EXPECT_EQ(LiveReloadStatus(reload, ToolLanguage::English), "");
+    EXPECT_TRUE(PixelsAre(f.form->Session().View(), 5, 6, 1, 1, {kGreen}));
+
+    packDamaged(kGreen);
+    f.OpenPackage(f.Package());
+    packDamaged(kWhite);
+    EXPECT_EQ(reload.FilesChanged({f.Package()}), LiveReload::Outcome::Committed);
+    EXPECT_EQ(LiveReloadStatus(reload, ToolLanguage::English), "");
+    EXPECT_TRUE(PixelsAre(f.form->Session().View(), 5, 6, 1, 1, {kWhite}));
+    EXPECT_TRUE(f.host.events.empty());
+}
+
 TEST(OpenPackage, APackageThatCannotBeReadStopsTheLoadNamingItInTheChosenLanguage) {
     // Japanese names the package by its name and says why from the reason's code; English keeps
     // the words, which name it by its path. With a skin on the view, that skin stays.

@@ -7,6 +7,7 @@
 #include "compose/drawing_copy.h"
 #include "present/compare_format.h"
 #include "skin/quantise.h"
+#include "support/archive_writer.h"
 #include "support/image_compare.h"
 #include "support/viewer_fixture.h"
 
@@ -213,6 +214,43 @@ TEST(CompareVersions, FilesAddedRemovedUnreadableAndOfAnotherSizeOrDepth) {
         const VersionChanges c = f.Compare();
         EXPECT_EQ(Described(c.files), k.files);
         EXPECT_EQ(Described(c.windows), k.windows);
+    }
+}
+
+// The hover look is not drawn at once, so the load looks only at the start of its entry; one
+// damaged further on is told as a file that cannot be read, whichever version holds it, and a
+// whole copy of the package compares with its folder as unchanged.
+TEST(CompareVersions, AnEntryOfAPackageDamagedBehindItsHeaderCannotBeRead) {
+    TwoVersions f;
+    const auto whole = WriteArchive(f.dir / "whole.zip", FolderEntries(f.Old(), "Blue/"));
+    const auto damaged = f.dir / "damaged.zip";
+    const std::string why = "its data does not match its CRC: the package is damaged";
+    f.Start();
+    const auto stage = [&](const SkinPlace& place) {
+        KeptVersion v;
+        HeadlessHost quiet;
+        LoadOutcome outcome = f.form->Session().StageVersion(v.viewer, place, quiet);
+        EXPECT_TRUE(outcome.loaded);
+        v.load = std::move(outcome.record);
+        return v;
+    };
+    const auto compare = [](const KeptVersion& newer, const KeptVersion& older) {
+        return Described(
+            CompareVersions({&newer.viewer, &newer.load}, {&older.viewer, &older.load}).files);
+    };
+    const KeptVersion folder = stage(SkinPlace::Folder(f.Old()));
+    EXPECT_EQ(compare(stage(SkinPlace::Package(whole)), folder), std::vector<std::string>{});
+    for (const ArchiveFormat format : {ArchiveFormat::Zip, ArchiveFormat::ZipStored}) {
+        SCOPED_TRACE(format == ArchiveFormat::Zip ? "deflated" : "stored");
+        WriteArchive(damaged, FolderEntries(f.Old(), "Blue/"), format);
+        DamageZipEntry(damaged, "Blue/btn_hover.bmp", ZipDamage::Crc);
+        EXPECT_EQ(compare(stage(SkinPlace::Package(damaged)), folder),
+                  std::vector<std::string>{"changed Blue/btn_hover.bmp line 5 [Main;] unreadable "
+                                           "''->'" +
+                                           why + "'"});
+        EXPECT_EQ(compare(folder, stage(SkinPlace::Package(damaged))),
+                  std::vector<std::string>{"changed btn_hover.bmp line 5 [Main;] unreadable '" +
+                                           why + "'->''"});
     }
 }
 

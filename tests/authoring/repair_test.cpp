@@ -362,4 +362,39 @@ TEST(Repair, GivesAPackagesFilesTheirListedNames) {
     EXPECT_EQ(Lines(HandOutReport(f.form->Session())), std::vector<std::string>{});
 }
 
+// A package's entries damaged behind their headers (the hover look, which the load does not
+// draw at once, and a bitmap no line names): the copy cannot hold them as they are, and says so
+// rather than writing the rest as if nothing were amiss. Its report then misses the hover look.
+TEST(Repair, NamesTheEntriesOfAPackageThatCannotBeUnpacked) {
+    ProgramFixture f;
+    WriteBmp(f.Skin() / "spare.bmp", Pattern(6, 4, kColours), Depth(24));
+    const auto zip = WriteArchive(f.dir / "Blue.zip", FolderEntries(f.Skin(), "Blue/"));
+    DamageZipEntry(zip, "Blue/btn_hover.bmp", ZipDamage::Crc);
+    DamageZipEntry(zip, "Blue/spare.bmp", ZipDamage::Crc);
+    f.Start();
+    f.host.openFiles.push_back(zip.string());
+    f.form->Item("OpenPackage").Click();
+    ASSERT_TRUE(f.form->Session().Current().Loaded);
+
+    RepairRequest request;
+    request.out = f.dir / "Fixed";
+    const RepairResult result = RepairSkin(f.form->Session(), request);
+    std::vector<std::string> told;
+    for (const Repair& r : result.repairs) {
+        told.push_back(std::string(RepairKindName(r.kind)) + " " + r.file.toStdString() + ": " +
+                       r.reason.toStdString());
+    }
+    const std::string why = ": cannot be read: its data does not match its CRC: the package is "
+                            "damaged";
+    EXPECT_EQ(told, (std::vector<std::string>{"left-out Blue/btn_hover.bmp" + why,
+                                              "left-out Blue/spare.bmp" + why}));
+    EXPECT_EQ(result.written,
+              (std::vector<std::string>{"back.bmp", "btn.bmp", "basic_interface/chip.bmp"}));
+
+    f.Open(request.out);
+    ASSERT_TRUE(f.form->Session().Current().Loaded);
+    EXPECT_EQ(Lines(HandOutReport(f.form->Session())),
+              std::vector<std::string>{"missing btn_hover.bmp"});
+}
+
 } // namespace

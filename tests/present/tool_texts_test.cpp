@@ -360,6 +360,12 @@ TEST(ToolTexts, WhatARepairedCopyHoldsIsSaidInEitherLanguage) {
     unsafe.reason = "unsafe-name: every file of the copy has its listed name";
     cases.push_back({unsafe, u8"除外 /tmp/evil.bmp: 危険な名前: 複製のファイルはすべて一覧どおりの"
                              u8"名前です。複製には入れていません"});
+    Repair damaged = repair(RepairKind::LeftOut, "Blue/btn.bmp");
+    damaged.why = Repair::Why::CannotRead;
+    damaged.readFault = {ReadFault::Kind::EntryCrc};
+    damaged.reason = "cannot be read: its data does not match its CRC: the package is damaged";
+    cases.push_back({damaged, u8"除外 Blue/btn.bmp: 読めません: 展開したデータが CRC と合いません"
+                              u8"（パッケージが壊れています）。複製には入れていません"});
     Repair snapped = repair(RepairKind::Snapped, "c.bmp");
     snapped.pixels = 3;
     snapped.to = "fuchsia";

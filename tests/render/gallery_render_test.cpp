@@ -617,3 +617,44 @@ TEST(Gallery, EachPageOffersItsSkinForDownloadUnlessToldNotTo) {
     }
     EXPECT_EQ(RunRender({"--skin", c.Skin().string(), "--no-downloads"}).status, 2);
 }
+
+// A package's entry damaged behind its header, which the load did not draw at once (an optional
+// image, not shown): its row gives no depth nor size, as for a file the load could not read, and
+// it makes no optional image of the skin; the same skin whole has one.
+TEST(Gallery, AnEntryDamagedBehindItsHeaderIsAFileThatCannotBeRead) {
+    std::string layout = kFixtureLayout;
+    const std::string button = "btn,2,2,0,btn_hover,NONFILE,\r\n";
+    layout.replace(layout.find(button), button.size(),
+                   button + "btn_hover,12,2,4,NONFILE,NONFILE,\r\n");
+    Collection c;
+    c.dir.Write("program/setting.txt", layout);
+    WriteArchive(c.Skins() / "Whole.zip", FolderEntries(c.Skin(), "Whole/"));
+    const fs::path damaged =
+        WriteArchive(c.Skins() / "Damaged.zip", FolderEntries(c.Skin(), "Damaged/"));
+    DamageZipEntry(damaged, "Damaged/btn_hover.bmp", ZipDamage::Crc);
+    ASSERT_EQ(c.Gallery().out, Line(3, 3, 0, 0));
+
+    const auto summaries = c.Summaries();
+    const auto row = [&](const std::string& skin) {
+        for (const json& f : summaries.at(skin + ".zip").first["files"]) {
+            if (f["name"] == skin + "/btn_hover.bmp") {
+                return f;
+            }
+        }
+        return json();
+    };
+    const auto size = fs::file_size(c.Skin() / "btn_hover.bmp");
+    EXPECT_EQ(row("Whole"), json({{"name", "Whole/btn_hover.bmp"},
+                                  {"bytes", size},
+                                  {"depth", 8},
+                                  {"width", 6},
+                                  {"height", 4}}));
+    EXPECT_EQ(row("Damaged"), json({{"name", "Damaged/btn_hover.bmp"},
+                                    {"bytes", size},
+                                    {"depth", 0},
+                                    {"width", 0},
+                                    {"height", 0}}));
+    EXPECT_EQ(summaries.at("Whole.zip").first["optional"], true);
+    EXPECT_EQ(summaries.at("Damaged.zip").first["optional"], false);
+    EXPECT_EQ(summaries.at("Damaged.zip").first["findings"][0]["kind"], "unreadable");
+}

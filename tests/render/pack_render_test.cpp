@@ -307,3 +307,41 @@ TEST(Pack, ADamagedEntryThatTheLoadDidNotDrawIsReportedAndNeverPacked) {
         EXPECT_TRUE(FilesIn(out.parent_path()).empty());
     }
 }
+
+// Beside the report, what shows the hover look's bitmap damaged behind its header (the view,
+// the contact sheet, the usage of the file and its map) shows it as a file that the load could
+// not read at all: byte for byte the same output as for an entry that is no bitmap.
+TEST(Pack, ADamagedEntryThatTheLoadDidNotDrawShowsAsAnUnreadableFileDoes) {
+    ProgramFixture f;
+    const std::string program = f.Program().string();
+    for (const char* folder : {"damaged", "unreadable"}) {
+        std::filesystem::create_directories(f.dir / folder);
+    }
+    const auto damaged =
+        WriteArchive(f.dir / "damaged" / "Blue.zip", FolderEntries(f.Skin(), "Blue/"));
+    DamageZipEntry(damaged, "Blue/btn_hover.bmp", ZipDamage::Crc);
+    f.dir.Write("skins/Blue/btn_hover.bmp", "BM no bitmap");
+    const auto unreadable =
+        WriteArchive(f.dir / "unreadable" / "Blue.zip", FolderEntries(f.Skin(), "Blue/"));
+
+    const auto outputs = [&](const std::filesystem::path& zip) {
+        const std::filesystem::path at = zip.parent_path();
+        const CommandRun shown =
+            RunRender({"--program-dir", program, "--skin", zip.string(), "--out",
+                       (at / "view.png").string(), "--sheet", (at / "sheet.png").string()});
+        EXPECT_EQ(shown.status, 0) << shown.out;
+        const CommandRun usage =
+            RunRender({"--program-dir", program, "--skin", zip.string(), "--usage", "btn_hover.bmp",
+                       "--out", (at / "map.png").string()});
+        EXPECT_EQ(usage.status, 0) << usage.out;
+        return usage.out;
+    };
+    const std::string usage = outputs(damaged);
+    EXPECT_EQ(usage, outputs(unreadable));
+    EXPECT_NE(usage.find("6 x 4 pixels as setting.txt has it"), std::string::npos) << usage;
+    for (const char* picture : {"view.png", "sheet.png", "map.png"}) {
+        SCOPED_TRACE(picture);
+        EXPECT_TRUE(SameImage(Png(damaged.parent_path() / picture),
+                              Png(unreadable.parent_path() / picture)));
+    }
+}

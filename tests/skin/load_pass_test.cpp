@@ -386,8 +386,11 @@ TEST_F(LoadPass, AZipLoadsAsItsFolderDoes) {
         LoadSkinFiles(host, msg, lists, folders, table, seen.files, fileCheck, *progress,
                       std::vector<bool>(files.size(), atOnce));
         seen.events = Events();
-        for (const SkinFile& slot : table) {
-            seen.pixels.push_back(*slot.Bitmap());
+        for (size_t k = 0; k < table.size(); ++k) {
+            seen.pixels.push_back(*table[k].Bitmap());
+            // Whole or refused at the load: nothing fails later.
+            EXPECT_EQ(table[k].LateFailure(), nullptr) << files[k].first;
+            EXPECT_TRUE(SameRecord(AsReadWhole(seen.files[k], table[k]), seen.files[k]));
         }
         return seen;
     };
@@ -414,8 +417,9 @@ TEST_F(LoadPass, AZipLoadsAsItsFolderDoes) {
 }
 
 // An entry damaged behind its header: decoded when first needed, the load asks nothing of it
-// and its bitmap is then empty, as an unreadable file's is; decoded during the load, the file
-// check asks about it as about any file it cannot read, and the record says why.
+// and its bitmap is then empty, as an unreadable file's is, and the slot says why; decoded
+// during the load, the file check asks about it as about any file it cannot read, and the record
+// says why, as the first record does once the slot's failure is added to it.
 TEST_F(LoadPass, AZipEntryDamagedBehindItsHeaderIsUnreadableWhenItIsReadWhole) {
     std::string noise = BmpBytes(Pattern(40, 30, 1));
     std::ofstream(dirs[0] / "noise.bmp", std::ios::binary) << noise;
@@ -427,6 +431,7 @@ TEST_F(LoadPass, AZipEntryDamagedBehindItsHeaderIsUnreadableWhenItIsReadWhole) {
             DamageZipEntry(zip, "Blue/noise.bmp", damage);
             std::array<ListedFolder, 3> folders = ListDiskFolders(dirs);
             folders[0] = ListFolder(Package::Open(zip)->Root()->Folder("Blue"));
+            LoadedFile later;
             for (const bool atOnce : {false, true}) {
                 SCOPED_TRACE(std::string(format == ArchiveFormat::Zip ? "deflated" : "stored") +
                              (damage == ZipDamage::Crc ? ", its CRC" : ", its data's end") +
@@ -445,8 +450,13 @@ TEST_F(LoadPass, AZipEntryDamagedBehindItsHeaderIsUnreadableWhenItIsReadWhole) {
                     EXPECT_TRUE(host.events.empty());
                     EXPECT_EQ(files[0].unreadable, "");
                     EXPECT_EQ(files[0].bitsPerPixel, 24);
+                    ASSERT_TRUE(table[0].LateFailure());
+                    later = AsReadWhole(files[0], table[0]);
+                    EXPECT_EQ(later.unreadable, table[0].LateFailure()->what());
                     continue;
                 }
+                EXPECT_EQ(table[0].LateFailure(), nullptr);
+                EXPECT_TRUE(SameRecord(later, files[0])) << later.unreadable;
                 EXPECT_EQ(Events(), (std::vector{Question(msg[kMsgFileUnreadable] + "\nnoise\n" +
                                                           msg[kMsgContinueChecking])}));
                 const std::set<ReadFault::Kind> damaged = {

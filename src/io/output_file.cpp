@@ -1,5 +1,7 @@
 #include "io/output_file.h"
 
+#include "io/text_file.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -72,25 +74,24 @@ bool PutChunk(const PngSink& sink, const char (&type)[5], std::string_view data)
     return sink.Put(head) && sink.Put(data) && sink.Put(tail);
 }
 
-// The picture's rows as the file holds them, each behind its filter byte: Sub (each byte less
-// the one a pixel to its left), which of the fixed filters leaves skin art, frames and noise
-// alike the fewest bytes. Qt keeps a pixel as the word 0xAARRGGBB; the file wants red, green,
-// blue (and alpha).
-void FilterRows(const QImage& pixels, bool alpha, uint8_t* out) {
+// The picture's rows as the file holds them, each behind its filter byte: none. Skin art
+// repeats whole pixels (flat fills, frames, pieces drawn again, colours from few bits), which
+// deflate finds as they are; a filter's differences repeat less and left bigger, slower files.
+// Qt keeps a pixel as the word 0xAARRGGBB; the file wants red, green, blue (and alpha).
+void PutRows(const QImage& pixels, bool alpha, uint8_t* out) {
     const int width = pixels.width();
     for (int y = 0; y < pixels.height(); ++y) {
         const auto* row = reinterpret_cast<const uint32_t*>(pixels.constScanLine(y));
-        *out++ = 1;
-        uint32_t left = 0;
+        *out++ = 0;
         for (int x = 0; x < width; ++x) {
             const uint32_t p = row[x];
-            *out++ = uint8_t((p >> 16) - (left >> 16));
-            *out++ = uint8_t((p >> 8) - (left >> 8));
-            *out++ = uint8_t(p - left);
+            out[0] = uint8_t(p >> 16);
+            out[1] = uint8_t(p >> 8);
+            out[2] = uint8_t(p);
             if (alpha) {
-                *out++ = uint8_t((p >> 24) - (left >> 24));
+                out[3] = uint8_t(p >> 24);
             }
-            left = p;
+            out += alpha ? 4 : 3;
         }
     }
 }
@@ -107,10 +108,10 @@ constexpr int kPackedLevel = 1;
 // half its bytes and cost twenty times what writing them does.
 constexpr int kStoredLevel = 0;
 
-// Whether the filtered rows are noise: pieces spread over them, each as long as deflate looks
+// Whether the rows are noise: pieces spread over them, each as long as deflate looks
 // back, keep more than half their bytes. A small picture is never noise: it costs nothing.
 bool LooksLikeNoise(const uint8_t* rows, size_t size, libdeflate_compressor* packer) {
-    constexpr size_t kPiece = 16 * 1024;
+    constexpr size_t kPiece = 32 * 1024;
     constexpr size_t kPieces = 4;
     if (size < 2 * kPiece * kPieces) {
         return false;
@@ -309,28 +310,30 @@ bool EncodePngInto(const QImage& image, const PngSink& sink) {
     if (!packer) {
         return false;
     }
-    std::unique_ptr<uint8_t[]> rows;
-    std::unique_ptr<uint8_t[]> packed;
+    // Written once before they are read, and megabytes for a contact sheet: not zero-filled,
+    // in huge pages where there are some.
+    ByteBlock rows;
+    ByteBlock packed;
     size_t packedSize = 0;
     try {
-        rows = std::make_unique_for_overwrite<uint8_t[]>(size);
-        FilterRows(pixels, alpha, rows.get());
-        if (LooksLikeNoise(rows.get(), size, packer.get())) {
+        rows = ByteBlock(size);
+        PutRows(pixels, alpha, rows.Data());
+        if (LooksLikeNoise(rows.Data(), size, packer.get())) {
             packer.reset(libdeflate_alloc_compressor(kStoredLevel));
             if (!packer) {
                 return false;
             }
         }
-        const size_t bound = libdeflate_zlib_compress_bound(packer.get(), size);
-        packed = std::make_unique_for_overwrite<uint8_t[]>(bound);
-        packedSize = libdeflate_zlib_compress(packer.get(), rows.get(), size, packed.get(), bound);
+        packed = ByteBlock(libdeflate_zlib_compress_bound(packer.get(), size));
+        packedSize =
+            libdeflate_zlib_compress(packer.get(), rows.Data(), size, packed.Data(), packed.Size());
     } catch (const std::bad_alloc&) {
         return false;
     }
     if (packedSize == 0) {
         return false;
     }
-    rows.reset();
+    rows = ByteBlock();
 
     std::string header;
     PutBigEndian(header, uint32_t(pixels.width()));
@@ -351,7 +354,7 @@ bool EncodePngInto(const QImage& image, const PngSink& sink) {
     // The stream in chunks of a size every reader takes in one piece.
     constexpr size_t kChunkBytes = 256 * 1024;
     for (size_t at = 0; at < packedSize; at += kChunkBytes) {
-        const std::string_view piece(reinterpret_cast<const char*>(packed.get()) + at,
+        const std::string_view piece(reinterpret_cast<const char*>(packed.Data()) + at,
                                      std::min(kChunkBytes, packedSize - at));
         if (!PutChunk(sink, "IDAT", piece)) {
             return false;

@@ -3,6 +3,7 @@
 #include "authoring/contact_sheet.h"
 #include "authoring/handout_package.h"
 #include "authoring/handout_report.h"
+#include "authoring/labels.h"
 #include "authoring/skin_report.h"
 #include "base/ansi.h"
 #include "base/limits.h"
@@ -23,6 +24,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <iostream>
@@ -34,6 +36,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -298,13 +301,10 @@ struct Child {
     bool stopped = false;
 };
 
-// Starts this program on one skin, its standard error into `log`; -1 when it cannot start.
-pid_t StartChild(const std::vector<std::string>& args, const fs::path& log) {
-    std::vector<char*> argv;
-    for (const std::string& arg : args) {
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    }
-    argv.push_back(nullptr);
+// Starts this program on one skin in a forked child, its standard error into `log`; -1 when it
+// cannot start. Forked, not started anew: the child skips the program's start-up and begins
+// with the fonts the gallery set up.
+pid_t StartChild(const GalleryRun& run, const std::vector<std::string>& args, const fs::path& log) {
     // A new file, never one that is there already: a link planted in its place is not followed.
     ::unlink(log.c_str());
     const int logFd =
@@ -312,13 +312,20 @@ pid_t StartChild(const std::vector<std::string>& args, const fs::path& log) {
     const int nullFd = ::open("/dev/null", O_RDWR | O_CLOEXEC);
     pid_t pid = -1;
     if (logFd >= 0 && nullFd >= 0) {
+        // Nothing the gallery has not written yet may be written twice.
+        std::cout.flush();
+        std::fflush(nullptr);
         pid = ::fork();
         if (pid == 0) {
             ::dup2(nullFd, 0);
             ::dup2(nullFd, 1);
             ::dup2(logFd, 2);
-            ::execv("/proc/self/exe", argv.data());
-            ::_exit(127);
+            const int status = run.child(args);
+            std::cout.flush();
+            std::cerr.flush();
+            std::fflush(nullptr);
+            // The gallery's own state is the parent's to tear down.
+            ::_exit(status);
         }
     }
     for (const int fd : {logFd, nullFd}) {
@@ -493,6 +500,7 @@ int RunGallery(const GalleryRun& run) {
             done[child.skin] = summary;
             progress.Show(++finished, DisplayName(skin.name));
         };
+        bool fontsReady = false;
         while (next < skins.size() || !running.empty()) {
             while (next < skins.size() && running.size() < size_t(run.jobs)) {
                 const size_t i = next++;
@@ -506,6 +514,11 @@ int RunGallery(const GalleryRun& run) {
                     progress.Show(++finished, DisplayName(skins[i].name));
                     continue;
                 }
+                if (!std::exchange(fontsReady, true)) {
+                    // Every child draws the sheet's labels: the fonts are found once, here, and
+                    // each child starts with them.
+                    LabelHeight();
+                }
                 RealFolder(folder);
                 // A summary is written last: the folder's files count only once it is there.
                 fs::remove(folder / kSummaryFile, ec);
@@ -517,7 +530,7 @@ int RunGallery(const GalleryRun& run) {
                                                  "--gallery-stamp",
                                                  stamp};
                 args.insert(args.end(), run.passOn.begin(), run.passOn.end());
-                const pid_t pid = StartChild(args, folder / kLogFile);
+                const pid_t pid = StartChild(run, args, folder / kLogFile);
                 progress.Show(finished, DisplayName(skins[i].name));
                 Child child{pid, i, std::chrono::steady_clock::now() + kChildTimeout};
                 if (pid < 0) {

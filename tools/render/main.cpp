@@ -861,9 +861,8 @@ int Run(const Options& opt) {
     return RenderSkin(session, start.title, host, opt);
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+// The command that `argv` names, on the text support main() set up.
+int Command(int argc, char** argv) {
     Options opt;
     if (const std::optional<int> exitCode = ParseOptions(argc, argv, opt)) {
         return *exitCode;
@@ -878,6 +877,14 @@ int main(int argc, char** argv) {
         run.indexOnly = opt.indexOnly;
         run.passOn = opt.passOn;
         run.background = opt.background;
+        run.child = [](std::vector<std::string> args) {
+            std::vector<char*> childArgv;
+            for (std::string& arg : args) {
+                childArgv.push_back(arg.data());
+            }
+            childArgv.push_back(nullptr);
+            return Command(int(args.size()), childArgv.data());
+        };
         return RunGallery(run);
     }
     // Writing the view into a FIFO would wait for a reader forever, and into a device or over a
@@ -895,6 +902,12 @@ int main(int argc, char** argv) {
             }
         }
     }
+    return Run(opt);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
     // Texts are drawn with QtGui's fonts, which need an application but no display. It is made
     // only when a text is first drawn: start-up and a load without texts do without it.
     if (!std::getenv("QT_QPA_PLATFORM")) {
@@ -907,5 +920,5 @@ int main(int argc, char** argv) {
         }
     };
     SetTextSupport(makeApplication);
-    return Run(opt);
+    return Command(argc, argv);
 }

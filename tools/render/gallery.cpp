@@ -34,7 +34,6 @@
 #include <set>
 #include <stdexcept>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 #include <utility>
 
@@ -301,10 +300,11 @@ struct Child {
     bool stopped = false;
 };
 
-// Starts this program on one skin in a forked child, its standard error into `log`; -1 when it
-// cannot start. Forked, not started anew: the child skips the program's start-up and begins
-// with the fonts the gallery set up.
-pid_t StartChild(const GalleryRun& run, const std::vector<std::string>& args, const fs::path& log) {
+// Starts this program on one skin in a forked child, its standard error into `log` and `mask`
+// its signal mask; -1 when it cannot start. Forked, not started anew: the child skips the
+// program's start-up and begins with the fonts the gallery set up.
+pid_t StartChild(const GalleryRun& run, const std::vector<std::string>& args, const fs::path& log,
+                 const sigset_t& mask) {
     // A new file, never one that is there already: a link planted in its place is not followed.
     ::unlink(log.c_str());
     const int logFd =
@@ -320,6 +320,7 @@ pid_t StartChild(const GalleryRun& run, const std::vector<std::string>& args, co
             ::dup2(nullFd, 0);
             ::dup2(nullFd, 1);
             ::dup2(logFd, 2);
+            ::sigprocmask(SIG_SETMASK, &mask, nullptr);
             const int status = run.child(args);
             std::cout.flush();
             std::cerr.flush();
@@ -501,6 +502,13 @@ int RunGallery(const GalleryRun& run) {
             progress.Show(++finished, DisplayName(skin.name));
         };
         bool fontsReady = false;
+        // A child's end is waited for, not polled for: SIGCHLD is held for sigtimedwait, and
+        // each child starts with the signals as they were.
+        sigset_t childEnded;
+        sigemptyset(&childEnded);
+        sigaddset(&childEnded, SIGCHLD);
+        sigset_t mask;
+        ::sigprocmask(SIG_BLOCK, &childEnded, &mask);
         while (next < skins.size() || !running.empty()) {
             while (next < skins.size() && running.size() < size_t(run.jobs)) {
                 const size_t i = next++;
@@ -530,7 +538,7 @@ int RunGallery(const GalleryRun& run) {
                                                  "--gallery-stamp",
                                                  stamp};
                 args.insert(args.end(), run.passOn.begin(), run.passOn.end());
-                const pid_t pid = StartChild(run, args, folder / kLogFile);
+                const pid_t pid = StartChild(run, args, folder / kLogFile, mask);
                 progress.Show(finished, DisplayName(skins[i].name));
                 Child child{pid, i, std::chrono::steady_clock::now() + kChildTimeout};
                 if (pid < 0) {
@@ -554,10 +562,13 @@ int RunGallery(const GalleryRun& run) {
                 }
                 ++it;
             }
-            if (!any) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            if (!any && !running.empty()) {
+                // Back at least this often to stop a child past its time.
+                const timespec wait{0, 50'000'000};
+                ::sigtimedwait(&childEnded, nullptr, &wait);
             }
         }
+        ::sigprocmask(SIG_SETMASK, &mask, nullptr);
         progress.Clear();
     }
 

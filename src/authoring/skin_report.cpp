@@ -58,18 +58,17 @@ bool PaletteHasKeyColour(std::span<const uint8_t> file, const BmpHeader& h, int 
     return false;
 }
 
-// Reads the file the load found for a file index again, through the same folder, but keeps
-// its colours as stored; the pixels are decoded only when a key rule may pick one of them,
-// unless `allPixels`. Nothing when it cannot be read.
+// Reads the file the load found for a file index again, through the same folder and into
+// `buffer`, but keeps its colours as stored; the pixels are decoded only when a key rule may
+// pick one of them, unless `allPixels`. Nothing when it cannot be read.
 std::optional<StoredBitmap> ReadStored(const LoadRecord& load, size_t list,
-                                       const std::string& onDisk, int nearDistance,
-                                       bool allPixels) {
+                                       const std::string& onDisk, int nearDistance, bool allPixels,
+                                       FileBuffer& buffer) {
     const ListedFolder& folder = load.folders[list];
     if (!folder.source) {
         return std::nullopt;
     }
     try {
-        FileBuffer buffer;
         const std::span<const uint8_t> file =
             folder.source->Read(onDisk, limits::kMaxBmpFileBytes, buffer);
         StoredBitmap stored;
@@ -86,7 +85,7 @@ std::optional<StoredBitmap> ReadStored(const LoadRecord& load, size_t list,
 }
 
 void ReportFile(std::vector<Finding>& out, const ReportRequest& request, const MsgTable& msg,
-                FileSlot slot, int32_t fileIndex) {
+                FileSlot slot, int32_t fileIndex, FileBuffer& buffer) {
     const LayoutModel& layout = *request.layout;
     const LoadRecord& load = *request.load;
     const FileNameSize& entry = layout.FileList[slot.list][slot.entry];
@@ -138,7 +137,7 @@ void ReportFile(std::vector<Finding>& out, const ReportRequest& request, const M
         f.height = file.height;
     }
     const std::optional<StoredBitmap> stored =
-        ReadStored(load, slot.list, *file.onDisk, request.nearDistance, false);
+        ReadStored(load, slot.list, *file.onDisk, request.nearDistance, false, buffer);
     if (!stored) {
         return;
     }
@@ -340,6 +339,8 @@ std::vector<Finding> ReportSkin(const ReportRequest& request, const MsgTable& ms
     std::array<std::set<std::string>, 3> used;
     std::array<bool, 3> folderTold{};
     if (listsRead) {
+        // One buffer for every file read again: each read reuses what the one before allocated.
+        FileBuffer buffer;
         for (const FileOfLoad& loaded : FilesOfLoad(load, request.layout->FileList)) {
             const FileSlot slot = loaded.slot;
             const ListedFolder& folder = load.folders[slot.list];
@@ -360,7 +361,7 @@ std::vector<Finding> ReportSkin(const ReportRequest& request, const MsgTable& ms
             if (loaded.file.onDisk) {
                 used[slot.list].insert(*loaded.file.onDisk);
             }
-            ReportFile(out, request, msg, slot, loaded.index);
+            ReportFile(out, request, msg, slot, loaded.index, buffer);
         }
     }
     for (size_t list = 0; list < 3; ++list) {
@@ -405,7 +406,8 @@ QImage ReadStoredPixels(const LoadRecord& load, const FileLists& lists, int64_t 
     if (!slot || size_t(index) >= load.files.size() || !load.files[size_t(index)].onDisk) {
         return QImage();
     }
+    FileBuffer buffer;
     const std::optional<StoredBitmap> stored =
-        ReadStored(load, slot->list, *load.files[size_t(index)].onDisk, 0, true);
+        ReadStored(load, slot->list, *load.files[size_t(index)].onDisk, 0, true, buffer);
     return stored ? stored->pixels : QImage();
 }

@@ -570,9 +570,10 @@ bool WriteSheet(const SkinSession& session, HeadlessHost& host, const Options& o
     return true;
 }
 
-// The background picture and the PNG of the view, once the skin is loaded.
-int AfterLoad(SkinSession& session, HeadlessHost& host, const Options& opt) {
-    const ProtectedFiles inputs = InputsOf(session, opt);
+// The background picture and the PNG of the view, once the skin is loaded; no output replaces
+// one of `inputs`.
+int AfterLoad(SkinSession& session, HeadlessHost& host, const Options& opt,
+              const ProtectedFiles& inputs) {
     if (opt.background) {
         const size_t before = host.events.size();
         LayBackground(session, host, *opt.background);
@@ -600,7 +601,8 @@ int AfterLoad(SkinSession& session, HeadlessHost& host, const Options& opt) {
 
 // The hand-out report of the loaded skin; what goes wrong after the load is no finding and
 // goes to standard error.
-int ReportSkin(SkinSession& session, HeadlessHost& host, const Options& opt) {
+int ReportSkin(SkinSession& session, HeadlessHost& host, const Options& opt,
+               const ProtectedFiles& inputs) {
     const std::vector<Finding> findings = HandOutReport(session, opt.nearDistance);
     PrintReport(opt, session.ProgramDir(), findings);
     if (!session.Current().Loaded) {
@@ -609,17 +611,17 @@ int ReportSkin(SkinSession& session, HeadlessHost& host, const Options& opt) {
     host.onEvent = [](const HeadlessHost::Event& e) {
         std::cerr << "kelvane-render: " << Printable(e.text).toStdString() << "\n";
     };
-    return AfterLoad(session, host, opt) != 0 || !findings.empty() ? 1 : 0;
+    return AfterLoad(session, host, opt, inputs) != 0 || !findings.empty() ? 1 : 0;
 }
 
 // The hand-out package of the loaded skin; refused, with the findings that stop it, while the
 // skin has a problem that keeps it from working, unless forced.
-int PackSkin(SkinSession& session, HeadlessHost& host, const Options& opt) {
+int PackSkin(SkinSession& session, HeadlessHost& host, const Options& opt,
+             const ProtectedFiles& inputs) {
     HandOutPackageRequest request;
     request.out = *opt.pack;
     request.names = opt.names;
     request.force = opt.force;
-    const ProtectedFiles inputs = InputsOf(session, opt);
     request.inputs = &inputs;
     HandOutPackageResult result;
     try {
@@ -640,17 +642,16 @@ int PackSkin(SkinSession& session, HeadlessHost& host, const Options& opt) {
     if (!session.Current().Loaded) {
         return 1;
     }
-    return AfterLoad(session, host, opt);
+    return AfterLoad(session, host, opt, inputs);
 }
 
 // The repaired copy of the loaded skin and what was repaired; the skin itself stays as it is.
-int FixSkin(SkinSession& session, const Options& opt) {
+int FixSkin(SkinSession& session, const Options& opt, const ProtectedFiles& inputs) {
     RepairRequest request;
     request.out = *opt.fix;
     request.force = opt.force;
     request.snap = opt.snap;
     request.nearDistance = opt.nearDistance;
-    const ProtectedFiles inputs = InputsOf(session, opt);
     request.inputs = &inputs;
     try {
         const RepairResult result = RepairSkin(session, request);
@@ -763,7 +764,9 @@ int RenderSkin(SkinSession& session, const AnsiString& title, HeadlessHost& host
         return CompareSkin(session, host, opt, *skin);
     }
     OpenSkin(session, host, *skin);
-    if (const int refused = RefuseInputs(opt, InputsOf(session, opt))) {
+    // Found once: every output after the load is checked against them.
+    const ProtectedFiles inputs = InputsOf(session, opt);
+    if (const int refused = RefuseInputs(opt, inputs)) {
         return refused;
     }
     if (opt.usage || opt.usageAll) {
@@ -772,13 +775,13 @@ int RenderSkin(SkinSession& session, const AnsiString& title, HeadlessHost& host
             {*opt.skin, session.ProgramDir(), opt.usage, opt.usageAll, opt.out, opt.json});
     }
     if (opt.report) {
-        return ReportSkin(session, host, opt);
+        return ReportSkin(session, host, opt, inputs);
     }
     if (opt.pack) {
-        return PackSkin(session, host, opt);
+        return PackSkin(session, host, opt, inputs);
     }
     if (opt.fix) {
-        return FixSkin(session, opt);
+        return FixSkin(session, opt, inputs);
     }
     if (const std::optional<LoadStop>& stop = session.CurrentLoad().stop;
         stop && stop->kind == LoadStop::Kind::Line && !stop->reason.isEmpty()) {
@@ -790,7 +793,7 @@ int RenderSkin(SkinSession& session, const AnsiString& title, HeadlessHost& host
     if (!session.Current().Loaded) {
         return 1;
     }
-    return AfterLoad(session, host, opt);
+    return AfterLoad(session, host, opt, inputs);
 }
 
 int Run(const Options& opt) {

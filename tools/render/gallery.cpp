@@ -171,7 +171,9 @@ void AddTree(Sha256& hash, const std::string& label, const fs::path& folder, Fil
             continue;
         }
         if (!it->is_directory(kind)) {
-            files.emplace_back(label + fs::relative(it->path(), folder, kind).string(), it->path());
+            // Its name below the folder as listed: no look at the disk for each file, and a
+            // link is named as itself, not as where it leads.
+            files.emplace_back(label + it->path().lexically_relative(folder).string(), it->path());
         }
     }
     std::sort(files.begin(), files.end());

@@ -76,7 +76,8 @@ bool PutChunk(const PngSink& sink, const char (&type)[5], std::string_view data)
 
 // The picture's rows as the file holds them, each behind its filter byte: none. Skin art
 // repeats whole pixels (flat fills, frames, pieces drawn again, colours from few bits), which
-// deflate finds as they are; a filter's differences repeat less and left bigger, slower files.
+// deflate finds as they are; a filter's differences repeat less, and made the files bigger and
+// slower to write.
 // Qt keeps a pixel as the word 0xAARRGGBB; the file wants red, green, blue (and alpha).
 void PutRows(const QImage& pixels, bool alpha, uint8_t* out) {
     const int width = pixels.width();
@@ -105,7 +106,7 @@ using Compressor = std::unique_ptr<libdeflate_compressor, FreeCompressor>;
 // frames and repeated pieces of skin art.
 constexpr int kPackedLevel = 1;
 // Noise (a photograph, dithering, random pixels) is stored: the search would keep more than
-// half its bytes and cost twenty times what writing them does.
+// half its bytes and cost many times what writing them does.
 constexpr int kStoredLevel = 0;
 
 // Whether the rows are noise: pieces spread over them, each as long as deflate looks

@@ -323,7 +323,9 @@ pid_t StartChild(const GalleryRun& run, const std::vector<std::string>& args, co
             ::dup2(nullFd, 1);
             ::dup2(logFd, 2);
             ::sigprocmask(SIG_SETMASK, &mask, nullptr);
-            const int status = run.child(args);
+            // An exception the child does not catch ends it as it would end the program, and
+            // never unwinds into the gallery's loop.
+            const int status = [&]() noexcept { return run.child(args); }();
             std::cout.flush();
             std::cerr.flush();
             std::fflush(nullptr);

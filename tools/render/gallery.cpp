@@ -240,7 +240,8 @@ bool RealFolder(const fs::path& folder) {
     if (fs::exists(status) || fs::is_symlink(status)) {
         fs::remove(folder, ec);
     }
-    return fs::create_directory(folder, ec);
+    // Shares of one site run at once: a folder another one made a moment ago is as good.
+    return fs::create_directory(folder, ec) || fs::is_directory(fs::symlink_status(folder, ec));
 }
 
 bool WriteText(const fs::path& file, const std::string& text) {

@@ -59,19 +59,20 @@ bool PaletteHasKeyColour(std::span<const uint8_t> file, const BmpHeader& h, int 
     return false;
 }
 
-// Reads the file the load found for a file index again, through the same folder, but keeps
-// its colours as stored; the pixels are decoded only when a key rule may pick one of them,
-// unless `allPixels`. Nothing when it cannot be read; then, from a folder that holds its files
-// unchanged since the load (a package's), `damage` says why: the load looked only at the start.
+// Reads the file the load found for a file index again, through the same folder and into
+// `buffer`, but keeps its colours as stored; the pixels are decoded only when a key rule may
+// pick one of them, unless `allPixels`. Nothing when it cannot be read; then, from a folder
+// that holds its files unchanged since the load (a package's), `damage` says why: the load
+// looked only at the start.
 std::optional<StoredBitmap> ReadStored(const LoadRecord& load, size_t list,
                                        const std::string& onDisk, int nearDistance, bool allPixels,
+                                       FileBuffer& buffer,
                                        std::optional<FileReadError>* damage = nullptr) {
     const ListedFolder& folder = load.folders[list];
     if (!folder.source) {
         return std::nullopt;
     }
     try {
-        FileBuffer buffer;
         const std::span<const uint8_t> file =
             folder.source->Read(onDisk, limits::kMaxBmpFileBytes, buffer);
         StoredBitmap stored;
@@ -93,7 +94,7 @@ std::optional<StoredBitmap> ReadStored(const LoadRecord& load, size_t list,
 }
 
 void ReportFile(std::vector<Finding>& out, const ReportRequest& request, const MsgTable& msg,
-                FileSlot slot, int32_t fileIndex) {
+                FileSlot slot, int32_t fileIndex, FileBuffer& buffer) {
     const LayoutModel& layout = *request.layout;
     const LoadRecord& load = *request.load;
     const FileNameSize& entry = layout.FileList[slot.list][slot.entry];
@@ -135,7 +136,7 @@ void ReportFile(std::vector<Finding>& out, const ReportRequest& request, const M
     }
     std::optional<FileReadError> damage;
     const std::optional<StoredBitmap> stored =
-        ReadStored(load, slot.list, *file.onDisk, request.nearDistance, false, &damage);
+        ReadStored(load, slot.list, *file.onDisk, request.nearDistance, false, buffer, &damage);
     if (damage) {
         // Told as the load tells a file it cannot read, without the path beside it.
         std::string why = damage->what();
@@ -357,6 +358,8 @@ std::vector<Finding> ReportSkin(const ReportRequest& request, const MsgTable& ms
     std::array<std::set<std::string>, 3> used;
     std::array<bool, 3> folderTold{};
     if (listsRead) {
+        // One buffer for every file read again: each read reuses what the one before allocated.
+        FileBuffer buffer;
         for (const FileOfLoad& loaded : FilesOfLoad(load, request.layout->FileList)) {
             const FileSlot slot = loaded.slot;
             const ListedFolder& folder = load.folders[slot.list];
@@ -378,7 +381,7 @@ std::vector<Finding> ReportSkin(const ReportRequest& request, const MsgTable& ms
             if (loaded.file.onDisk) {
                 used[slot.list].insert(*loaded.file.onDisk);
             }
-            ReportFile(out, request, msg, slot, loaded.index);
+            ReportFile(out, request, msg, slot, loaded.index, buffer);
         }
     }
     for (size_t list = 0; list < 3; ++list) {
@@ -423,7 +426,8 @@ QImage ReadStoredPixels(const LoadRecord& load, const FileLists& lists, int64_t 
     if (!slot || size_t(index) >= load.files.size() || !load.files[size_t(index)].onDisk) {
         return QImage();
     }
+    FileBuffer buffer;
     const std::optional<StoredBitmap> stored =
-        ReadStored(load, slot->list, *load.files[size_t(index)].onDisk, 0, true);
+        ReadStored(load, slot->list, *load.files[size_t(index)].onDisk, 0, true, buffer);
     return stored ? stored->pixels : QImage();
 }

@@ -1,21 +1,21 @@
 #include "io/output_file.h"
 
+#include "io/text_file.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <libdeflate.h>
+#include <memory>
 #include <new>
-#include <png.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
-#include <zlib.h>
 
 namespace {
 
@@ -35,108 +35,98 @@ OutputFailure Error(const std::string& reason) {
     return {OutputFailure::Kind::Error, reason};
 }
 
-// Where the encoder's bytes go: a string, or an output file. A sink that cannot take them
-// stops the encoding.
+// Where the encoder's bytes go: a string, or an output file. False when it cannot take them.
 struct PngSink {
     std::string* bytes = nullptr;
     OutputFile* file = nullptr;
+
+    bool Put(std::string_view piece) const {
+        if (file) {
+            return file->Write(piece);
+        }
+        try {
+            bytes->append(piece);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        return true;
+    }
 };
 
-void WriteBytes(png_structp png, png_bytep data, size_t size) {
-    PngSink& sink = *static_cast<PngSink*>(png_get_io_ptr(png));
-    const std::string_view piece(reinterpret_cast<const char*>(data), size);
-    bool taken = true;
-    if (sink.bytes) {
-        // No exception may pass through libpng's frames: it is told by its own jump instead.
-        try {
-            sink.bytes->append(piece);
-        } catch (const std::bad_alloc&) {
-            taken = false;
-        }
-    } else {
-        taken = sink.file->Write(piece);
-    }
-    if (!taken) {
-        png_error(png, "the bytes could not be kept");
+void PutBigEndian(std::string& out, uint32_t value) {
+    for (const int shift : {24, 16, 8, 0}) {
+        out.push_back(char(uint8_t(value >> shift)));
     }
 }
 
-void NoFlush(png_structp) {}
-
-// libpng reports its errors by jumping back to where the encoding began. Quiet: the caller
-// says that the picture cannot be encoded.
-[[noreturn]] void JumpBack(png_structp png, png_const_charp) {
-    png_longjmp(png, 1);
+// One chunk: its length, type, data and the CRC of type and data.
+bool PutChunk(const PngSink& sink, const char (&type)[5], std::string_view data) {
+    std::string head;
+    PutBigEndian(head, uint32_t(data.size()));
+    head.append(type, 4);
+    uint32_t crc = libdeflate_crc32(0, type, 4);
+    if (!data.empty()) {
+        // Without bytes libdeflate gives the starting value, not `crc`.
+        crc = libdeflate_crc32(crc, data.data(), data.size());
+    }
+    std::string tail;
+    PutBigEndian(tail, crc);
+    return sink.Put(head) && sink.Put(data) && sink.Put(tail);
 }
-void IgnoreWarning(png_structp, png_const_charp) {}
 
-// Whether the picture is noise to zlib (a photograph, dithering, random pixels): rows spread
-// over it, filtered with Sub, keep more than half their bytes under zlib's search for runs.
-// There a search for longer matches finds as little and costs twice as much; everywhere else
-// it pays.
-bool LooksLikeNoise(const QImage& pixels, bool alpha) {
-    constexpr int kSampleRows = 16;
-    const int channels = alpha ? 4 : 3;
-    const int step = std::max(1, pixels.height() / kSampleRows);
-    std::vector<uint8_t> sample;
-    sample.reserve(size_t(kSampleRows + 1) * size_t(pixels.width()) * size_t(channels));
-    for (int y = step / 2; y < pixels.height(); y += step) {
-        const uint8_t* row = pixels.constScanLine(y);
-        uint8_t left[4] = {};
-        for (int x = 0; x < pixels.width(); ++x) {
-            // Qt's bytes are blue, green, red, alpha; the file's red, green, blue, alpha.
-            const uint8_t* p = row + 4 * x;
-            const uint8_t rgba[4] = {p[2], p[1], p[0], p[3]};
-            for (int c = 0; c < channels; ++c) {
-                sample.push_back(uint8_t(rgba[c] - left[c]));
-                left[c] = rgba[c];
+// The picture's rows as the file holds them, each behind its filter byte: none. Skin art
+// repeats whole pixels (flat fills, frames, pieces drawn again, colours from few bits), which
+// deflate finds as they are; a filter's differences repeat less, and made the files bigger and
+// slower to write.
+// Qt keeps a pixel as the word 0xAARRGGBB; the file wants red, green, blue (and alpha).
+void PutRows(const QImage& pixels, bool alpha, uint8_t* out) {
+    const int width = pixels.width();
+    for (int y = 0; y < pixels.height(); ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(pixels.constScanLine(y));
+        *out++ = 0;
+        for (int x = 0; x < width; ++x) {
+            const uint32_t p = row[x];
+            out[0] = uint8_t(p >> 16);
+            out[1] = uint8_t(p >> 8);
+            out[2] = uint8_t(p);
+            if (alpha) {
+                out[3] = uint8_t(p >> 24);
             }
+            out += alpha ? 4 : 3;
         }
     }
-    z_stream z{};
-    if (deflateInit2(&z, 1, Z_DEFLATED, 15, 8, Z_RLE) != Z_OK) {
-        return false;
-    }
-    std::vector<uint8_t> packed(deflateBound(&z, uLong(sample.size())));
-    z.next_in = sample.data();
-    z.avail_in = uInt(sample.size());
-    z.next_out = packed.data();
-    z.avail_out = uInt(packed.size());
-    const bool finished = deflate(&z, Z_FINISH) == Z_STREAM_END;
-    const uLong kept = z.total_out;
-    deflateEnd(&z);
-    return finished && kept > sample.size() / 2;
 }
 
-// Kept free of objects with destructors: a jump back out of libpng skips them.
-bool EncodeRows(png_structp png, png_infop info, const QImage& image, bool alpha, bool noise,
-                png_bytepp rows, PngSink* out) {
-    if (setjmp(png_jmpbuf(png))) {
+struct FreeCompressor {
+    void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
+};
+using Compressor = std::unique_ptr<libdeflate_compressor, FreeCompressor>;
+
+// libdeflate's level for pictures worth compressing: its fastest search still finds the runs,
+// frames and repeated pieces of skin art.
+constexpr int kPackedLevel = 1;
+// Noise (a photograph, dithering, random pixels) is stored: the search would keep more than
+// half its bytes and cost many times what writing them does.
+constexpr int kStoredLevel = 0;
+
+// Whether the rows are noise: pieces spread over them, each as long as deflate looks
+// back, keep more than half their bytes. A small picture is never noise: it costs nothing.
+bool LooksLikeNoise(const uint8_t* rows, size_t size, libdeflate_compressor* packer) {
+    constexpr size_t kPiece = 32 * 1024;
+    constexpr size_t kPieces = 4;
+    if (size < 2 * kPiece * kPieces) {
         return false;
     }
-    png_set_write_fn(png, out, WriteBytes, NoFlush);
-    // One filter and a fast level instead of every filter tried at level 6: skin art, of flat
-    // fills, frames and repeated pieces, comes out under twice that size with Up at level 2, in
-    // a fifth of the time. Noise is filtered with Sub and searched for runs only.
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, noise ? PNG_FILTER_SUB : PNG_FILTER_UP);
-    png_set_compression_level(png, noise ? 1 : 2);
-    png_set_compression_strategy(png, noise ? Z_RLE : Z_DEFAULT_STRATEGY);
-    png_set_compression_buffer_size(png, 1 << 16);
-    png_set_IHDR(png, info, png_uint_32(image.width()), png_uint_32(image.height()), 8,
-                 alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
-    png_set_pHYs(png, info, kViewPictureDotsPerMeter, kViewPictureDotsPerMeter,
-                 PNG_RESOLUTION_METER);
-    png_write_info(png, info);
-    // Qt keeps a pixel as one 32-bit word 0xAARRGGBB: blue first in memory on this byte order,
-    // and without alpha its top byte is filler.
-    png_set_bgr(png);
-    if (!alpha) {
-        png_set_filler(png, 0, PNG_FILLER_AFTER);
+    const auto sample = std::make_unique_for_overwrite<uint8_t[]>(kPiece * kPieces);
+    for (size_t i = 0; i < kPieces; ++i) {
+        const size_t from = (size - kPiece) * i / (kPieces - 1);
+        std::memcpy(sample.get() + i * kPiece, rows + from, kPiece);
     }
-    png_write_image(png, rows);
-    png_write_end(png, nullptr);
-    return true;
+    const size_t bound = libdeflate_zlib_compress_bound(packer, kPiece * kPieces);
+    const auto packed = std::make_unique_for_overwrite<uint8_t[]>(bound);
+    const size_t kept =
+        libdeflate_zlib_compress(packer, sample.get(), kPiece * kPieces, packed.get(), bound);
+    return kept == 0 || kept > kPiece * kPieces / 2;
 }
 
 // The temporary files of a write of `out`: "." + its name + "." + six letters or digits, the
@@ -308,43 +298,84 @@ std::optional<OutputFailure> WriteOutput(const std::filesystem::path& target,
 }
 
 // Encodes `image` into `sink`; false when it could not (the sink may say why).
-bool EncodePngInto(const QImage& image, PngSink& sink) {
+bool EncodePngInto(const QImage& image, const PngSink& sink) {
     const bool alpha = image.hasAlphaChannel();
     const QImage pixels =
         image.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     if (pixels.isNull() || pixels.width() == 0 || pixels.height() == 0) {
         return false;
     }
-    std::vector<png_bytep> rows(size_t(pixels.height()));
-    for (int y = 0; y < pixels.height(); ++y) {
-        // libpng only reads the rows; constScanLine keeps the image from being copied.
-        rows[size_t(y)] = const_cast<png_bytep>(pixels.constScanLine(y));
+    const size_t rowBytes = 1 + size_t(pixels.width()) * (alpha ? 4 : 3);
+    const size_t size = rowBytes * size_t(pixels.height());
+    Compressor packer(libdeflate_alloc_compressor(kPackedLevel));
+    if (!packer) {
+        return false;
     }
-    png_structp png =
-        png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, JumpBack, IgnoreWarning);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    const bool done = info && EncodeRows(png, info, pixels, alpha, LooksLikeNoise(pixels, alpha),
-                                         rows.data(), &sink);
-    png_destroy_write_struct(&png, &info);
-    return done;
+    // Written once before they are read, and megabytes for a contact sheet: not zero-filled,
+    // in huge pages where there are some.
+    ByteBlock rows;
+    ByteBlock packed;
+    size_t packedSize = 0;
+    try {
+        rows = ByteBlock(size);
+        PutRows(pixels, alpha, rows.Data());
+        if (LooksLikeNoise(rows.Data(), size, packer.get())) {
+            packer.reset(libdeflate_alloc_compressor(kStoredLevel));
+            if (!packer) {
+                return false;
+            }
+        }
+        packed = ByteBlock(libdeflate_zlib_compress_bound(packer.get(), size));
+        packedSize =
+            libdeflate_zlib_compress(packer.get(), rows.Data(), size, packed.Data(), packed.Size());
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    if (packedSize == 0) {
+        return false;
+    }
+    rows = ByteBlock();
+
+    std::string header;
+    PutBigEndian(header, uint32_t(pixels.width()));
+    PutBigEndian(header, uint32_t(pixels.height()));
+    // 8 bits a sample, red-green-blue (with alpha), deflate, filtered by rows, not interlaced.
+    for (const int field : {8, alpha ? 6 : 2, 0, 0, 0}) {
+        header.push_back(char(field));
+    }
+    std::string resolution;
+    PutBigEndian(resolution, kViewPictureDotsPerMeter);
+    PutBigEndian(resolution, kViewPictureDotsPerMeter);
+    resolution.push_back(1); // per metre
+    static constexpr std::string_view kSignature("\x89PNG\r\n\x1a\n", 8);
+    if (!sink.Put(kSignature) || !PutChunk(sink, "IHDR", header) ||
+        !PutChunk(sink, "pHYs", resolution)) {
+        return false;
+    }
+    // The stream in chunks of a size every reader takes in one piece.
+    constexpr size_t kChunkBytes = 256 * 1024;
+    for (size_t at = 0; at < packedSize; at += kChunkBytes) {
+        const std::string_view piece(reinterpret_cast<const char*>(packed.Data()) + at,
+                                     std::min(kChunkBytes, packedSize - at));
+        if (!PutChunk(sink, "IDAT", piece)) {
+            return false;
+        }
+    }
+    return PutChunk(sink, "IEND", {});
 }
 
 std::string EncodePng(const QImage& image) {
     std::string bytes;
-    PngSink sink{&bytes, nullptr};
-    return EncodePngInto(image, sink) ? bytes : std::string();
+    return EncodePngInto(image, {&bytes, nullptr}) ? bytes : std::string();
 }
 
 std::optional<OutputFailure> WritePng(const QImage& image, const std::filesystem::path& target,
                                       const ProtectedFiles* inputs) {
-    // Straight into the file, in pieces as the encoder makes them: the whole picture never
-    // waits in memory.
     OutputFile out(target, inputs);
     if (out.Failure()) {
         return out.Failure();
     }
-    PngSink sink{nullptr, &out};
-    if (!EncodePngInto(image, sink)) {
+    if (!EncodePngInto(image, {nullptr, &out})) {
         return out.Failure() ? out.Failure() : Error("the picture cannot be encoded");
     }
     return out.Commit();

@@ -82,8 +82,8 @@ std::optional<OutputFailure> WriteOutput(const std::filesystem::path& target,
                                          const ProtectedFiles* inputs = nullptr);
 
 // `image` as PNG at 96 dots per inch: lossless, the same bytes for the same pixels, and made
-// for speed (one row filter for the whole picture and fast compression, picked by whether the
-// picture is noise to zlib). Empty when it cannot be encoded.
+// for speed (rows unfiltered, libdeflate's fastest compression, or none for a picture that is
+// noise to it). Empty when it cannot be encoded.
 std::string EncodePng(const QImage& image);
 
 // Writes `image` to `target` as PNG (EncodePng). Nothing when written, else why not.

@@ -166,10 +166,15 @@ QImage GalleryThumbnail(const Viewer& viewer) {
         shown = {whole};
     }
     QImage part = NewBitmap(box.width(), box.height(), kNeutral);
+    // Rows taken once, not through scanLine() for every row.
+    const uchar* viewBits = view.constBits();
+    const qsizetype viewStride = view.bytesPerLine();
+    uchar* partBits = part.bits();
+    const qsizetype partStride = part.bytesPerLine();
     for (const QRect& rect : shown) {
         for (int y = rect.top(); y <= rect.bottom(); ++y) {
-            const auto* from = reinterpret_cast<const uint32_t*>(view.constScanLine(y));
-            auto* to = reinterpret_cast<uint32_t*>(part.scanLine(y - box.top()));
+            const auto* from = reinterpret_cast<const uint32_t*>(viewBits + y * viewStride);
+            auto* to = reinterpret_cast<uint32_t*>(partBits + (y - box.top()) * partStride);
             for (int x = rect.left(); x <= rect.right(); ++x) {
                 const uint32_t pixel = from[x] & 0xFFFFFF;
                 to[x - box.left()] = 0xFF000000u | (pixel == kFuchsia ? kNeutral : pixel);
@@ -183,22 +188,30 @@ QImage GalleryThumbnail(const Viewer& viewer) {
     const int w = box.width() / step;
     const int h = std::max(1, box.height() / step);
     QImage thumb = NewBitmap(w, h);
+    uchar* thumbBits = thumb.bits();
+    const qsizetype thumbStride = thumb.bytesPerLine();
+    // Each thumbnail row is the mean of `step` rows of the part, summed row by row.
+    std::vector<uint32_t> sums(size_t(w) * 3);
     for (int y = 0; y < h; ++y) {
-        auto* to = reinterpret_cast<uint32_t*>(thumb.scanLine(y));
-        for (int x = 0; x < w; ++x) {
-            uint32_t r = 0, g = 0, b = 0, n = 0;
-            for (int dy = 0; dy < step && y * step + dy < part.height(); ++dy) {
-                const auto* from =
-                    reinterpret_cast<const uint32_t*>(part.constScanLine(y * step + dy));
+        std::fill(sums.begin(), sums.end(), 0u);
+        const int rows = std::min(step, part.height() - y * step);
+        for (int dy = 0; dy < rows; ++dy) {
+            const auto* from =
+                reinterpret_cast<const uint32_t*>(partBits + (y * step + dy) * partStride);
+            for (int x = 0; x < w; ++x) {
                 for (int dx = 0; dx < step; ++dx) {
                     const uint32_t p = from[x * step + dx];
-                    r += p >> 16 & 0xFF;
-                    g += p >> 8 & 0xFF;
-                    b += p & 0xFF;
-                    ++n;
+                    sums[3 * size_t(x)] += p >> 16 & 0xFF;
+                    sums[3 * size_t(x) + 1] += p >> 8 & 0xFF;
+                    sums[3 * size_t(x) + 2] += p & 0xFF;
                 }
             }
-            to[x] = 0xFF000000u | (r / n) << 16 | (g / n) << 8 | (b / n);
+        }
+        const auto n = uint32_t(rows * step);
+        auto* to = reinterpret_cast<uint32_t*>(thumbBits + y * thumbStride);
+        for (int x = 0; x < w; ++x) {
+            const uint32_t* sum = &sums[3 * size_t(x)];
+            to[x] = 0xFF000000u | (sum[0] / n) << 16 | (sum[1] / n) << 8 | (sum[2] / n);
         }
     }
     return thumb;

@@ -45,6 +45,63 @@ QImage Art(QImage::Format format) {
     return image;
 }
 
+// A picture big enough to be judged as a whole: random pixels, or skin art of flat fills
+// inside frames with a shaded band.
+QImage Large(bool noise, QImage::Format format) {
+    QImage image(420, 300, format);
+    uint32_t seed = 11;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            seed = seed * 1103515245u + 12345u;
+            const bool frame = x % 60 == 0 || y % 50 == 0;
+            const uint32_t art = frame    ? 0xFF202020u
+                                 : y < 20 ? 0xFF000000u | uint32_t(x) << 8
+                                          : 0xC0FF00FFu - uint32_t(x / 60);
+            image.setPixel(x, y, noise ? seed ^ (seed >> 13) : art);
+        }
+    }
+    return image;
+}
+
+// CRC-32 as PNG defines it, bit by bit.
+uint32_t Crc(std::string_view bytes) {
+    uint32_t crc = 0xFFFFFFFFu;
+    for (const char c : bytes) {
+        crc ^= uint8_t(c);
+        for (int k = 0; k < 8; ++k) {
+            crc = crc & 1 ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
+        }
+    }
+    return ~crc;
+}
+
+uint32_t BigEndian(std::string_view bytes) {
+    return uint32_t(uint8_t(bytes[0])) << 24 | uint32_t(uint8_t(bytes[1])) << 16 |
+           uint32_t(uint8_t(bytes[2])) << 8 | uint32_t(uint8_t(bytes[3]));
+}
+
+// The chunk types of a PNG file in order, each checked for its length and CRC; "bad" where one
+// is wrong.
+std::vector<std::string> Chunks(std::string_view png) {
+    std::vector<std::string> types;
+    if (!png.starts_with(std::string_view("\x89PNG\r\n\x1a\n", 8))) {
+        return {"bad"};
+    }
+    for (size_t at = 8; at < png.size();) {
+        if (png.size() - at < 12 || png.size() - at - 12 < BigEndian(png.substr(at))) {
+            types.push_back("bad");
+            break;
+        }
+        const size_t length = BigEndian(png.substr(at));
+        const std::string_view typeAndData = png.substr(at + 4, 4 + length);
+        types.push_back(Crc(typeAndData) == BigEndian(png.substr(at + 8 + length))
+                            ? std::string(typeAndData.substr(0, 4))
+                            : "bad");
+        at += 12 + length;
+    }
+    return types;
+}
+
 } // namespace
 
 TEST(OutputPng, IsLosslessDeterministicAnd96Dpi) {
@@ -63,6 +120,48 @@ TEST(OutputPng, IsLosslessDeterministicAnd96Dpi) {
         EXPECT_EQ(read.dotsPerMeterY(), kViewPictureDotsPerMeter);
     }
     EXPECT_EQ(EncodePng(QImage()), "");
+}
+
+TEST(OutputPng, StoresNoiseCompressesArtAndWritesValidChunks) {
+    struct Case {
+        bool noise;
+        QImage::Format format;
+    };
+    const Case cases[] = {{true, QImage::Format_RGB32},
+                          {true, QImage::Format_ARGB32},
+                          {false, QImage::Format_RGB32},
+                          {false, QImage::Format_ARGB32}};
+    TempDir dir;
+    for (const Case& c : cases) {
+        const QImage image = Large(c.noise, c.format);
+        const bool alpha = c.format == QImage::Format_ARGB32;
+        const std::string png = EncodePng(image);
+        // The file holds every row behind its filter byte.
+        const size_t rows = size_t(image.height()) * (1 + size_t(image.width()) * (alpha ? 4 : 3));
+        if (c.noise) {
+            // Stored: every byte of the rows, in more than one IDAT chunk.
+            EXPECT_GT(png.size(), rows) << alpha;
+            EXPECT_LT(png.size(), rows + rows / 100) << alpha;
+        } else {
+            EXPECT_LT(png.size(), rows / 20) << alpha;
+        }
+        std::vector<std::string> chunks = Chunks(png);
+        ASSERT_GE(chunks.size(), 4u);
+        EXPECT_EQ(std::vector(chunks.begin(), chunks.begin() + 2),
+                  (std::vector<std::string>{"IHDR", "pHYs"}));
+        EXPECT_EQ(chunks.back(), "IEND");
+        const ptrdiff_t idat = std::count(chunks.begin(), chunks.end(), "IDAT");
+        EXPECT_EQ(idat, ptrdiff_t(chunks.size() - 3)) << testing::PrintToString(chunks);
+        EXPECT_GE(idat, c.noise ? 2 : 1);
+        QImage read;
+        ASSERT_TRUE(
+            read.loadFromData(reinterpret_cast<const uchar*>(png.data()), int(png.size()), "PNG"));
+        EXPECT_EQ(read.convertToFormat(c.format), image) << c.noise << alpha;
+        // Written to a file, the same bytes.
+        const std::filesystem::path target = dir / "picture.png";
+        ASSERT_EQ(WritePng(image, target), std::nullopt);
+        EXPECT_EQ(ReadAll(target), png);
+    }
 }
 
 TEST(OutputFile, ReplacesTheTargetOnlyWhenWholeAndLeavesNothingBehind) {

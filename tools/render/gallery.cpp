@@ -3,6 +3,7 @@
 #include "authoring/contact_sheet.h"
 #include "authoring/handout_package.h"
 #include "authoring/handout_report.h"
+#include "authoring/labels.h"
 #include "authoring/skin_report.h"
 #include "base/ansi.h"
 #include "base/limits.h"
@@ -23,6 +24,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <iostream>
@@ -32,8 +34,8 @@
 #include <set>
 #include <stdexcept>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -169,7 +171,9 @@ void AddTree(Sha256& hash, const std::string& label, const fs::path& folder, Fil
             continue;
         }
         if (!it->is_directory(kind)) {
-            files.emplace_back(label + fs::relative(it->path(), folder, kind).string(), it->path());
+            // Its name below the folder as listed: no look at the disk for each file, and a
+            // link is named as itself, not as where it leads.
+            files.emplace_back(label + it->path().lexically_relative(folder).string(), it->path());
         }
     }
     std::sort(files.begin(), files.end());
@@ -236,7 +240,8 @@ bool RealFolder(const fs::path& folder) {
     if (fs::exists(status) || fs::is_symlink(status)) {
         fs::remove(folder, ec);
     }
-    return fs::create_directory(folder, ec);
+    // Shares of one site run at once: a folder another one made a moment ago is as good.
+    return fs::create_directory(folder, ec) || fs::is_directory(fs::symlink_status(folder, ec));
 }
 
 bool WriteText(const fs::path& file, const std::string& text) {
@@ -298,13 +303,11 @@ struct Child {
     bool stopped = false;
 };
 
-// Starts this program on one skin, its standard error into `log`; -1 when it cannot start.
-pid_t StartChild(const std::vector<std::string>& args, const fs::path& log) {
-    std::vector<char*> argv;
-    for (const std::string& arg : args) {
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    }
-    argv.push_back(nullptr);
+// Starts this program on one skin in a forked child, its standard error into `log` and `mask`
+// its signal mask; -1 when it cannot start. Forked, not started anew: the child skips the
+// program's start-up and begins with the fonts the gallery set up.
+pid_t StartChild(const GalleryRun& run, const std::vector<std::string>& args, const fs::path& log,
+                 const sigset_t& mask) {
     // A new file, never one that is there already: a link planted in its place is not followed.
     ::unlink(log.c_str());
     const int logFd =
@@ -312,13 +315,23 @@ pid_t StartChild(const std::vector<std::string>& args, const fs::path& log) {
     const int nullFd = ::open("/dev/null", O_RDWR | O_CLOEXEC);
     pid_t pid = -1;
     if (logFd >= 0 && nullFd >= 0) {
+        // Nothing the gallery has not written yet may be written twice.
+        std::cout.flush();
+        std::fflush(nullptr);
         pid = ::fork();
         if (pid == 0) {
             ::dup2(nullFd, 0);
             ::dup2(nullFd, 1);
             ::dup2(logFd, 2);
-            ::execv("/proc/self/exe", argv.data());
-            ::_exit(127);
+            ::sigprocmask(SIG_SETMASK, &mask, nullptr);
+            // An exception the child does not catch ends it as it would end the program, and
+            // never unwinds into the gallery's loop.
+            const int status = [&]() noexcept { return run.child(args); }();
+            std::cout.flush();
+            std::cerr.flush();
+            std::fflush(nullptr);
+            // The gallery's own state is the parent's to tear down.
+            ::_exit(status);
         }
     }
     for (const int fd : {logFd, nullFd}) {
@@ -493,6 +506,14 @@ int RunGallery(const GalleryRun& run) {
             done[child.skin] = summary;
             progress.Show(++finished, DisplayName(skin.name));
         };
+        bool fontsReady = false;
+        // A child's end is waited for, not polled for: SIGCHLD is held for sigtimedwait, and
+        // each child starts with the signals as they were.
+        sigset_t childEnded;
+        sigemptyset(&childEnded);
+        sigaddset(&childEnded, SIGCHLD);
+        sigset_t mask;
+        ::sigprocmask(SIG_BLOCK, &childEnded, &mask);
         while (next < skins.size() || !running.empty()) {
             while (next < skins.size() && running.size() < size_t(run.jobs)) {
                 const size_t i = next++;
@@ -506,6 +527,11 @@ int RunGallery(const GalleryRun& run) {
                     progress.Show(++finished, DisplayName(skins[i].name));
                     continue;
                 }
+                if (!std::exchange(fontsReady, true)) {
+                    // Every child draws the sheet's labels: the fonts are found once, here, and
+                    // each child starts with them.
+                    LabelHeight();
+                }
                 RealFolder(folder);
                 // A summary is written last: the folder's files count only once it is there.
                 fs::remove(folder / kSummaryFile, ec);
@@ -517,7 +543,7 @@ int RunGallery(const GalleryRun& run) {
                                                  "--gallery-stamp",
                                                  stamp};
                 args.insert(args.end(), run.passOn.begin(), run.passOn.end());
-                const pid_t pid = StartChild(args, folder / kLogFile);
+                const pid_t pid = StartChild(run, args, folder / kLogFile, mask);
                 progress.Show(finished, DisplayName(skins[i].name));
                 Child child{pid, i, std::chrono::steady_clock::now() + kChildTimeout};
                 if (pid < 0) {
@@ -541,10 +567,13 @@ int RunGallery(const GalleryRun& run) {
                 }
                 ++it;
             }
-            if (!any) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            if (!any && !running.empty()) {
+                // Back at least this often to stop a child past its time.
+                const timespec wait{0, 50'000'000};
+                ::sigtimedwait(&childEnded, nullptr, &wait);
             }
         }
+        ::sigprocmask(SIG_SETMASK, &mask, nullptr);
         progress.Clear();
     }
 

@@ -1,12 +1,13 @@
 // kelvane-render --gallery: a static site of every skin of a folder. The parent finds the skins,
-// decides which changed, and runs one child of its own program per skin (--gallery-skin), so
-// that a skin that crashes or hangs its child costs only its own page.
+// decides which changed, and runs one child process of its own program per skin
+// (--gallery-skin), so that a skin that crashes or hangs its child costs only its own page.
 #pragma once
 
 #include "base/headless_host.h"
 #include "session/session.h"
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -24,6 +25,9 @@ struct GalleryRun {
     std::vector<std::string> passOn;
     // The background picture, whose bytes count as an option.
     std::optional<std::string> background;
+    // The program run on the arguments of one skin (--gallery-skin ...), in a child forked from
+    // the gallery: it starts with what the gallery has set up, and gives its exit status.
+    std::function<int(std::vector<std::string>)> child;
 };
 
 // Builds or brings up to date the site; prints `gallery: N skins, ...` at the end. 0 when every

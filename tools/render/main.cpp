@@ -571,9 +571,10 @@ bool WriteSheet(const SkinSession& session, HeadlessHost& host, const Options& o
     return true;
 }
 
-// The background picture and the PNG of the view, once the skin is loaded.
-int AfterLoad(SkinSession& session, HeadlessHost& host, const Options& opt) {
-    const ProtectedFiles inputs = InputsOf(session, opt);
+// The background picture and the PNG of the view, once the skin is loaded; no output replaces
+// one of `inputs`.
+int AfterLoad(SkinSession& session, HeadlessHost& host, const Options& opt,
+              const ProtectedFiles& inputs) {
     if (opt.background) {
         const size_t before = host.events.size();
         LayBackground(session, host, *opt.background);
@@ -601,7 +602,8 @@ int AfterLoad(SkinSession& session, HeadlessHost& host, const Options& opt) {
 
 // The hand-out report of the loaded skin; what goes wrong after the load is no finding and
 // goes to standard error.
-int ReportSkin(SkinSession& session, HeadlessHost& host, const Options& opt) {
+int ReportSkin(SkinSession& session, HeadlessHost& host, const Options& opt,
+               const ProtectedFiles& inputs) {
     const std::vector<Finding> findings = HandOutReport(session, opt.nearDistance);
     PrintReport(opt, session.ProgramDir(), findings);
     if (!session.Current().Loaded) {
@@ -610,17 +612,17 @@ int ReportSkin(SkinSession& session, HeadlessHost& host, const Options& opt) {
     host.onEvent = [](const HeadlessHost::Event& e) {
         std::cerr << "kelvane-render: " << Printable(e.text).toStdString() << "\n";
     };
-    return AfterLoad(session, host, opt) != 0 || !findings.empty() ? 1 : 0;
+    return AfterLoad(session, host, opt, inputs) != 0 || !findings.empty() ? 1 : 0;
 }
 
 // The hand-out package of the loaded skin; refused, with the findings that stop it, while the
 // skin has a problem that keeps it from working, unless forced.
-int PackSkin(SkinSession& session, HeadlessHost& host, const Options& opt) {
+int PackSkin(SkinSession& session, HeadlessHost& host, const Options& opt,
+             const ProtectedFiles& inputs) {
     HandOutPackageRequest request;
     request.out = *opt.pack;
     request.names = opt.names;
     request.force = opt.force;
-    const ProtectedFiles inputs = InputsOf(session, opt);
     request.inputs = &inputs;
     HandOutPackageResult result;
     try {
@@ -641,18 +643,17 @@ int PackSkin(SkinSession& session, HeadlessHost& host, const Options& opt) {
     if (!session.Current().Loaded) {
         return 1;
     }
-    return AfterLoad(session, host, opt);
+    return AfterLoad(session, host, opt, inputs);
 }
 
 // The repaired copy of the loaded skin and what was repaired; the skin itself stays as it is.
-int FixSkin(SkinSession& session, const Options& opt) {
+int FixSkin(SkinSession& session, const Options& opt, const ProtectedFiles& inputs) {
     RepairRequest request;
     request.out = *opt.fix;
     request.force = opt.force;
     request.snap = opt.snap;
     request.names = opt.names;
     request.nearDistance = opt.nearDistance;
-    const ProtectedFiles inputs = InputsOf(session, opt);
     request.inputs = &inputs;
     try {
         const RepairResult result = RepairSkin(session, request);
@@ -765,7 +766,9 @@ int RenderSkin(SkinSession& session, const AnsiString& title, HeadlessHost& host
         return CompareSkin(session, host, opt, *skin);
     }
     OpenSkin(session, host, *skin);
-    if (const int refused = RefuseInputs(opt, InputsOf(session, opt))) {
+    // Found once: every output after the load is checked against them.
+    const ProtectedFiles inputs = InputsOf(session, opt);
+    if (const int refused = RefuseInputs(opt, inputs)) {
         return refused;
     }
     if (opt.usage || opt.usageAll) {
@@ -774,13 +777,13 @@ int RenderSkin(SkinSession& session, const AnsiString& title, HeadlessHost& host
             {*opt.skin, session.ProgramDir(), opt.usage, opt.usageAll, opt.out, opt.json});
     }
     if (opt.report) {
-        return ReportSkin(session, host, opt);
+        return ReportSkin(session, host, opt, inputs);
     }
     if (opt.pack) {
-        return PackSkin(session, host, opt);
+        return PackSkin(session, host, opt, inputs);
     }
     if (opt.fix) {
-        return FixSkin(session, opt);
+        return FixSkin(session, opt, inputs);
     }
     if (const std::optional<LoadStop>& stop = session.CurrentLoad().stop;
         stop && stop->kind == LoadStop::Kind::Line && !stop->reason.isEmpty()) {
@@ -792,7 +795,7 @@ int RenderSkin(SkinSession& session, const AnsiString& title, HeadlessHost& host
     if (!session.Current().Loaded) {
         return 1;
     }
-    return AfterLoad(session, host, opt);
+    return AfterLoad(session, host, opt, inputs);
 }
 
 int Run(const Options& opt) {
@@ -863,9 +866,8 @@ int Run(const Options& opt) {
     return RenderSkin(session, start.title, host, opt);
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+// The command that `argv` names, on the text support main() set up.
+int Command(int argc, char** argv) {
     Options opt;
     if (const std::optional<int> exitCode = ParseOptions(argc, argv, opt)) {
         return *exitCode;
@@ -880,6 +882,14 @@ int main(int argc, char** argv) {
         run.indexOnly = opt.indexOnly;
         run.passOn = opt.passOn;
         run.background = opt.background;
+        run.child = [](std::vector<std::string> args) {
+            std::vector<char*> childArgv;
+            for (std::string& arg : args) {
+                childArgv.push_back(arg.data());
+            }
+            childArgv.push_back(nullptr);
+            return Command(int(args.size()), childArgv.data());
+        };
         return RunGallery(run);
     }
     // Writing the view into a FIFO would wait for a reader forever, and into a device or over a
@@ -897,6 +907,12 @@ int main(int argc, char** argv) {
             }
         }
     }
+    return Run(opt);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
     // Texts are drawn with QtGui's fonts, which need an application but no display. It is made
     // only when a text is first drawn: start-up and a load without texts do without it.
     if (!std::getenv("QT_QPA_PLATFORM")) {
@@ -909,5 +925,5 @@ int main(int argc, char** argv) {
         }
     };
     SetTextSupport(makeApplication);
-    return Run(opt);
+    return Command(argc, argv);
 }

@@ -179,6 +179,24 @@ TEST(Gallery, EverySkinGetsItsPicturesReportAndPageAsTheSingleCommandsWriteThem)
     EXPECT_EQ(redSummary["findings"][0]["kind"], "size");
 }
 
+TEST(Gallery, RunsOnTheOffscreenPlatformWhateverTheDesktopAsksFor) {
+    // A desktop may ask every Qt program for a platform of its own, one that needs a display and
+    // runs threads: the gallery forks its children and draws without either.
+    Collection c;
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    const QByteArray display = qgetenv("DISPLAY");
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    qunsetenv("DISPLAY");
+    const CommandRun run = c.Gallery({"--jobs", "2"});
+    qputenv("QT_QPA_PLATFORM", platform);
+    if (!display.isEmpty()) {
+        qputenv("DISPLAY", display);
+    }
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, Line(1, 1, 0, 0));
+    EXPECT_EQ(c.Summaries().size(), 1u);
+}
+
 TEST(Gallery, ASkinThatCannotBeLoadedGetsAPageThatSaysWhyAndTheOthersGoOn) {
     Collection c;
     // A download cut short: no package at all.

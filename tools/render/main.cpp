@@ -914,10 +914,10 @@ int Command(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     // Texts are drawn with QtGui's fonts, which need an application but no display. It is made
-    // only when a text is first drawn: start-up and a load without texts do without it.
-    if (!std::getenv("QT_QPA_PLATFORM")) {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    }
+    // only when a text is first drawn: start-up and a load without texts do without it. The
+    // offscreen platform whatever the desktop's: it starts no threads of its own, and the
+    // gallery forks its children, which another thread's locks would not survive.
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
     std::unique_ptr<QGuiApplication> app;
     const std::function<void()> makeApplication = [&] {
         if (!app) {

@@ -38,7 +38,7 @@ if(KELVANE_DPKG_SHLIBDEPS AND KELVANE_FILE)
 else()
     # Without dpkg-dev the libraries we link are named by hand, at the versions we build with.
     set(CPACK_DEBIAN_PACKAGE_DEPENDS
-        "libqt6core6 (>= ${Qt6_VERSION}), libqt6gui6 (>= ${Qt6_VERSION}), libqt6widgets6 (>= ${Qt6_VERSION}), libjpeg62-turbo, libarchive13, libdeflate0, zlib1g, libssl3, libstdc++6, libc6, ${kelvane_unlinked_depends}")
+        "libqt6core6 (>= ${Qt6_VERSION}), libqt6gui6 (>= ${Qt6_VERSION}), libqt6widgets6 (>= ${Qt6_VERSION}), libjpeg62-turbo, libarchive13, libdeflate0, zlib1g, libxxhash0, libstdc++6, libc6, ${kelvane_unlinked_depends}")
 endif()
 
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

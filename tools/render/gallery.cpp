@@ -30,12 +30,13 @@
 #include <iostream>
 #include <map>
 #include <memory>
-#include <openssl/evp.h>
+#include <new>
 #include <set>
 #include <stdexcept>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
+#include <xxhash.h>
 
 namespace fs = std::filesystem;
 
@@ -113,38 +114,37 @@ int ShareOf(const CollectedSkin& skin, int shares) {
     return int(number % uint64_t(shares)) + 1;
 }
 
-// The SHA-256 of the stamps, through libcrypto: it uses the processor's SHA instructions where
-// there are some, several times faster than QCryptographicHash, and the stamps hash every byte
-// of every skin on each run.
-class Sha256 {
+// The 128-bit XXH3 hash of the stamps. A stamp only tells whether anything an output depends
+// on has changed, and it hashes every byte of every skin on each run: a hash made for speed
+// reads them several times faster than SHA-256 does even with the processor's SHA
+// instructions, and at 128 bits an edit that keeps a stamp is out of the question.
+class StampHash {
 public:
-    Sha256() : context_(EVP_MD_CTX_new()) {
-        if (!context_ || EVP_DigestInit_ex(context_.get(), EVP_sha256(), nullptr) != 1) {
-            throw std::runtime_error("SHA-256 is not available");
+    StampHash() : state_(XXH3_createState()) {
+        if (!state_ || XXH3_128bits_reset(state_.get()) != XXH_OK) {
+            throw std::bad_alloc();
         }
     }
 
     void addData(QByteArrayView bytes) {
-        EVP_DigestUpdate(context_.get(), bytes.data(), size_t(bytes.size()));
+        XXH3_128bits_update(state_.get(), bytes.data(), size_t(bytes.size()));
     }
 
     QByteArray result() {
-        QByteArray digest(EVP_MAX_MD_SIZE, '\0');
-        unsigned int size = 0;
-        EVP_DigestFinal_ex(context_.get(), reinterpret_cast<unsigned char*>(digest.data()), &size);
-        digest.truncate(qsizetype(size));
-        return digest;
+        XXH128_canonical_t digest;
+        XXH128_canonicalFromHash(&digest, XXH3_128bits_digest(state_.get()));
+        return QByteArray(reinterpret_cast<const char*>(digest.digest), sizeof digest.digest);
     }
 
 private:
     struct Free {
-        void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
+        void operator()(XXH3_state_t* state) const { XXH3_freeState(state); }
     };
-    std::unique_ptr<EVP_MD_CTX, Free> context_;
+    std::unique_ptr<XXH3_state_t, Free> state_;
 };
 
 // Adds a label and the file's bytes (or why it cannot be read) to the stamp.
-void AddFile(Sha256& hash, const std::string& label, const fs::path& file, FileBuffer& buffer) {
+void AddFile(StampHash& hash, const std::string& label, const fs::path& file, FileBuffer& buffer) {
     hash.addData(QByteArray::fromStdString(label + '\0'));
     try {
         const std::span<const uint8_t> bytes = buffer.Read(file, limits::kMaxPackageFileBytes);
@@ -159,7 +159,7 @@ void AddFile(Sha256& hash, const std::string& label, const fs::path& file, FileB
 // Adds every file below the folder, by its path below it and its bytes, in byte order of the
 // paths. Links to folders are not followed, so that a loop cannot hold the run; the folder
 // `leftOut` (the site, which changes with every run) is not looked into.
-void AddTree(Sha256& hash, const std::string& label, const fs::path& folder, FileBuffer& buffer,
+void AddTree(StampHash& hash, const std::string& label, const fs::path& folder, FileBuffer& buffer,
              const fs::path& leftOut = {}) {
     std::vector<std::pair<std::string, fs::path>> files;
     std::error_code ec;
@@ -188,7 +188,7 @@ void AddTree(Sha256& hash, const std::string& label, const fs::path& folder, Fil
 // What every skin's output depends on besides its own files: the format of the site, the
 // options, and the program's description, language file, settings and img folder.
 QByteArray ProgramStamp(const GalleryRun& run, FileBuffer& buffer) {
-    Sha256 hash;
+    StampHash hash;
     hash.addData(QByteArray(kGalleryFormat) + '\0');
     for (const std::string& arg : run.passOn) {
         hash.addData(QByteArray::fromStdString(arg + '\0'));
@@ -208,7 +208,7 @@ QByteArray ProgramStamp(const GalleryRun& run, FileBuffer& buffer) {
 
 std::string SkinStamp(const QByteArray& program, const CollectedSkin& skin, const fs::path& site,
                       FileBuffer& buffer) {
-    Sha256 hash;
+    StampHash hash;
     hash.addData(program);
     if (!skin.place.IsPackage()) {
         AddTree(hash, "", skin.place.Path(), buffer, site);

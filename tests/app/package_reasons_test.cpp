@@ -23,47 +23,6 @@ QString Japanese(const char8_t* text) {
     return QString::fromUtf8(reinterpret_cast<const char*>(text));
 }
 
-void Put32(std::string& bytes, size_t at, uint32_t value) {
-    for (int i = 0; i < 4; ++i) {
-        bytes[at + size_t(i)] = char(value >> (8 * i));
-    }
-}
-
-uint32_t Le16(const std::string& bytes, size_t at) {
-    return uint32_t(uint8_t(bytes[at])) | uint32_t(uint8_t(bytes[at + 1])) << 8;
-}
-
-// Where the local header of the entry `name` starts.
-size_t LocalHeader(const std::string& zip, const std::string& name) {
-    for (size_t at = zip.find("PK\x03\x04"); at != std::string::npos;
-         at = zip.find("PK\x03\x04", at + 4)) {
-        if (zip.compare(at + 30, name.size(), name) == 0) {
-            return at;
-        }
-    }
-    ADD_FAILURE() << name << " is not in the zip";
-    return 0;
-}
-
-// Where the packed data of the entry `name` starts.
-size_t DataOffset(const std::string& zip, const std::string& name) {
-    const size_t at = LocalHeader(zip, name);
-    return at + 30 + Le16(zip, at + 26) + Le16(zip, at + 28);
-}
-
-// The zip with the unpacked size of the entry `name` changed, in its local header and its
-// directory record alike, as a broken tool writes it.
-std::string WithSize(std::string zip, const std::string& name, uint32_t size) {
-    Put32(zip, LocalHeader(zip, name) + 22, size);
-    for (size_t at = zip.find("PK\x01\x02"); at != std::string::npos;
-         at = zip.find("PK\x01\x02", at + 4)) {
-        if (zip.compare(at + 46, name.size(), name) == 0) {
-            Put32(zip, at + 24, size);
-        }
-    }
-    return zip;
-}
-
 std::string WithByteFlipped(std::string zip, size_t at) {
     zip[at] = char(zip[at] ^ 0x55);
     return zip;
@@ -173,7 +132,7 @@ std::string SmallZip(const std::filesystem::path& zip, int entries) {
 std::string Claiming(const std::filesystem::path& zip, int entries, uint32_t size) {
     std::string bytes = SmallZip(zip, entries);
     for (int i = 0; i < entries; ++i) {
-        bytes = WithSize(bytes, std::string(1, char('a' + i)) + ".bmp", size);
+        bytes = WithZipEntrySize(bytes, std::string(1, char('a' + i)) + ".bmp", size);
     }
     return bytes;
 }
@@ -198,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(
              ArchiveFormat::Zip,
              [](const std::string& whole, const std::filesystem::path&) {
                  std::string bytes = whole;
-                 bytes[LocalHeader(bytes, "Blue/btn.bmp") + 2] = 9;
+                 bytes[ZipLocalHeader(bytes, "Blue/btn.bmp") + 2] = 9;
                  return bytes;
              },
              {"{zip} is damaged: Damaged Zip archive",
@@ -248,7 +207,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"DataLonger",
              ArchiveFormat::ZipStored,
              [](const std::string& whole, const std::filesystem::path&) {
-                 return WithSize(whole, "Blue/btn.bmp", 10);
+                 return WithZipEntrySize(whole, "Blue/btn.bmp", 10);
              },
              {"cannot read Blue/btn.bmp: its data is longer than the package says",
               u8"Blue/btn.bmp を読めません: データがパッケージに書かれた大きさより長くなって"
@@ -259,7 +218,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"WrongSize",
              ArchiveFormat::Zip,
              [](const std::string& whole, const std::filesystem::path&) {
-                 return WithSize(whole, "Blue/btn.bmp", 5000);
+                 return WithZipEntrySize(whole, "Blue/btn.bmp", 5000);
              },
              {"cannot read Blue/btn.bmp: " + kWrongSize,
               u8"Blue/btn.bmp を読めません: パッケージの中でこのファイルが壊れています: ZIP "
@@ -271,7 +230,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"DamagedBefore",
              ArchiveFormat::Zip,
              [](const std::string& whole, const std::filesystem::path&) {
-                 return WithByteFlipped(whole, DataOffset(whole, "Blue/btn.bmp"));
+                 return WithByteFlipped(whole, ZipDataOffset(whole, "Blue/btn.bmp"));
              },
              {"cannot read Blue/btn.bmp: ZIP decompression failed (-3)",
               u8"Blue/btn.bmp を読めません: パッケージの中でこのファイルが壊れています: ZIP "

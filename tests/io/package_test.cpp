@@ -237,21 +237,6 @@ TEST(Package, EncryptedEntriesAndUnknownMethodsAreUnreadableWithTheLibrarysReaso
     EXPECT_NE(Refusal([&] { ReadFile(*unknown->Root(), "b.bmp"); }), "");
 }
 
-// Where the data of the zip entry `name` begins: behind its local header.
-size_t ZipDataOffset(const std::string& zip, const std::string& name) {
-    const auto le16 = [&](size_t at) {
-        return size_t(uint8_t(zip[at])) | size_t(uint8_t(zip[at + 1])) << 8;
-    };
-    for (size_t at = zip.find("PK\x03\x04"); at != std::string::npos;
-         at = zip.find("PK\x03\x04", at + 4)) {
-        if (zip.compare(at + 30, le16(at + 26), name) == 0) {
-            return at + 30 + le16(at + 26) + le16(at + 28);
-        }
-    }
-    ADD_FAILURE() << name << " is not in the zip";
-    return 0;
-}
-
 struct DamagedData {
     const char* what;
     ArchiveFormat format;

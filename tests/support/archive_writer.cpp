@@ -143,6 +143,46 @@ void PatchZipMethod(const std::filesystem::path& zip, uint16_t method) {
     Patch(zip, 8, 10, method, 2);
 }
 
+namespace {
+
+uint32_t Le16(const std::string& bytes, size_t at) {
+    return uint32_t(uint8_t(bytes[at])) | uint32_t(uint8_t(bytes[at + 1])) << 8;
+}
+
+void Put32(std::string& bytes, size_t at, uint32_t value) {
+    for (size_t i = 0; i < 4; ++i) {
+        bytes[at + i] = char(value >> (8 * i));
+    }
+}
+
+} // namespace
+
+size_t ZipLocalHeader(const std::string& zip, const std::string& name) {
+    for (size_t at = zip.find("PK\x03\x04"); at != std::string::npos;
+         at = zip.find("PK\x03\x04", at + 4)) {
+        if (Le16(zip, at + 26) == name.size() && zip.compare(at + 30, name.size(), name) == 0) {
+            return at;
+        }
+    }
+    throw std::runtime_error(name + " is not in the zip");
+}
+
+size_t ZipDataOffset(const std::string& zip, const std::string& name) {
+    const size_t at = ZipLocalHeader(zip, name);
+    return at + 30 + Le16(zip, at + 26) + Le16(zip, at + 28);
+}
+
+std::string WithZipEntrySize(std::string zip, const std::string& name, uint32_t size) {
+    Put32(zip, ZipLocalHeader(zip, name) + 22, size);
+    for (size_t at = zip.find("PK\x01\x02"); at != std::string::npos;
+         at = zip.find("PK\x01\x02", at + 4)) {
+        if (Le16(zip, at + 28) == name.size() && zip.compare(at + 46, name.size(), name) == 0) {
+            Put32(zip, at + 24, size);
+        }
+    }
+    return zip;
+}
+
 void DamageZipEntry(const std::filesystem::path& zip, const std::string& name, ZipDamage damage) {
     std::string data = ReadAll(zip);
     const auto le = [&](size_t at, int bytes) {

@@ -48,5 +48,13 @@ enum class ZipDamage {
     SizeOneMore,
     SizeOneLess,
 };
+// Where the local header of the zip entry `name` begins in the zip's bytes, and where its
+// packed data begins behind it; each raises std::runtime_error when there is none.
+size_t ZipLocalHeader(const std::string& zip, const std::string& name);
+size_t ZipDataOffset(const std::string& zip, const std::string& name);
+// The zip's bytes with the unpacked size of the entry `name` set to `size` in its local header
+// and its directory record alike, as a broken tool writes it.
+std::string WithZipEntrySize(std::string zip, const std::string& name, uint32_t size);
+
 // Damages the entry `name` of a zip; raises std::runtime_error when there is none.
 void DamageZipEntry(const std::filesystem::path& zip, const std::string& name, ZipDamage damage);
